@@ -1,0 +1,28 @@
+# game_library(dir): a static library of every source below ${dir}.
+function(game_library dir)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  if(NOT _src)
+    return()
+  endif()
+  set(_name game_${dir})
+  add_library(${_name} STATIC ${_src})
+  target_include_directories(${_name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${_name} PUBLIC engine)
+  set(VELMORA_GAME_LIBS ${VELMORA_GAME_LIBS} ${_name} PARENT_SCOPE)
+endfunction()
+
+# test_suite(dir): one GoogleTest executable for tests/${dir}; each case runs in its own process.
+function(test_suite dir)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
+  if(NOT _src)
+    return()
+  endif()
+  string(REPLACE "/" "_" _flat ${dir})
+  set(_name tests_${_flat})
+  add_executable(${_name} ${_src})
+  target_link_libraries(${_name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${_name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${_name} PRIVATE VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                              VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${_name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()

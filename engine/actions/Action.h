@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine/base/Ref.h"
+
+namespace eng {
+
+class Node;
+
+// Base of every timed or instant action. The action manager owns running actions (retains them
+// while they run) and steps them once per frame with the frame's delta.
+class Action : public Ref {
+public:
+    static constexpr int kInvalidTag = -1;
+
+    virtual void startWithTarget(Node* target);
+    virtual void stop();
+    // Advances by dt seconds of the target's time.
+    virtual void step(float dt) = 0;
+    // Applies the state at progress t in [0, 1].
+    virtual void update(float t);
+    virtual bool isDone() const = 0;
+
+    Node* getTarget() const { return target_; }
+    Node* getOriginalTarget() const { return originalTarget_; }
+    int getTag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+
+protected:
+    Node* target_ = nullptr;
+    Node* originalTarget_ = nullptr;
+    int tag_ = kInvalidTag;
+};
+
+// An action with a known duration (0 for instants).
+class FiniteTimeAction : public Action {
+public:
+    float getDuration() const { return duration_; }
+    void setDuration(float duration) { duration_ = duration; }
+
+protected:
+    float duration_ = 0;
+};
+
+// Base for actions that run over time. step() accumulates elapsed time and calls update() with
+// the progress, 1 at the end; a derived action only overrides startWithTarget() and update().
+// Composite actions pass a frame's overshoot on to their next inner run.
+class ActionInterval : public FiniteTimeAction {
+public:
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    bool isDone() const override;
+    float getElapsed() const { return elapsed_; }
+    // Time past the end after the last step (0 while running).
+    float getOvershoot() const;
+
+protected:
+    bool initWithDuration(float duration);
+    float elapsed_ = 0;
+    bool firstTick_ = true;
+};
+
+// Runs once, at its first step.
+class ActionInstant : public FiniteTimeAction {
+public:
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    bool isDone() const override { return done_; }
+
+protected:
+    bool done_ = false;
+};
+
+}  // namespace eng

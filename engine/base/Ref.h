@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <utility>
+
+namespace eng {
+
+// Intrusive reference count starting at 1. Objects handed to autorelease() are released when the
+// frame's pool drains, so a freshly created object survives only once something retains it.
+class Ref {
+public:
+    Ref();
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    virtual ~Ref();
+
+    void retain();
+    void release();
+    Ref* autorelease();
+    unsigned getReferenceCount() const { return refs_; }
+
+    // Shared liveness record used by WeakPtr; allocated on first use, outlives the object while
+    // any weak handle still points at it.
+    struct WeakBlock {
+        unsigned weakCount = 0;
+        bool alive = true;
+    };
+    WeakBlock* weakBlock();
+
+private:
+    unsigned refs_ = 1;
+    WeakBlock* weak_ = nullptr;
+};
+
+// The pool of deferred releases; drained by the frame loop at the end of every frame.
+class AutoreleasePool {
+public:
+    static void add(Ref* object);
+    static void drain();
+    static bool contains(const Ref* object);
+};
+
+// The game's creation pattern: non-throwing allocation, construction, the init hook, deferred
+// release. A failed init deletes the object and yields null.
+template <class T, class... Args>
+T* createView(Args&&... args) {
+    T* object = new (std::nothrow) T(std::forward<Args>(args)...);
+    if (!object) return nullptr;
+    if (!object->init()) {
+        delete object;
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
+
+}  // namespace eng

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace eng {
+
+// Static Java methods found by class path, name and JNI signature. A method that cannot be found
+// makes a call do nothing and a query give nullopt.
+class JavaBridge {
+public:
+    struct Method {
+        std::string classPath;  // "org/example/Helper"
+        std::string name;
+        std::string signature;  // "()V", "(Ljava/lang/String;)V", "()Ljava/lang/String;"
+    };
+    virtual ~JavaBridge() = default;
+    virtual bool hasStaticMethod(const Method& method) = 0;
+    // "()V"; false when not found.
+    virtual bool callStaticVoid(const Method& method) = 0;
+    // "(Ljava/lang/String;)V" with UTF-8 text; false when not found.
+    virtual bool callStaticVoid(const Method& method, const std::string& argument) = 0;
+    // "()Ljava/lang/String;"; nullopt when not found, thrown or null.
+    virtual std::optional<std::string> callStaticString(const Method& method) = 0;
+};
+
+// The class path of the app's Java helper class, named in one place.
+const std::string& javaHelperClassPath();
+void setJavaHelperClassPath(const std::string& classPath);
+
+}  // namespace eng

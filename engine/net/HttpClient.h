@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace eng {
+
+struct HttpRequest {
+    std::string url;  // absolute http(s) URL, or a path starting with "/" joined to the base URL
+    std::string tag;
+};
+
+struct HttpResponse {
+    bool succeeded = false;  // no transport error and a 2xx status
+    long status = 0;
+    std::string body;
+    std::string error;  // curl's message or "HTTP <status>"
+    HttpRequest request;
+};
+
+class HttpClient;
+using HttpCallback = std::function<void(HttpClient&, const HttpResponse&)>;
+
+// Moves requests; the real one is libcurl's multi interface, tests use a scripted one.
+class HttpTransport {
+public:
+    virtual ~HttpTransport() = default;
+    virtual void start(unsigned id, const HttpRequest& request, const std::string& resolvedUrl) = 0;
+    // Reports finished requests through `done`, in completion order.
+    virtual void poll(const std::function<void(unsigned id, HttpResponse response)>& done) = 0;
+    virtual size_t inFlight() const = 0;
+};
+
+// Asynchronous GET client driven from the frame loop. Completions are delivered on the engine's
+// thread during a frame, never inside send().
+class HttpClient {
+public:
+    explicit HttpClient(std::unique_ptr<HttpTransport> transport);
+    ~HttpClient();
+    void send(const HttpRequest& request, HttpCallback callback);
+    void setServiceBaseUrl(const std::string& base) { base_ = base; }
+    const std::string& getServiceBaseUrl() const { return base_; }
+    std::string resolve(const std::string& urlOrPath) const;
+    // Called once per frame by the engine.
+    void poll();
+    size_t inFlight() const;
+    HttpTransport& getTransport() { return *transport_; }
+
+    // Limits applied by the real transport.
+    static constexpr long kConnectTimeoutMs = 10000;
+    static constexpr long kTotalTimeoutMs = 30000;
+    static constexpr long kMaxRedirects = 5;
+    static constexpr size_t kMaxBodyBytes = 1 << 20;
+
+private:
+    struct Pending;
+    std::unique_ptr<HttpTransport> transport_;
+    std::string base_;
+    unsigned nextId_ = 1;
+    std::unique_ptr<Pending> pending_;
+};
+
+}  // namespace eng

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "engine/base/Ref.h"
+#include "engine/scene/Image.h"
+
+namespace eng {
+
+// A picture in memory (straight-alpha RGBA). The software renderer reads it directly.
+class Texture : public Ref {
+public:
+    static Texture* createWithImage(const Image& image, const std::string& key = "");
+    int getPixelsWide() const { return image_.width; }
+    int getPixelsHigh() const { return image_.height; }
+    const Image& getImage() const { return image_; }
+    // Replaces the pixels (same or new size) and bumps the version so renderers re-upload.
+    void updateWithImage(const Image& image);
+    unsigned getVersion() const { return version_; }
+    const std::string& getKey() const { return key_; }
+
+private:
+    Image image_;
+    std::string key_;
+    unsigned version_ = 0;
+};
+
+// Texture cache keyed by resolved path. A missing picture gives a 1 x 1 transparent texture and
+// one log line.
+class TextureCache {
+public:
+    static TextureCache& getInstance();
+    Texture* addImage(const std::string& file);  // resolves through the file locator
+    Texture* getTextureForKey(const std::string& file) const;
+    void removeUnusedTextures();
+    size_t size() const;
+};
+
+}  // namespace eng

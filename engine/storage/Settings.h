@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace eng {
+
+// Typed key-value store. A value stored as another type reads as the default. Backed by SQLite
+// in a writable directory: every set is one committed transaction unless a SettingsBatch is open,
+// which commits its keys together. A corrupt or unreadable database is moved aside with a log
+// line and the store starts empty; callers never see an error.
+class Settings {
+public:
+    // An in-memory store (nothing persists).
+    Settings();
+    // A store in `directory` (file "settings.db").
+    explicit Settings(const std::string& directory);
+    ~Settings();
+
+    bool getBool(const std::string& key, bool fallback = false) const;
+    int getInt(const std::string& key, int fallback = 0) const;
+    float getFloat(const std::string& key, float fallback = 0) const;
+    std::string getString(const std::string& key, const std::string& fallback = "") const;
+    void setBool(const std::string& key, bool value);
+    void setInt(const std::string& key, int value);
+    void setFloat(const std::string& key, float value);
+    void setString(const std::string& key, const std::string& value);
+    bool has(const std::string& key) const;
+    const std::string& getPath() const;
+
+    // Batches nest; the outermost commits.
+    void beginBatch();
+    void commitBatch();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Commits every set made during its lifetime in one transaction.
+class SettingsBatch {
+public:
+    explicit SettingsBatch(Settings& settings) : settings_(settings) { settings_.beginBatch(); }
+    ~SettingsBatch() { settings_.commitBatch(); }
+    SettingsBatch(const SettingsBatch&) = delete;
+    SettingsBatch& operator=(const SettingsBatch&) = delete;
+
+private:
+    Settings& settings_;
+};
+
+}  // namespace eng

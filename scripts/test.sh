@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The whole test suite: dependencies, a sanitizer build with warnings as errors, every test case
+# in its own process, and the formatting check.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+jobs=$(nproc)
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "$jobs"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+ctest --preset dev -j "$jobs"
+scripts/format.sh --check
