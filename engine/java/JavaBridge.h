@@ -1,14 +1,20 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace eng {
 
+// The three JNI signatures the bridge can call.
+inline constexpr const char* kJavaVoidSignature = "()V";
+inline constexpr const char* kJavaVoidStringSignature = "(Ljava/lang/String;)V";
+inline constexpr const char* kJavaStringSignature = "()Ljava/lang/String;";
+
 // Static Java methods found by class path, name and JNI signature. A method that cannot be found
 // makes a call do nothing and a query give nullopt.
 class JavaBridge {
-public:
+  public:
     struct Method {
         std::string classPath;  // "org/example/Helper"
         std::string name;
@@ -27,5 +33,9 @@ public:
 // The class path of the app's Java helper class, named in one place.
 const std::string& javaHelperClassPath();
 void setJavaHelperClassPath(const std::string& classPath);
+
+// The JNI backend when a Java VM is attached to the process (stored by JNI_OnLoad or
+// setJavaVM()), otherwise a scripted bridge with nothing registered: every method is not found.
+std::unique_ptr<JavaBridge> createDefaultJavaBridge();
 
 }  // namespace eng

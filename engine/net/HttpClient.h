@@ -24,7 +24,7 @@ using HttpCallback = std::function<void(HttpClient&, const HttpResponse&)>;
 
 // Moves requests; the real one is libcurl's multi interface, tests use a scripted one.
 class HttpTransport {
-public:
+  public:
     virtual ~HttpTransport() = default;
     virtual void start(unsigned id, const HttpRequest& request, const std::string& resolvedUrl) = 0;
     // Reports finished requests through `done`, in completion order.
@@ -35,7 +35,7 @@ public:
 // Asynchronous GET client driven from the frame loop. Completions are delivered on the engine's
 // thread during a frame, never inside send().
 class HttpClient {
-public:
+  public:
     explicit HttpClient(std::unique_ptr<HttpTransport> transport);
     ~HttpClient();
     void send(const HttpRequest& request, HttpCallback callback);
@@ -53,12 +53,24 @@ public:
     static constexpr long kMaxRedirects = 5;
     static constexpr size_t kMaxBodyBytes = 1 << 20;
 
-private:
+  private:
     struct Pending;
     std::unique_ptr<HttpTransport> transport_;
     std::string base_;
     unsigned nextId_ = 1;
     std::unique_ptr<Pending> pending_;
 };
+
+// Per-transport limits; the defaults are the client's constants, tests shorten them.
+struct HttpLimits {
+    long connectTimeoutMs = HttpClient::kConnectTimeoutMs;
+    long totalTimeoutMs = HttpClient::kTotalTimeoutMs;
+    long maxRedirects = HttpClient::kMaxRedirects;
+    size_t maxBodyBytes = HttpClient::kMaxBodyBytes;
+};
+
+// The libcurl transport.
+std::unique_ptr<HttpTransport> createDefaultHttpTransport();
+std::unique_ptr<HttpTransport> createDefaultHttpTransport(const HttpLimits& limits);
 
 }  // namespace eng

@@ -1,0 +1,42 @@
+#include "engine/app/Application.h"
+
+#include "engine/core/Engine.h"
+
+namespace eng {
+
+namespace {
+Application* g_application = nullptr;
+}
+
+Application::Application() {
+    g_application = this;
+}
+
+Application::~Application() {
+    // A newer application may already have taken the registration (the entry point creates the
+    // new one before deleting the old one); leave it in place.
+    if (g_application == this) {
+        g_application = nullptr;
+    }
+}
+
+Application* Application::getInstance() {
+    return g_application;
+}
+
+bool Application::launch() {
+    initContextAttributes();
+    return onLaunch();
+}
+
+void Application::enterBackground() {
+    Engine::getInstance().stop();
+    onBackground();
+}
+
+void Application::enterForeground() {
+    Engine::getInstance().start();
+    onForeground();
+}
+
+}  // namespace eng

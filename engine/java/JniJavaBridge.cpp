@@ -1,0 +1,219 @@
+#include "engine/java/JniJavaBridge.h"
+
+#include <atomic>
+
+#include "engine/base/Log.h"
+#include "engine/java/JniStrings.h"
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kTag = "jni";
+
+std::atomic<JavaVM*> g_vm{nullptr};
+
+// Detaches a thread that this code attached, when the thread ends.
+struct ThreadAttachment {
+    JavaVM* vm = nullptr;
+    ~ThreadAttachment() {
+        if (vm) {
+            vm->DetachCurrentThread();
+        }
+    }
+};
+thread_local ThreadAttachment t_attachment;
+
+JNIEnv* envOf(JavaVM* vm) {
+    if (!vm) {
+        return nullptr;
+    }
+    void* env = nullptr;
+    jint status = vm->GetEnv(&env, JNI_VERSION_1_6);
+    if (status == JNI_OK) {
+        return static_cast<JNIEnv*>(env);
+    }
+    if (status != JNI_EDETACHED) {
+        ENG_LOGE(kTag, "GetEnv failed: %d", static_cast<int>(status));
+        return nullptr;
+    }
+    JNIEnv* attached = nullptr;
+    if (vm->AttachCurrentThread(reinterpret_cast<void**>(&attached), nullptr) != JNI_OK ||
+        !attached) {
+        ENG_LOGE(kTag, "cannot attach the thread to the Java VM");
+        return nullptr;
+    }
+    t_attachment.vm = vm;
+    return attached;
+}
+
+// Owns one local reference.
+template <typename T>
+class LocalRef {
+  public:
+    LocalRef(JNIEnv* env, T ref) : env_(env), ref_(ref) {}
+    ~LocalRef() {
+        if (ref_) {
+            env_->DeleteLocalRef(ref_);
+        }
+    }
+    LocalRef(const LocalRef&) = delete;
+    LocalRef& operator=(const LocalRef&) = delete;
+    T get() const { return ref_; }
+    explicit operator bool() const { return ref_ != nullptr; }
+
+  private:
+    JNIEnv* env_;
+    T ref_;
+};
+
+// Logs and clears a pending exception; true when there was one.
+bool clearException(JNIEnv* env, const JavaBridge::Method& m, const char* what) {
+    if (!env->ExceptionCheck()) {
+        return false;
+    }
+    LocalRef<jthrowable> thrown(env, env->ExceptionOccurred());
+    env->ExceptionClear();
+    std::string description;
+    if (thrown) {
+        LocalRef<jclass> cls(env, env->GetObjectClass(thrown.get()));
+        jmethodID toString =
+            cls ? env->GetMethodID(cls.get(), "toString", "()Ljava/lang/String;") : nullptr;
+        if (toString && !env->ExceptionCheck()) {
+            LocalRef<jstring> text(
+                env, static_cast<jstring>(env->CallObjectMethod(thrown.get(), toString)));
+            if (!env->ExceptionCheck()) {
+                description = javaStringToUtf8(env, text.get());
+            }
+        }
+        env->ExceptionClear();
+    }
+    ENG_LOGW(kTag, "%s %s.%s%s: %s", what, m.classPath.c_str(), m.name.c_str(), m.signature.c_str(),
+             description.c_str());
+    return true;
+}
+
+// The class and static method, or nulls (nothing pending) when either is missing.
+struct Lookup {
+    JNIEnv* env;
+    LocalRef<jclass> cls;
+    jmethodID method = nullptr;
+
+    Lookup(JNIEnv* e, const JavaBridge::Method& m) : env(e), cls(e, find(e, m)) {
+        if (!cls) {
+            return;
+        }
+        method = env->GetStaticMethodID(cls.get(), m.name.c_str(), m.signature.c_str());
+        if (clearException(env, m, "no method")) {
+            method = nullptr;
+        }
+    }
+    static jclass find(JNIEnv* env, const JavaBridge::Method& m) {
+        if (!env || m.classPath.empty() || m.name.empty() || m.signature.empty()) {
+            return nullptr;
+        }
+        jclass c = env->FindClass(m.classPath.c_str());
+        if (clearException(env, m, "no class")) {
+            if (c) {
+                env->DeleteLocalRef(c);
+            }
+            return nullptr;
+        }
+        return c;
+    }
+    explicit operator bool() const { return method != nullptr; }
+};
+
+bool signatureIs(const JavaBridge::Method& m, const char* expected) {
+    if (m.signature == expected) {
+        return true;
+    }
+    ENG_LOGE(kTag, "%s.%s: signature %s used as %s", m.classPath.c_str(), m.name.c_str(),
+             m.signature.c_str(), expected);
+    return false;
+}
+
+}  // namespace
+
+void setJavaVM(JavaVM* vm) {
+    g_vm.store(vm);
+}
+
+JavaVM* getJavaVM() {
+    return g_vm.load();
+}
+
+JNIEnv* getJniEnv() {
+    return envOf(getJavaVM());
+}
+
+JniJavaBridge::JniJavaBridge(JavaVM* vm) : vm_(vm) {}
+
+JNIEnv* JniJavaBridge::env() {
+    return envOf(vm_);
+}
+
+bool JniJavaBridge::hasStaticMethod(const Method& method) {
+    Lookup found(env(), method);
+    return static_cast<bool>(found);
+}
+
+bool JniJavaBridge::callStaticVoid(const Method& method) {
+    if (!signatureIs(method, kJavaVoidSignature)) {
+        return false;
+    }
+    Lookup found(env(), method);
+    if (!found) {
+        return false;
+    }
+    found.env->CallStaticVoidMethod(found.cls.get(), found.method);
+    clearException(found.env, method, "exception from");
+    return true;
+}
+
+bool JniJavaBridge::callStaticVoid(const Method& method, const std::string& argument) {
+    if (!signatureIs(method, kJavaVoidStringSignature)) {
+        return false;
+    }
+    Lookup found(env(), method);
+    if (!found) {
+        return false;
+    }
+    LocalRef<jstring> text(found.env, newJavaString(found.env, argument));
+    if (!text) {
+        ENG_LOGE(kTag, "cannot make the argument of %s.%s", method.classPath.c_str(),
+                 method.name.c_str());
+        return false;
+    }
+    found.env->CallStaticVoidMethod(found.cls.get(), found.method, text.get());
+    clearException(found.env, method, "exception from");
+    return true;
+}
+
+std::optional<std::string> JniJavaBridge::callStaticString(const Method& method) {
+    if (!signatureIs(method, kJavaStringSignature)) {
+        return std::nullopt;
+    }
+    Lookup found(env(), method);
+    if (!found) {
+        return std::nullopt;
+    }
+    LocalRef<jobject> result(found.env,
+                             found.env->CallStaticObjectMethod(found.cls.get(), found.method));
+    if (clearException(found.env, method, "exception from") || !result) {
+        return std::nullopt;
+    }
+    JNIEnv* e = found.env;
+    jstring text = static_cast<jstring>(result.get());
+    jsize length = e->GetStringLength(text);
+    const jchar* chars = e->GetStringChars(text, nullptr);
+    if (!chars) {
+        clearException(e, method, "cannot read the result of");
+        return std::nullopt;
+    }
+    std::u16string utf16(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(length));
+    e->ReleaseStringChars(text, chars);
+    return utf16ToUtf8(utf16);
+}
+
+}  // namespace eng
