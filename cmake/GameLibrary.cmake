@@ -23,6 +23,8 @@ function(test_suite dir)
   target_link_libraries(${_name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${_name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${_name} PRIVATE VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                              VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+                                              VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}"
+                                              VELMORA_ASSET_DIR="${CMAKE_BINARY_DIR}/assets")
+  add_dependencies(${_name} assets)
   gtest_discover_tests(${_name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
