@@ -1,0 +1,54 @@
+#pragma once
+
+namespace eng {
+class Node;
+}
+
+// Scene numbers of the screens the switch builds.
+enum CURRENTSCENE : int {
+    SCENE_NONE = 0,
+    SCENE_LOGO = 1,
+    SCENE_HOME = 2,
+    SCENE_MAP = 3,
+    SCENE_SAUNA = 4,
+    SCENE_SPA = 5,
+    SCENE_MAKE_HAIR = 6,
+    SCENE_MAKE_UP = 7,
+    SCENE_DRESS_UP = 8,
+    SCENE_SHOW = 9,
+};
+
+// Knows which screen is shown, switches screens by scene number and fits the 680 x 1024 design
+// canvas to the window.
+class LumoScreenManager {
+  public:
+    static LumoScreenManager* getInstance();
+
+    virtual CURRENTSCENE getCurrentScene() const { return currentScene_; }
+    virtual void setCurrentScene(CURRENTSCENE scene) { currentScene_ = scene; }
+
+    // Starts a switch and returns at once; the rest runs on engine actions.
+    void changeScene(CURRENTSCENE scene, bool withLoading);
+    // Builds the screen of the current scene.
+    void loadingCallBack();
+
+    static float getScreenBigScale(float w, float h);
+    static float getScreenSmallScale(float w, float h);
+    static float getScreenFullScaleX(float w);
+    static float getScreenFullScaleY(float h);
+    static float getScreenBigScale680_1024() { return getScreenBigScale(680, 1024); }
+    static float getScreenSmallScale680_1024() { return getScreenSmallScale(680, 1024); }
+    static float getScreenFullScaleX680_1024() { return getScreenFullScaleX(680); }
+    static float getScreenFullScaleY680_1024() { return getScreenFullScaleY(1024); }
+    // Products of the scales of `node` and every ancestor up to the root.
+    static float getScreenNodeScaleX(const eng::Node* node);
+    static float getScreenNodeScaleY(const eng::Node* node);
+    // True when every ancestor of `node` is visible; `node` itself is not tested.
+    static bool getScreenNodeVisible(const eng::Node* node);
+
+  private:
+    LumoScreenManager() = default;
+    ~LumoScreenManager() = default;
+
+    CURRENTSCENE currentScene_ = SCENE_NONE;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/base/WeakPtr.h"
+#include "engine/input/TouchListener.h"
+#include "framework/views/LumoBaseView.h"
+
+// Pop-up base like LumoUIView (fixed priority -4, no tick); its clearEvent is not virtual.
+class SUIView : public LumoBaseView {
+  public:
+    static constexpr int kTouchPriority = -4;
+
+    void onEnter() override;
+    void onExit() override;
+    // Disables the view's own listener when `off` is true, enables it otherwise.
+    void clearEvent(bool off);
+
+  protected:
+    eng::WeakPtr<eng::TouchListener> listener_;
+};

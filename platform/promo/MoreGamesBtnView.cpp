@@ -1,0 +1,5 @@
+#include "platform/promo/MoreGamesBtnView.h"
+
+void MoreGamesBtnView::onRun() {
+    setName("moregames_btn");
+}
