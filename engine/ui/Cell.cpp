@@ -1,0 +1,9 @@
+#include "engine/ui/Cell.h"
+
+namespace eng {
+
+Cell* Cell::create() {
+    return createView<Cell>();
+}
+
+}  // namespace eng
