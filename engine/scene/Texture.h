@@ -1,15 +1,17 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "engine/base/Ref.h"
+#include "engine/base/WeakPtr.h"
 #include "engine/scene/Image.h"
 
 namespace eng {
 
 // A picture in memory (straight-alpha RGBA). The software renderer reads it directly.
 class Texture : public Ref {
-public:
+  public:
     static Texture* createWithImage(const Image& image, const std::string& key = "");
     int getPixelsWide() const { return image_.width; }
     int getPixelsHigh() const { return image_.height; }
@@ -19,7 +21,7 @@ public:
     unsigned getVersion() const { return version_; }
     const std::string& getKey() const { return key_; }
 
-private:
+  private:
     Image image_;
     std::string key_;
     unsigned version_ = 0;
@@ -28,12 +30,15 @@ private:
 // Texture cache keyed by resolved path. A missing picture gives a 1 x 1 transparent texture and
 // one log line.
 class TextureCache {
-public:
+  public:
     static TextureCache& getInstance();
     Texture* addImage(const std::string& file);  // resolves through the file locator
     Texture* getTextureForKey(const std::string& file) const;
     void removeUnusedTextures();
     size_t size() const;
+
+  private:
+    std::map<std::string, RefPtr<Texture>> textures_;  // resolved path -> texture
 };
 
 }  // namespace eng

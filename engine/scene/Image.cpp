@@ -1,0 +1,191 @@
+#include "engine/scene/Image.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <new>
+
+namespace eng {
+
+namespace {
+
+// Larger headers are treated as corrupt rather than allocated.
+constexpr png_uint_32 kMaxSide = 8192;
+constexpr uint64_t kMaxPixels = 32u * 1024 * 1024;
+
+struct ReadSource {
+    const uint8_t* data;
+    size_t size;
+    size_t offset;
+};
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
+    auto* source = static_cast<ReadSource*>(png_get_io_ptr(png));
+    if (length > source->size - source->offset)
+        png_error(png, "truncated data");
+    std::memcpy(out, source->data + source->offset, length);
+    source->offset += length;
+}
+
+void writeToVector(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void flushNothing(png_structp) {}
+
+// libpng reports errors through longjmp; it must not print to stderr on its own.
+[[noreturn]] void onPngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void onPngWarning(png_structp, png_const_charp) {}
+
+// Everything that owns memory lives in the caller's frame, so a longjmp out of libpng skips no
+// destructor: this frame holds only plain values.
+bool decode(png_structp png, png_infop info, ReadSource* source, Image* image,
+            std::vector<png_bytep>* rows) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_read_fn(png, source, readFromMemory);
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_read_info(png, info);
+
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colorType = 0;
+    png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
+    if (static_cast<uint64_t>(width) * height > kMaxPixels)
+        png_error(png, "picture too large");
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
+    if (bitDepth == 16)
+        png_set_scale_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        png_set_gray_to_rgb(png);
+    }
+    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS)) {
+        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 4) {
+        png_error(png, "unexpected row layout");
+    }
+
+    image->pixels.resize(static_cast<size_t>(width) * height * 4);
+    rows->resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) {
+        (*rows)[y] = image->pixels.data() + static_cast<size_t>(y) * width * 4;
+    }
+    png_read_image(png, rows->data());
+    image->width = static_cast<int>(width);
+    image->height = static_cast<int>(height);
+    return true;
+}
+
+bool encode(png_structp png, png_infop info, const Image* image, std::vector<uint8_t>* out,
+            std::vector<png_bytep>* rows) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_write_fn(png, out, writeToVector, flushNothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image->width),
+                 static_cast<png_uint_32>(image->height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    rows->resize(static_cast<size_t>(image->height));
+    for (int y = 0; y < image->height; ++y) {
+        // libpng's row pointers are non-const, but writing only reads them.
+        (*rows)[static_cast<size_t>(y)] = const_cast<png_bytep>(
+            image->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image->width) * 4);
+    }
+    png_write_image(png, rows->data());
+    png_write_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+bool Image::loadPng(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *this = Image();
+        return false;
+    }
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        *this = Image();
+        return false;
+    }
+    return loadPngData(data.data(), data.size());
+}
+
+bool Image::loadPngData(const uint8_t* data, size_t size) {
+    *this = Image();
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0)
+        return false;
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    ReadSource source{data, size, 0};
+    std::vector<png_bytep> rows;
+    bool ok = false;
+    try {
+        ok = decode(png, info, &source, this, &rows);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!ok)
+        *this = Image();
+    return ok;
+}
+
+std::vector<uint8_t> Image::encodePng() const {
+    std::vector<uint8_t> out;
+    if (empty() || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+        return out;
+    }
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
+    if (!png)
+        return out;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return out;
+    }
+    std::vector<png_bytep> rows;
+    bool ok = encode(png, info, this, &out, &rows);
+    png_destroy_write_struct(&png, &info);
+    if (!ok)
+        out.clear();
+    return out;
+}
+
+bool Image::savePng(const std::string& path) const {
+    std::vector<uint8_t> data = encodePng();
+    if (data.empty())
+        return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out.write(reinterpret_cast<const char*>(data.data()),
+              static_cast<std::streamsize>(data.size()));
+    out.close();
+    return !out.fail();
+}
+
+}  // namespace eng

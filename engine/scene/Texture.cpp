@@ -1,0 +1,93 @@
+#include "engine/scene/Texture.h"
+
+#include <new>
+
+#include "engine/base/Log.h"
+#include "engine/core/Engine.h"
+#include "engine/storage/FileLocator.h"
+
+namespace eng {
+
+namespace {
+
+// Stands in for a picture that cannot be found or read; a fresh one per request so that code
+// painting into its texture never touches another sprite's.
+Texture* createPlaceholder(const std::string& name) {
+    Image image;
+    image.width = 1;
+    image.height = 1;
+    image.pixels.assign(4, 0);
+    return Texture::createWithImage(image, name);
+}
+
+}  // namespace
+
+Texture* Texture::createWithImage(const Image& image, const std::string& key) {
+    Texture* texture = new (std::nothrow) Texture();
+    if (!texture)
+        return nullptr;
+    texture->image_ = image;
+    texture->key_ = key;
+    texture->autorelease();
+    return texture;
+}
+
+void Texture::updateWithImage(const Image& image) {
+    image_ = image;
+    ++version_;
+}
+
+TextureCache& TextureCache::getInstance() {
+    // Never destroyed: textures may still be referenced by nodes alive at exit.
+    static TextureCache* cache = new TextureCache();
+    return *cache;
+}
+
+Texture* TextureCache::addImage(const std::string& file) {
+    std::string path = Engine::getInstance().getFileLocator().fullPathForFilename(file);
+    if (path.empty()) {
+        ENG_LOGW(kAssetLogTag, "missing picture: %s", file.c_str());
+        return createPlaceholder(file);
+    }
+    auto found = textures_.find(path);
+    if (found != textures_.end())
+        return found->second.get();
+
+    Image image;
+    if (!image.loadPng(path)) {
+        ENG_LOGW(kAssetLogTag, "unreadable picture: %s", path.c_str());
+        return createPlaceholder(file);
+    }
+    Texture* texture = Texture::createWithImage(image, path);
+    if (!texture)
+        return createPlaceholder(file);
+    textures_[path] = texture;
+    return texture;
+}
+
+Texture* TextureCache::getTextureForKey(const std::string& file) const {
+    auto found = textures_.find(file);
+    if (found != textures_.end())
+        return found->second.get();
+    std::string path = Engine::getInstance().getFileLocator().fullPathForFilename(file);
+    if (path.empty())
+        return nullptr;
+    found = textures_.find(path);
+    return found != textures_.end() ? found->second.get() : nullptr;
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+size_t TextureCache::size() const {
+    return textures_.size();
+}
+
+}  // namespace eng

@@ -1,0 +1,267 @@
+#include "engine/storage/Settings.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/core/Engine.h"
+#include "tests/engine/TempDir.h"
+
+namespace eng {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+size_t countLogLines(const std::string& fragment) {
+    size_t count = 0;
+    for (const Log::Entry& entry : Engine::getInstance().getLog().getEntries()) {
+        if (entry.text.find(fragment) != std::string::npos)
+            ++count;
+    }
+    return count;
+}
+
+// Keys are bound as parameters, so quotes and SQL in them are just characters.
+const std::string kOddKey = "it's \"odd\"; DROP TABLE settings; --";
+
+TEST(SettingsTest, ValuesSurviveARestart) {
+    TempDir dir;
+    {
+        Settings settings(dir.path());
+        settings.setBool("sound_flag", false);
+        settings.setBool("yinsi_agree", true);
+        settings.setInt("achievementNum", -123456);
+        settings.setFloat("volume", 0.1f);
+        settings.setString("name", std::string("a\0b", 3));
+        settings.setString(kOddKey, "ok");
+        settings.setInt("overwritten", 1);
+        settings.setInt("overwritten", 2);
+        EXPECT_EQ(settings.getPath(), dir / "settings.db");
+    }
+    Settings settings(dir.path());
+    EXPECT_FALSE(settings.getBool("sound_flag", true));
+    EXPECT_TRUE(settings.getBool("yinsi_agree", false));
+    EXPECT_EQ(settings.getInt("achievementNum"), -123456);
+    EXPECT_EQ(settings.getFloat("volume"), 0.1f);
+    EXPECT_EQ(settings.getString("name"), std::string("a\0b", 3));
+    EXPECT_EQ(settings.getString(kOddKey), "ok");
+    EXPECT_EQ(settings.getInt("overwritten"), 2);
+    EXPECT_TRUE(settings.has("sound_flag"));
+    EXPECT_FALSE(settings.has("absent"));
+}
+
+TEST(SettingsTest, AbsentOrOtherTypeReadsTheDefault) {
+    Settings settings;  // in memory
+    EXPECT_TRUE(settings.getPath().empty());
+    EXPECT_TRUE(settings.getBool("absent", true));
+    EXPECT_EQ(settings.getInt("absent", 7), 7);
+    EXPECT_EQ(settings.getString("absent", "x"), "x");
+
+    settings.setInt("n", 1);
+    EXPECT_TRUE(settings.has("n"));
+    EXPECT_FALSE(settings.getBool("n", false));  // an int 1 is not a bool
+    EXPECT_EQ(settings.getFloat("n", 2.5f), 2.5f);
+    EXPECT_EQ(settings.getString("n", "d"), "d");
+    EXPECT_EQ(settings.getInt("n", 0), 1);
+
+    settings.setString("n", "5");  // a new type replaces the old one
+    EXPECT_EQ(settings.getInt("n", -1), -1);
+    EXPECT_EQ(settings.getString("n"), "5");
+
+    settings.setBool("b", true);
+    EXPECT_EQ(settings.getInt("b", 9), 9);
+    settings.setFloat("f", 3);
+    EXPECT_EQ(settings.getInt("f", 9), 9);
+}
+
+// Only the outermost commit writes: a process that ends inside the outer batch, after the inner
+// one closed, leaves nothing of either behind.
+TEST(SettingsTest, NestedBatchesCommitAtTheOutermost) {
+    TempDir dir;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        Settings settings(dir.path());
+        settings.setInt("before", 1);
+        settings.beginBatch();
+        {
+            SettingsBatch inner(settings);
+            settings.setInt("inner", 1);
+        }
+        settings.setInt("outer", 1);
+        _exit(settings.getInt("inner") == 1 ? 0 : 1);  // visible inside, never committed
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    {
+        Settings settings(dir.path());
+        EXPECT_EQ(settings.getInt("before"), 1);
+        EXPECT_FALSE(settings.has("inner"));
+        EXPECT_FALSE(settings.has("outer"));
+        SettingsBatch outer(settings);
+        {
+            SettingsBatch inner(settings);
+            settings.setInt("inner", 2);
+        }
+        settings.setInt("outer", 2);
+    }
+    Settings settings(dir.path());
+    EXPECT_EQ(settings.getInt("inner"), 2);
+    EXPECT_EQ(settings.getInt("outer"), 2);
+}
+
+// A child writes batches of eight keys in a loop and reports each commit through a pipe; it is
+// killed shortly after a chosen number of reports, somewhere inside a later batch. Every batch in
+// the reopened store is complete, and every reported batch is there.
+TEST(SettingsTest, BatchIsAllOrNothingWhenTheProcessIsKilled) {
+    TempDir dir;
+    int reported = 0;
+    for (int round = 0; round < 8; ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            Settings settings(dir.path());
+            int base = settings.getInt("daily0_open");
+            for (int i = 1; i <= 1000000; ++i) {
+                {
+                    SettingsBatch batch(settings);
+                    for (int k = 0; k < 8; ++k) {
+                        settings.setInt("daily" + std::to_string(k) + "_open", base + i);
+                    }
+                }
+                if (write(fds[1], "x", 1) != 1)
+                    break;
+            }
+            _exit(0);
+        }
+        close(fds[1]);
+        int wanted = 3 + round * 5;
+        int seen = 0;
+        char byte;
+        while (seen < wanted && read(fds[0], &byte, 1) == 1)
+            ++seen;
+        // A short pause that varies per round, so the kill does not always land just after a
+        // commit; the child keeps writing meanwhile.
+        usleep(static_cast<useconds_t>(150 + 650 * round));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        close(fds[0]);
+        ASSERT_EQ(seen, wanted) << "the writer ended early";
+        EXPECT_TRUE(WIFSIGNALED(status));
+
+        reported += seen;
+        Settings settings(dir.path());
+        int value = settings.getInt("daily0_open", -1);
+        EXPECT_GE(value, reported) << "a committed batch was lost in round " << round;
+        for (int k = 1; k < 8; ++k) {
+            EXPECT_EQ(settings.getInt("daily" + std::to_string(k) + "_open", -1), value)
+                << "half a batch in round " << round;
+        }
+        reported = value;
+    }
+    EXPECT_FALSE(fs::exists(dir / "settings.db.corrupt-1"));
+}
+
+void writeGarbage(const TempDir& dir) {
+    std::string junk;
+    for (int i = 0; i < 300; ++i)
+        junk += "this is not a database file. ";
+    dir.write("settings.db", junk);
+    dir.write("settings.db-journal", junk);
+}
+
+void damagePages(const TempDir& dir) {
+    {
+        Settings settings(dir.path());
+        SettingsBatch batch(settings);
+        for (int i = 0; i < 400; ++i) {
+            settings.setString("key" + std::to_string(i), std::string(100, 'v'));
+        }
+    }
+    std::fstream file(dir / "settings.db", std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(4096);
+    file << std::string(8192, '\x55');
+}
+
+void foreignSchema(const TempDir& dir) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "settings.db").c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE settings(name TEXT, data BLOB)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+TEST(SettingsTest, AnUnusableFileIsMovedAsideAndTheStoreStartsEmpty) {
+    struct Case {
+        const char* name;
+        void (*prepare)(const TempDir&);
+    };
+    const Case cases[] = {
+        {"garbage with a journal", writeGarbage},
+        {"damaged pages", damagePages},
+        {"foreign table", foreignSchema},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::getInstance().getLog().clear();
+        TempDir dir;
+        c.prepare(dir);
+        {
+            Settings settings(dir.path());
+            EXPECT_FALSE(settings.has("key1"));
+            EXPECT_EQ(settings.getInt("key1", 42), 42);
+            settings.setInt("fresh", 1);
+        }
+        EXPECT_EQ(countLogLines("moved to"), 1u);
+        EXPECT_TRUE(fs::exists(dir / "settings.db.corrupt-1"));
+        EXPECT_FALSE(fs::exists(dir / "settings.db-journal"));
+        Settings reopened(dir.path());
+        EXPECT_EQ(reopened.getInt("fresh"), 1);  // the new store persists
+    }
+}
+
+TEST(SettingsTest, ASecondBadFileGetsItsOwnSuffix) {
+    TempDir dir;
+    writeGarbage(dir);
+    { Settings settings(dir.path()); }
+    writeGarbage(dir);
+    { Settings settings(dir.path()); }
+    EXPECT_TRUE(fs::exists(dir / "settings.db.corrupt-1"));
+    EXPECT_TRUE(fs::exists(dir / "settings.db.corrupt-2"));
+}
+
+// A read-only but healthy store is moved aside like a broken one, but its values come along.
+TEST(SettingsTest, AReadOnlyFileKeepsItsValues) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file modes do not bind root";
+    TempDir dir;
+    {
+        Settings settings(dir.path());
+        settings.setInt("achievementNum", 12);
+    }
+    fs::permissions(dir / "settings.db", fs::perms::owner_read | fs::perms::group_read);
+    {
+        Settings settings(dir.path());
+        EXPECT_EQ(settings.getInt("achievementNum"), 12);
+        settings.setInt("achievementNum", 13);
+    }
+    Settings settings(dir.path());
+    EXPECT_EQ(settings.getInt("achievementNum"), 13);
+    EXPECT_EQ(countLogLines("values copied"), 1u);
+}
+
+}  // namespace
+}  // namespace eng
