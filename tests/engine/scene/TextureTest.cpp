@@ -1,0 +1,134 @@
+#include "engine/scene/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/Sprite.h"
+#include "engine/storage/FileLocator.h"
+#include "tests/engine/TempDir.h"
+
+namespace eng {
+namespace {
+
+using test::TempDir;
+
+Image makeImage(int width, int height, uint8_t seed) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    for (int i = 0; i < width * height * 4; ++i)
+        image.pixels.push_back(uint8_t(seed + i));
+    return image;
+}
+
+class TextureTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_.write("res/common/.keep", "");
+        ASSERT_TRUE(picture_.savePng(dir_ / "res/common/pic.png"));
+        ASSERT_TRUE(makeImage(1, 4, 50).savePng(dir_ / "res/common/other.png"));
+        dir_.write("res/common/bad.png", "\x89PNG\r\n\x1a\n not really");
+        FileLocator& files = Engine::getInstance().getFileLocator();
+        files.setResourceRoot(dir_ / "res");
+        files.setSearchPaths({"common"});
+        Engine::getInstance().getLog().clear();
+    }
+
+    static size_t assetLines() {
+        size_t count = 0;
+        for (const Log::Entry& entry : Engine::getInstance().getLog().getEntries()) {
+            if (entry.tag == kAssetLogTag)
+                ++count;
+        }
+        return count;
+    }
+
+    TempDir dir_;
+    Image picture_ = makeImage(3, 2, 10);
+};
+
+TEST_F(TextureTest, CacheHoldsOneTexturePerResolvedPath) {
+    TextureCache& cache = TextureCache::getInstance();
+    Texture* byName = cache.addImage("pic.png");
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(cache.addImage("common/pic.png"), byName);
+    EXPECT_EQ(cache.addImage(dir_ / "res/common/pic.png"), byName);
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache.getTextureForKey("pic.png"), byName);
+    EXPECT_EQ(cache.getTextureForKey(byName->getKey()), byName);
+    EXPECT_EQ(cache.getTextureForKey("other.png"), nullptr);  // never loaded
+    EXPECT_EQ(byName->getKey(), dir_ / "res/common/pic.png");
+    EXPECT_EQ(byName->getPixelsWide(), 3);
+    EXPECT_EQ(byName->getPixelsHigh(), 2);
+    EXPECT_EQ(byName->getImage().pixels, picture_.pixels);
+    EXPECT_EQ(assetLines(), 0u);
+}
+
+TEST_F(TextureTest, AMissingOrUnreadablePictureIsOneTransparentPixelAndOneLine) {
+    TextureCache& cache = TextureCache::getInstance();
+    for (const char* name : {"nothing.png", "bad.png"}) {
+        SCOPED_TRACE(name);
+        Engine::getInstance().getLog().clear();
+        Texture* texture = cache.addImage(name);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->getPixelsWide(), 1);
+        EXPECT_EQ(texture->getPixelsHigh(), 1);
+        EXPECT_EQ(texture->getImage().pixels, (std::vector<uint8_t>{0, 0, 0, 0}));
+        EXPECT_EQ(assetLines(), 1u);
+        EXPECT_TRUE(Engine::getInstance().getLog().contains(name));
+    }
+    EXPECT_EQ(cache.size(), 0u);
+}
+
+TEST_F(TextureTest, PurgeDropsOnlyTexturesNobodyElseHolds) {
+    TextureCache& cache = TextureCache::getInstance();
+    RefPtr<Texture> held = cache.addImage("pic.png");
+    cache.addImage("other.png");
+    cache.removeUnusedTextures();  // both still wait in the release pool
+    EXPECT_EQ(cache.size(), 2u);
+    AutoreleasePool::drain();
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache.getTextureForKey("pic.png"), held.get());
+    EXPECT_EQ(cache.getTextureForKey("other.png"), nullptr);
+    EXPECT_EQ(held->getReferenceCount(), 2u);  // ours and the cache's
+}
+
+TEST_F(TextureTest, SpriteTakesThePictureOrSubRectangleSize) {
+    RefPtr<Sprite> sprite = Sprite::create("pic.png");
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(sprite->getContentSize(), Size(3, 2));
+    EXPECT_EQ(sprite->getTextureRect(), Rect(0, 0, 3, 2));
+    EXPECT_EQ(sprite->getFile(), "pic.png");
+    EXPECT_EQ(sprite->getTexture(), TextureCache::getInstance().getTextureForKey("pic.png"));
+
+    sprite->setTextureRect(Rect(1, 0, 2, 1), true);
+    EXPECT_EQ(sprite->getContentSize(), Size(2, 1));
+    EXPECT_TRUE(sprite->isTextureRectRotated());
+
+    sprite->setTexture("other.png");
+    EXPECT_EQ(sprite->getContentSize(), Size(1, 4));
+    EXPECT_FALSE(sprite->isTextureRectRotated());
+    EXPECT_EQ(sprite->getFile(), "other.png");
+
+    RefPtr<Sprite> part = Sprite::createWithTexture(sprite->getTexture(), Rect(0, 1, 1, 2), false);
+    EXPECT_EQ(part->getContentSize(), Size(1, 2));
+    EXPECT_EQ(part->getFile(), "");
+
+    RefPtr<Sprite> missing = Sprite::create("nothing.png");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->getContentSize(), Size(1, 1));
+    EXPECT_EQ(assetLines(), 1u);
+
+    RefPtr<Sprite> empty = Sprite::create();
+    EXPECT_EQ(empty->getTexture(), nullptr);
+    EXPECT_EQ(empty->getContentSize(), Size(0, 0));
+}
+
+}  // namespace
+}  // namespace eng
