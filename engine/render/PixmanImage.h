@@ -1,0 +1,19 @@
+#pragma once
+
+#include <pixman.h>
+
+#include "engine/scene/Image.h"
+
+namespace eng {
+
+// Conversions between the engine's straight-alpha RGBA pictures and pixman's premultiplied
+// ARGB32 images (native-endian words, rows top first in both).
+
+// A new premultiplied image owning its pixels; null for an empty or inconsistent picture.
+pixman_image_t* createPremultipliedImage(const Image& image);
+// A straight-alpha copy of a premultiplied ARGB32 image; empty for null.
+Image imageFromPremultiplied(pixman_image_t* image);
+// A new image with a copy of the pixels of `image`.
+pixman_image_t* copyPremultipliedImage(pixman_image_t* image);
+
+}  // namespace eng

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/base/WeakPtr.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Node.h"
+
+namespace eng {
+
+class Sprite;
+class Texture;
+
+// A node holding a picture that subtrees are drawn into. It starts transparent; its pixels show
+// through a child sprite (anchor (0.5, 0.5) at the node's origin, settable like any sprite's).
+// The node's content size starts as its pixel size and may be set apart from it.
+class RenderTarget : public Node {
+  public:
+    static RenderTarget* create(int pixelsWide, int pixelsHigh);
+    bool initWithSize(int pixelsWide, int pixelsHigh);
+    ~RenderTarget() override;
+
+    int getPixelsWide() const { return renderer_ ? renderer_->getWidth() : 0; }
+    int getPixelsHigh() const { return renderer_ ? renderer_->getHeight() : 0; }
+    Sprite* getSprite() const { return sprite_.get(); }
+    Texture* getTexture() const { return texture_.get(); }
+    void setFilter(Renderer::Filter filter);
+
+    void clear(const Color4B& color = Color4B(0, 0, 0, 0));
+    // Draws `node` and its subtree over the current pixels using only the node's own transform,
+    // as if its parent were the identity; the node's ancestors play no part.
+    void render(Node* node);
+
+    // The pixels as an upright straight-alpha picture.
+    Image readPixels() const;
+
+  private:
+    // Hands the pixels to the texture (and the premultiplied copy to the renderers' cache).
+    void publish();
+
+    std::unique_ptr<Renderer> renderer_;
+    RefPtr<Texture> texture_;
+    RefPtr<Sprite> sprite_;
+};
+
+}  // namespace eng

@@ -1,0 +1,446 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/render/PixmanImage.h"
+#include "engine/render/TextureImageCache.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Texture.h"
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kTag = "render";
+constexpr double kEpsilon = 1e-6;
+// Float positions near 1024 carry about 1e-4 of rounding.
+constexpr double kOffsetSnap = 2e-4;
+
+template <class L, class R>
+L compose(const L& l, const R& r) {
+    // l after r
+    L out = l;
+    out.a = l.a * r.a + l.c * r.b;
+    out.b = l.b * r.a + l.d * r.b;
+    out.c = l.a * r.c + l.c * r.d;
+    out.d = l.b * r.c + l.d * r.d;
+    out.tx = l.a * r.tx + l.c * r.ty + l.tx;
+    out.ty = l.b * r.tx + l.d * r.ty + l.ty;
+    return out;
+}
+
+inline uint16_t channel16(uint32_t v8) {
+    return static_cast<uint16_t>(v8 * 257);
+}
+
+inline uint32_t mulUn8(uint32_t x, uint32_t a) {
+    uint32_t t = x * a + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+pixman_image_t* solid(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    pixman_color_t color{channel16(r), channel16(g), channel16(b), channel16(a)};
+    return pixman_image_create_solid_fill(&color);
+}
+
+bool nearInteger(double v) {
+    return std::fabs(v - std::round(v)) < kEpsilon;
+}
+
+}  // namespace
+
+Renderer::Renderer(int width, int height) {
+    if (width < 1 || height < 1) {
+        ENG_LOGW(kTag, "renderer of size %d x %d draws nothing", width, height);
+        return;
+    }
+    target_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, nullptr, 0);
+    if (!target_) {
+        ENG_LOGE(kTag, "no memory for a %d x %d target", width, height);
+        return;
+    }
+    width_ = width;
+    height_ = height;
+}
+
+Renderer::Renderer(pixman_image_t* target) {
+    if (!target || pixman_image_get_format(target) != PIXMAN_a8r8g8b8) {
+        ENG_LOGE(kTag, "render target must be an a8r8g8b8 image");
+        return;
+    }
+    target_ = pixman_image_ref(target);
+    width_ = pixman_image_get_width(target);
+    height_ = pixman_image_get_height(target);
+}
+
+Renderer::~Renderer() {
+    for (pixman_image_t* pushed : targets_)
+        pixman_image_unref(pushed);
+    if (target_)
+        pixman_image_unref(target_);
+}
+
+pixman_image_t* Renderer::getTarget() const {
+    return targets_.empty() ? target_ : targets_.back();
+}
+
+void Renderer::clear(const Color4B& color) {
+    pixman_image_t* target = getTarget();
+    if (!target)
+        return;
+    pixman_color_t fill{channel16(mulUn8(color.r, color.a)), channel16(mulUn8(color.g, color.a)),
+                        channel16(mulUn8(color.b, color.a)), channel16(color.a)};
+    pixman_rectangle16_t all{0, 0, static_cast<uint16_t>(width_), static_cast<uint16_t>(height_)};
+    pixman_image_fill_rectangles(PIXMAN_OP_SRC, target, &fill, 1, &all);
+}
+
+void Renderer::render(Node* root, const AffineTransform& rootParent) {
+    if (!root || !target_)
+        return;
+    Node* savedRoot = root_;
+    Affine savedParent = rootParent_;
+    root_ = root;
+    rootParent_ = Affine{rootParent.a, rootParent.b,  rootParent.c,
+                         rootParent.d, rootParent.tx, rootParent.ty};
+    root->visit(*this);
+    root_ = savedRoot;
+    rootParent_ = savedParent;
+}
+
+Renderer::Affine Renderer::nodeToPixel(const Node* node) const {
+    Affine chain;
+    bool underRoot = false;
+    for (const Node* n = node; n; n = n->getParent()) {
+        AffineTransform t = n->getNodeToParentTransform();
+        chain = compose(Affine{t.a, t.b, t.c, t.d, t.tx, t.ty}, chain);
+        if (n == root_) {
+            underRoot = true;
+            break;
+        }
+    }
+    if (underRoot)
+        chain = compose(rootParent_, chain);
+    Affine flip{1, 0, 0, -1, 0, static_cast<double>(height_)};
+    return compose(flip, chain);
+}
+
+AffineTransform Renderer::getNodeToPixelTransform(const Node* node) const {
+    Affine m = nodeToPixel(node);
+    AffineTransform out;
+    out.a = static_cast<float>(m.a);
+    out.b = static_cast<float>(m.b);
+    out.c = static_cast<float>(m.c);
+    out.d = static_cast<float>(m.d);
+    out.tx = static_cast<float>(m.tx);
+    out.ty = static_cast<float>(m.ty);
+    return out;
+}
+
+namespace {
+
+struct Bounds {
+    double x0, y0, x1, y1;
+};
+
+template <class M>
+Bounds mapBounds(const M& m, double x, double y, double w, double h) {
+    const double xs[4] = {x, x + w, x, x + w};
+    const double ys[4] = {y, y, y + h, y + h};
+    Bounds b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (int i = 0; i < 4; ++i) {
+        double px = m.a * xs[i] + m.c * ys[i] + m.tx;
+        double py = m.b * xs[i] + m.d * ys[i] + m.ty;
+        b.x0 = std::min(b.x0, px);
+        b.y0 = std::min(b.y0, py);
+        b.x1 = std::max(b.x1, px);
+        b.y1 = std::max(b.y1, py);
+    }
+    return b;
+}
+
+// Integer pixel range clamped well inside int and pixman's 16-bit coordinates.
+int clampCoord(double v) {
+    if (!(v > -30000.0))
+        return -30000;
+    if (v > 30000.0)
+        return 30000;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+Rect Renderer::getPixelBounds(const Node* node, const Rect& rect) const {
+    Affine m = nodeToPixel(node);
+    Bounds b = mapBounds(m, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    double x0 = std::floor(b.x0 + kEpsilon), y0 = std::floor(b.y0 + kEpsilon);
+    double x1 = std::ceil(b.x1 - kEpsilon), y1 = std::ceil(b.y1 - kEpsilon);
+    return Rect(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
+                static_cast<float>(y1 - y0));
+}
+
+Renderer::Box Renderer::clipBox() const {
+    if (!clips_.empty())
+        return clips_.back();
+    return Box{0, 0, width_, height_};
+}
+
+Rect Renderer::getClipRect() const {
+    Box b = clipBox();
+    return Rect(static_cast<float>(b.x0), static_cast<float>(b.y0),
+                static_cast<float>(std::max(0, b.x1 - b.x0)),
+                static_cast<float>(std::max(0, b.y1 - b.y0)));
+}
+
+void Renderer::pushClip(const Node* node, const Rect& rect) {
+    Affine m = nodeToPixel(node);
+    Bounds b = mapBounds(m, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    // Pixels whose centres lie inside the bounds.
+    Box box{clampCoord(std::floor(b.x0 + 0.5)), clampCoord(std::floor(b.y0 + 0.5)),
+            clampCoord(std::floor(b.x1 + 0.5)), clampCoord(std::floor(b.y1 + 0.5))};
+    Box outer = clipBox();
+    box.x0 = std::max(box.x0, outer.x0);
+    box.y0 = std::max(box.y0, outer.y0);
+    box.x1 = std::min(box.x1, outer.x1);
+    box.y1 = std::min(box.y1, outer.y1);
+    clips_.push_back(box);
+}
+
+void Renderer::popClip() {
+    if (clips_.empty()) {
+        ENG_LOGW(kTag, "clip stack underflow");
+        return;
+    }
+    clips_.pop_back();
+}
+
+bool Renderer::pushTarget(pixman_image_t* target) {
+    if (!target || pixman_image_get_width(target) != width_ ||
+        pixman_image_get_height(target) != height_ ||
+        pixman_image_get_format(target) != PIXMAN_a8r8g8b8) {
+        ENG_LOGE(kTag, "off-screen target must be a %d x %d a8r8g8b8 image", width_, height_);
+        return false;
+    }
+    targets_.push_back(pixman_image_ref(target));
+    return true;
+}
+
+void Renderer::popTarget() {
+    if (targets_.empty()) {
+        ENG_LOGW(kTag, "target stack underflow");
+        return;
+    }
+    pixman_image_unref(targets_.back());
+    targets_.pop_back();
+}
+
+Image Renderer::readPixels() const {
+    return imageFromPremultiplied(getTarget());
+}
+
+void Renderer::drawImage(pixman_image_t* image, const AffineTransform& imageToPixel,
+                         uint8_t opacity, const Color3B& color) {
+    composite(image,
+              Affine{imageToPixel.a, imageToPixel.b, imageToPixel.c, imageToPixel.d,
+                     imageToPixel.tx, imageToPixel.ty},
+              opacity, color);
+}
+
+void Renderer::composite(pixman_image_t* image, const Affine& placement, uint8_t opacity,
+                         const Color3B& color) {
+    // Float node transforms leave quarter turns and whole-pixel offsets a hair off; snapping
+    // them keeps exact placements exact and lets pixman take its fast paths.
+    Affine m = placement;
+    for (double* v : {&m.a, &m.b, &m.c, &m.d})
+        if (std::fabs(*v - std::round(*v)) < kEpsilon)
+            *v = std::round(*v);
+    for (double* v : {&m.tx, &m.ty})
+        if (std::fabs(*v - std::round(*v)) < kOffsetSnap)
+            *v = std::round(*v);
+    pixman_image_t* target = getTarget();
+    if (!image || !target || opacity == 0)
+        return;
+    double det = m.a * m.d - m.b * m.c;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-12)
+        return;
+    int iw = pixman_image_get_width(image);
+    int ih = pixman_image_get_height(image);
+    Bounds b = mapBounds(m, 0, 0, iw, ih);
+    // A picture kept square to the pixel grid covers the pixels whose centres it holds, and its
+    // edge texels are padded outwards, so scaled pictures keep hard edges. A turned one is
+    // drawn over its whole bounds with transparency outside, which smooths its edges.
+    bool rectilinear = (m.b == 0 && m.c == 0) || (m.a == 0 && m.d == 0);
+    Box box;
+    if (rectilinear) {
+        box = Box{clampCoord(std::floor(b.x0 + 0.5)), clampCoord(std::floor(b.y0 + 0.5)),
+                  clampCoord(std::floor(b.x1 + 0.5)), clampCoord(std::floor(b.y1 + 0.5))};
+    } else {
+        box = Box{clampCoord(std::floor(b.x0 + kEpsilon)), clampCoord(std::floor(b.y0 + kEpsilon)),
+                  clampCoord(std::ceil(b.x1 - kEpsilon)), clampCoord(std::ceil(b.y1 - kEpsilon))};
+    }
+    Box clip = clipBox();
+    box.x0 = std::max(box.x0, clip.x0);
+    box.y0 = std::max(box.y0, clip.y0);
+    box.x1 = std::min(box.x1, clip.x1);
+    box.y1 = std::min(box.y1, clip.y1);
+    if (box.empty())
+        return;
+
+    int srcX = box.x0;
+    int srcY = box.y0;
+    bool translation = std::fabs(m.a - 1) < kEpsilon && std::fabs(m.d - 1) < kEpsilon &&
+                       std::fabs(m.b) < kEpsilon && std::fabs(m.c) < kEpsilon &&
+                       nearInteger(m.tx) && nearInteger(m.ty);
+    if (translation) {
+        // Whole-pixel placement: no resampling, pixman's plain blits.
+        pixman_image_set_transform(image, nullptr);
+        pixman_image_set_filter(image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        srcX -= static_cast<int>(std::lround(m.tx));
+        srcY -= static_cast<int>(std::lround(m.ty));
+    } else {
+        pixman_f_transform forward;
+        pixman_f_transform_init_identity(&forward);
+        forward.m[0][0] = m.a;
+        forward.m[0][1] = m.c;
+        forward.m[0][2] = m.tx;
+        forward.m[1][0] = m.b;
+        forward.m[1][1] = m.d;
+        forward.m[1][2] = m.ty;
+        pixman_f_transform inverse;
+        pixman_transform_t fixed;
+        if (!pixman_f_transform_invert(&inverse, &forward) ||
+            !pixman_transform_from_pixman_f_transform(&fixed, &inverse)) {
+            return;
+        }
+        pixman_image_set_transform(image, &fixed);
+        pixman_image_set_filter(
+            image, filter_ == Filter::Nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
+            nullptr, 0);
+    }
+    pixman_image_set_repeat(image, rectilinear ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+
+    int w = box.x1 - box.x0;
+    int h = box.y1 - box.y0;
+    if (color == Color3B::WHITE) {
+        pixman_image_t* mask = opacity < 255 ? solid(0, 0, 0, opacity) : nullptr;
+        pixman_image_composite32(PIXMAN_OP_OVER, image, mask, target, srcX, srcY, 0, 0, box.x0,
+                                 box.y0, w, h);
+        if (mask)
+            pixman_image_unref(mask);
+    } else {
+        // A component-alpha OVER would also scale the destination's share per channel by the
+        // tint, so a dark tint would let the background show through. Remove the destination
+        // by the picture's true coverage first, then add the tinted colour.
+        pixman_image_t* cover = opacity < 255 ? solid(0, 0, 0, opacity) : nullptr;
+        pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, image, cover, target, srcX, srcY, 0, 0,
+                                 box.x0, box.y0, w, h);
+        if (cover)
+            pixman_image_unref(cover);
+        pixman_image_t* tint = solid(mulUn8(color.r, opacity), mulUn8(color.g, opacity),
+                                     mulUn8(color.b, opacity), opacity);
+        pixman_image_set_component_alpha(tint, 1);
+        pixman_image_composite32(PIXMAN_OP_ADD, image, tint, target, srcX, srcY, 0, 0, box.x0,
+                                 box.y0, w, h);
+        pixman_image_unref(tint);
+    }
+    pixman_image_set_transform(image, nullptr);
+}
+
+void Renderer::drawTexture(const Node* node, const TextureQuad& quad) {
+    if (!node || !quad.texture || quad.opacity == 0 || !getTarget())
+        return;
+    double w = quad.rect.size.width;
+    double h = quad.rect.size.height;
+    if (!(w > 0) || !(h > 0) || !(quad.dest.size.width != 0) || !(quad.dest.size.height != 0))
+        return;
+    pixman_image_t* whole = TextureImageCache::getInstance().get(quad.texture);
+    if (!whole)
+        return;
+    int texW = pixman_image_get_width(whole);
+    int texH = pixman_image_get_height(whole);
+
+    // The picture's region in the texture, cut to the texture.
+    double rx = quad.rect.origin.x;
+    double ry = quad.rect.origin.y;
+    double rw = quad.rotated ? h : w;
+    double rh = quad.rotated ? w : h;
+    int cx0 = std::max(0, clampCoord(std::lround(rx)));
+    int cy0 = std::max(0, clampCoord(std::lround(ry)));
+    int cx1 = std::min(texW, clampCoord(std::lround(rx + rw)));
+    int cy1 = std::min(texH, clampCoord(std::lround(ry + rh)));
+    if (cx1 <= cx0 || cy1 <= cy0)
+        return;
+
+    pixman_image_t* view = whole;
+    bool ownView = false;
+    if (cx0 != 0 || cy0 != 0 || cx1 != texW || cy1 != texH) {
+        // Sampling outside the region must see transparency, not the atlas neighbours.
+        int stride = pixman_image_get_stride(whole);
+        auto* bits = reinterpret_cast<uint8_t*>(pixman_image_get_data(whole)) +
+                     static_cast<size_t>(cy0) * stride + static_cast<size_t>(cx0) * 4;
+        view = pixman_image_create_bits(PIXMAN_a8r8g8b8, cx1 - cx0, cy1 - cy0,
+                                        reinterpret_cast<uint32_t*>(bits), stride);
+        if (!view)
+            return;
+        ownView = true;
+    }
+
+    // view texel -> region texel -> upright picture (p right, q down) -> flips -> node -> pixel
+    Affine toRegion{1, 0, 0, 1, cx0 - rx, cy0 - ry};
+    Affine toUpright = quad.rotated ? Affine{0, -1, 1, 0, 0, h} : Affine{1, 0, 0, 1, 0, 0};
+    Affine flips{
+        quad.flippedX ? -1.0 : 1.0, 0, 0, quad.flippedY ? -1.0 : 1.0, quad.flippedX ? w : 0.0,
+        quad.flippedY ? h : 0.0};
+    double dw = quad.dest.size.width;
+    double dh = quad.dest.size.height;
+    Affine toNode{dw / w, 0, 0, -dh / h, quad.dest.origin.x, quad.dest.origin.y + dh};
+    Affine m =
+        compose(nodeToPixel(node), compose(toNode, compose(flips, compose(toUpright, toRegion))));
+    composite(view, m, quad.opacity, quad.color);
+    if (ownView)
+        pixman_image_unref(view);
+}
+
+void Renderer::fillRect(const Node* node, const Rect& rect, const Color4B& color) {
+    pixman_image_t* target = getTarget();
+    if (!node || !target || color.a == 0 || rect.size.width == 0 || rect.size.height == 0)
+        return;
+    Affine m = nodeToPixel(node);
+    pixman_image_t* src = solid(mulUn8(color.r, color.a), mulUn8(color.g, color.a),
+                                mulUn8(color.b, color.a), color.a);
+    Box clip = clipBox();
+    bool rectilinear = (std::fabs(m.b) < kEpsilon && std::fabs(m.c) < kEpsilon) ||
+                       (std::fabs(m.a) < kEpsilon && std::fabs(m.d) < kEpsilon);
+    if (rectilinear) {
+        // Square to the grid: whole pixels whose centres are covered.
+        Bounds b = mapBounds(m, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+        Box box{clampCoord(std::floor(b.x0 + 0.5)), clampCoord(std::floor(b.y0 + 0.5)),
+                clampCoord(std::floor(b.x1 + 0.5)), clampCoord(std::floor(b.y1 + 0.5))};
+        box.x0 = std::max(box.x0, clip.x0);
+        box.y0 = std::max(box.y0, clip.y0);
+        box.x1 = std::min(box.x1, clip.x1);
+        box.y1 = std::min(box.y1, clip.y1);
+        if (!box.empty())
+            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, target, 0, 0, 0, 0, box.x0,
+                                     box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    } else if (!clip.empty()) {
+        auto corner = [&](double x, double y) {
+            return pixman_point_fixed_t{pixman_double_to_fixed(m.a * x + m.c * y + m.tx),
+                                        pixman_double_to_fixed(m.b * x + m.d * y + m.ty)};
+        };
+        double x0 = rect.origin.x, y0 = rect.origin.y;
+        double x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
+        pixman_triangle_t tris[2] = {{corner(x0, y0), corner(x1, y0), corner(x1, y1)},
+                                     {corner(x0, y0), corner(x1, y1), corner(x0, y1)}};
+        pixman_region32_t region;
+        pixman_region32_init_rect(&region, clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
+        pixman_image_set_clip_region32(target, &region);
+        pixman_composite_triangles(PIXMAN_OP_OVER, src, target, PIXMAN_a8, 0, 0, 0, 0, 2, tris);
+        pixman_image_set_clip_region32(target, nullptr);
+        pixman_region32_fini(&region);
+    }
+    pixman_image_unref(src);
+}
+
+}  // namespace eng

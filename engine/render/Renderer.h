@@ -1,0 +1,121 @@
+#pragma once
+
+#include <pixman.h>
+
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "engine/scene/Image.h"
+
+namespace eng {
+
+class Node;
+class Texture;
+
+// A textured rectangle to draw in a node's space.
+struct TextureQuad {
+    Texture* texture = nullptr;
+    // The picture's place in the texture, in texels, with its upright size. When rotated, the
+    // picture is stored turned a quarter clockwise and covers rect.height x rect.width texels
+    // from rect.origin.
+    Rect rect;
+    bool rotated = false;
+    bool flippedX = false;
+    bool flippedY = false;
+    // The node-space rectangle the picture is stretched over.
+    Rect dest;
+    uint8_t opacity = 255;
+    Color3B color;  // tint, multiplied into the picture's colour
+};
+
+// Software renderer: draws a node tree into a premultiplied ARGB32 pixman image.
+//
+// Scene points map to pixels one to one; the scene's y axis points up and the image's rows run
+// top first, so the only flip happens here, at the base of every transform. Sprites are
+// composited with their node's transform as pixman's affine transform, and their displayed
+// opacity and tint applied by a solid mask in the same composite.
+class Renderer {
+  public:
+    enum class Filter { Nearest, Bilinear };
+
+    // A renderer with its own transparent target; a size below 1 gives a renderer that draws
+    // nothing and reads back an empty image.
+    Renderer(int width, int height);
+    // Draws into `target` (an a8r8g8b8 image, referenced while the renderer lives).
+    explicit Renderer(pixman_image_t* target);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    // The image drawn into now (an off-screen pass's while one is pushed).
+    pixman_image_t* getTarget() const;
+
+    void setFilter(Filter filter) { filter_ = filter; }
+    Filter getFilter() const { return filter_; }
+
+    // Fills the whole target, ignoring clips.
+    void clear(const Color4B& color = Color4B(0, 0, 0, 0));
+
+    // Draws `root` and its subtree. `rootParent` stands for the root's parent's world transform:
+    // identity draws the root with only its own transform (a scene, or a render target's
+    // capture); a parent's world transform draws the root where it shows on screen.
+    void render(Node* root, const AffineTransform& rootParent = AffineTransform::identity());
+
+    // Maps the node's points to target pixels (x right, y down) through the node's transforms
+    // up to the root being rendered. Outside a render, or for a node not under the root, the
+    // node's whole world transform is used.
+    AffineTransform getNodeToPixelTransform(const Node* node) const;
+    // Pixel bounds of a node-space rectangle, rounded outwards.
+    Rect getPixelBounds(const Node* node, const Rect& rect) const;
+
+    // --- drawing, in a node's space ---
+    void drawTexture(const Node* node, const TextureQuad& quad);
+    // A filled rectangle; `color` is straight alpha and final (callers fold in opacity).
+    void fillRect(const Node* node, const Rect& rect, const Color4B& color);
+    // A premultiplied image whose pixel space maps to target pixels by `imageToPixel`.
+    void drawImage(pixman_image_t* image, const AffineTransform& imageToPixel,
+                   uint8_t opacity = 255, const Color3B& color = Color3B::WHITE);
+
+    // --- clipping: nested clips intersect; the pixel bounds of the rectangle are used ---
+    void pushClip(const Node* node, const Rect& rect);
+    void popClip();
+    // The current clip in pixels (the whole target without clips).
+    Rect getClipRect() const;
+
+    // --- off-screen passes (nodes that post-process their subtree) ---
+    // Redirects drawing into `target`, which must have this renderer's size; false otherwise.
+    bool pushTarget(pixman_image_t* target);
+    void popTarget();
+
+    // The target's pixels as an upright straight-alpha image.
+    Image readPixels() const;
+
+  private:
+    // Double-precision affine map (same layout as AffineTransform).
+    struct Affine {
+        double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    };
+    struct Box {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+
+    Affine nodeToPixel(const Node* node) const;
+    Box clipBox() const;
+    void composite(pixman_image_t* image, const Affine& imageToPixel, uint8_t opacity,
+                   const Color3B& color);
+
+    pixman_image_t* target_ = nullptr;
+    std::vector<pixman_image_t*> targets_;  // pushed off-screen passes
+    std::vector<Box> clips_;
+    int width_ = 0;
+    int height_ = 0;
+    Filter filter_ = Filter::Bilinear;
+
+    Node* root_ = nullptr;
+    Affine rootParent_;
+};
+
+}  // namespace eng

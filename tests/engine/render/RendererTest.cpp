@@ -1,0 +1,372 @@
+#include "engine/render/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/base/WeakPtr.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
+#include "tests/engine/render/RenderFixtures.h"
+
+namespace eng {
+namespace {
+
+using test::makeImage;
+using test::numbered;
+using test::pixelAt;
+using test::solidImage;
+
+constexpr Color4B kBlack(0, 0, 0, 255);
+constexpr Color4B kWhite(255, 255, 255, 255);
+constexpr Color4B kClear(0, 0, 0, 0);
+
+class RendererTest : public ::testing::Test {
+  protected:
+    void TearDown() override { AutoreleasePool::drain(); }
+
+    // A sprite with its lower-left corner at (x, y) of its parent.
+    Sprite* cornerSprite(Node* parent, const Image& image, float x = 0, float y = 0) {
+        Sprite* sprite = Sprite::createWithTexture(Texture::createWithImage(image));
+        sprite->setAnchorPoint(Vec2(0, 0));
+        sprite->setPosition(x, y);
+        parent->addChild(sprite);
+        return sprite;
+    }
+
+    Image draw(Node* root, int w, int h, Color4B background = kClear,
+               Renderer::Filter filter = Renderer::Filter::Nearest) {
+        Renderer renderer(w, h);
+        renderer.setFilter(filter);
+        renderer.clear(background);
+        renderer.render(root);
+        return renderer.readPixels();
+    }
+
+    RefPtr<Node> root_ = Node::create();
+};
+
+struct TurnCase {
+    const char* name;
+    float rotation;
+    bool flippedX;
+    bool flippedY;
+    // Source pixel shown at (x, y) of a 4 x 4 output.
+    int (*srcX)(int x, int y);
+    int (*srcY)(int x, int y);
+};
+
+class SpriteTurnTest
+    : public RendererTest,
+      public ::testing::WithParamInterface<std::tuple<TurnCase, Renderer::Filter>> {};
+
+TEST_P(SpriteTurnTest, QuarterTurnsAndFlipsMoveWholePixels) {
+    const auto& [turn, filter] = GetParam();
+    Image picture = makeImage(4, 4, numbered);
+    Sprite* sprite = Sprite::createWithTexture(Texture::createWithImage(picture));
+    sprite->setPosition(2, 2);  // anchor (0.5, 0.5): the picture covers the canvas
+    sprite->setRotation(turn.rotation);
+    sprite->setFlippedX(turn.flippedX);
+    sprite->setFlippedY(turn.flippedY);
+    root_->addChild(sprite);
+
+    Image out = draw(root_.get(), 4, 4, kClear, filter);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(pixelAt(out, x, y), numbered(turn.srcX(x, y), turn.srcY(x, y)))
+                << turn.name << " at " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, SpriteTurnTest,
+    ::testing::Combine(
+        ::testing::Values(TurnCase{"upright", 0, false, false, [](int x, int) { return x; },
+                                   [](int, int y) { return y; }},
+                          // Clockwise on screen: the left column becomes the top row.
+                          TurnCase{"cw90", 90, false, false, [](int, int y) { return y; },
+                                   [](int x, int) { return 3 - x; }},
+                          TurnCase{"cw180", 180, false, false, [](int x, int) { return 3 - x; },
+                                   [](int, int y) { return 3 - y; }},
+                          TurnCase{"ccw90", -90, false, false, [](int, int y) { return 3 - y; },
+                                   [](int x, int) { return x; }},
+                          TurnCase{"flipX", 0, true, false, [](int x, int) { return 3 - x; },
+                                   [](int, int y) { return y; }},
+                          TurnCase{"flipY", 0, false, true, [](int x, int) { return x; },
+                                   [](int, int y) { return 3 - y; }},
+                          // The flip belongs to the picture, the turn to the node.
+                          TurnCase{"flipX_cw90", 90, true, false, [](int, int y) { return 3 - y; },
+                                   [](int x, int) { return 3 - x; }}),
+        ::testing::Values(Renderer::Filter::Nearest, Renderer::Filter::Bilinear)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == Renderer::Filter::Nearest ? "_nearest" : "_bilinear");
+    });
+
+TEST_F(RendererTest, RotatedAtlasRegionShowsUprightWithoutItsNeighbours) {
+    // A 3 x 2 picture stored turned clockwise at (1, 1) of a 5 x 6 atlas full of magenta.
+    const Color4B junk(255, 0, 255, 255);
+    Image atlas = makeImage(5, 6, [&](int x, int y) {
+        int u = x - 1, v = y - 1;
+        if (u < 0 || u > 1 || v < 0 || v > 2)
+            return junk;
+        return numbered(v, 1 - u);  // upright (p, q) = (v, h - 1 - u)
+    });
+    Sprite* sprite =
+        Sprite::createWithTexture(Texture::createWithImage(atlas), Rect(1, 1, 3, 2), true);
+    EXPECT_EQ(sprite->getContentSize(), Size(3, 2));
+    sprite->setAnchorPoint(Vec2(0, 0));
+    sprite->setScale(2);
+    root_->addChild(sprite);
+
+    Image out = draw(root_.get(), 8, 6, kBlack);
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            // The picture fills the bottom-left 6 x 4 pixels; rows 0-1 and columns 6-7 stay black.
+            bool inside = x < 6 && y >= 2;
+            EXPECT_EQ(pixelAt(out, x, y), inside ? numbered(x / 2, (y - 2) / 2) : kBlack)
+                << x << "," << y;
+        }
+    }
+}
+
+TEST_F(RendererTest, ScaledSpriteFiltering) {
+    Image picture = makeImage(2, 1, [](int x, int) { return x == 0 ? kBlack : kWhite; });
+    Sprite* sprite = cornerSprite(root_.get(), picture);
+    sprite->setScaleX(4);
+
+    Image nearest = draw(root_.get(), 8, 1, kClear, Renderer::Filter::Nearest);
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(pixelAt(nearest, x, 0), x < 4 ? kBlack : kWhite) << x;
+
+    // Bilinear blends between texel centres; the edges stay solid (no fade into transparency).
+    Image smooth = draw(root_.get(), 8, 1, kClear, Renderer::Filter::Bilinear);
+    EXPECT_EQ(pixelAt(smooth, 0, 0), kBlack);
+    EXPECT_EQ(pixelAt(smooth, 1, 0), kBlack);
+    EXPECT_NEAR(pixelAt(smooth, 3, 0).r, 96, 2);  // 0.375 of the way to white
+    EXPECT_NEAR(pixelAt(smooth, 4, 0).r, 159, 2);
+    EXPECT_EQ(pixelAt(smooth, 7, 0), kWhite);
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(pixelAt(smooth, x, 0).a, 255) << x;
+}
+
+struct CascadeCase {
+    uint8_t parentOpacity;
+    uint8_t childOpacity;
+    bool parentVisible;
+    bool childVisible;
+    bool cascade;
+    uint8_t grey;  // white sprite over black
+};
+
+class OpacityCascadeTest : public RendererTest,
+                           public ::testing::WithParamInterface<CascadeCase> {};
+
+TEST_P(OpacityCascadeTest, DisplayedOpacityAndVisibility) {
+    const CascadeCase& c = GetParam();
+    Node* parent = Node::create();
+    parent->setOpacity(c.parentOpacity);
+    parent->setVisible(c.parentVisible);
+    parent->setCascadeOpacityEnabled(c.cascade);
+    root_->addChild(parent);
+    Sprite* child = cornerSprite(parent, solidImage(2, 2, kWhite));
+    child->setOpacity(c.childOpacity);
+    child->setVisible(c.childVisible);
+
+    Image out = draw(root_.get(), 2, 2, kBlack);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pixelAt(out, i % 2, i / 2), Color4B(c.grey, c.grey, c.grey, 255));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpacityCascadeTest,
+                         ::testing::Values(CascadeCase{255, 255, true, true, true, 255},
+                                           CascadeCase{255, 128, true, true, true, 128},
+                                           CascadeCase{51, 255, true, true, true, 51},
+                                           CascadeCase{128, 128, true, true, true, 64},
+                                           CascadeCase{128, 128, true, true, false, 128},
+                                           CascadeCase{0, 255, true, true, true, 0},
+                                           CascadeCase{255, 255, false, true, true, 0},
+                                           CascadeCase{255, 255, true, false, true, 0}),
+                         [](const auto& info) {
+                             const CascadeCase& c = info.param;
+                             return "p" + std::to_string(c.parentOpacity) + "_c" +
+                                    std::to_string(c.childOpacity) +
+                                    (c.parentVisible ? "" : "_parentHidden") +
+                                    (c.childVisible ? "" : "_childHidden") +
+                                    (c.cascade ? "" : "_noCascade");
+                         });
+
+struct TintCase {
+    const char* name;
+    Color4B pixel;
+    Color3B tint;
+    uint8_t opacity;
+    Color4B background;
+    Color4B expected;
+};
+
+class TintTest : public RendererTest, public ::testing::WithParamInterface<TintCase> {};
+
+TEST_P(TintTest, TintMultipliesColourAndCoverageStaysTrue) {
+    const TintCase& c = GetParam();
+    Sprite* sprite = cornerSprite(root_.get(), solidImage(1, 1, c.pixel));
+    sprite->setColor(c.tint);
+    sprite->setOpacity(c.opacity);
+    EXPECT_EQ(pixelAt(draw(root_.get(), 1, 1, c.background), 0, 0), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TintTest,
+    ::testing::Values(
+        TintCase{"opaque", {200, 100, 50, 255}, {255, 128, 0}, 255, kWhite, {200, 50, 0, 255}},
+        // Half-covered pixel over white: premultiplied (100, 50, 25, 128), tinted (100, 25, 0),
+        // plus white * 127/255. A per-channel coverage would let the blue background through.
+        TintCase{
+            "half_alpha", {200, 100, 50, 128}, {255, 128, 0}, 255, kWhite, {227, 152, 127, 255}},
+        TintCase{"black_tint", {255, 255, 255, 255}, {0, 0, 0}, 255, {255, 0, 0, 255}, kBlack},
+        // Opacity 128 folds into the tint: (255, 128, 0) * 128/255 over black.
+        TintCase{"with_opacity", kWhite, {255, 128, 0}, 128, kBlack, {128, 64, 0, 255}},
+        TintCase{"into_clear", kWhite, {0, 255, 0}, 255, kClear, {0, 255, 0, 255}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RendererTest, ParentTintCascades) {
+    Node* parent = Node::create();
+    parent->setColor(Color3B(255, 0, 255));
+    root_->addChild(parent);
+    Sprite* child = cornerSprite(parent, solidImage(1, 1, kWhite));
+    child->setColor(Color3B(0, 255, 255));
+    EXPECT_EQ(pixelAt(draw(root_.get(), 1, 1, kBlack), 0, 0), Color4B(0, 0, 255, 255));
+}
+
+// A node that clips its subtree to a rectangle of its own space, as scroll areas do.
+class ClipNode : public Node {
+  public:
+    static ClipNode* create(const Rect& clip) {
+        auto* node = createView<ClipNode>();
+        node->clip_ = clip;
+        return node;
+    }
+    void visit(Renderer& renderer) override {
+        renderer.pushClip(this, clip_);
+        Node::visit(renderer);
+        renderer.popClip();
+    }
+
+  private:
+    Rect clip_;
+};
+
+TEST_F(RendererTest, ClipsNestAndIntersect) {
+    // Outer clip (1, 1)-(7, 6) in scene points, inner (3, 0)-(8, 4) in a child moved by (1, 0).
+    ClipNode* outer = ClipNode::create(Rect(1, 1, 6, 5));
+    root_->addChild(outer);
+    ClipNode* inner = ClipNode::create(Rect(2, -1, 5, 4));
+    inner->setPosition(1, 0);
+    outer->addChild(inner);
+    cornerSprite(inner, solidImage(8, 8, kWhite), -1, 0);
+    // A sprite after the inner clip is popped sees the outer clip only.
+    const Color4B red(255, 0, 0, 255);
+    cornerSprite(outer, solidImage(1, 8, red), 1, 0);
+
+    Image out = draw(root_.get(), 8, 8, kBlack);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            int sceneY = 7 - y;  // pixel rows run top first
+            bool inOuter = x >= 1 && x < 7 && sceneY >= 1 && sceneY < 6;
+            bool inInner = x >= 3 && x < 8 && sceneY >= 0 && sceneY < 3;
+            Color4B expected = kBlack;
+            if (inOuter && inInner)
+                expected = kWhite;
+            if (inOuter && x == 1)
+                expected = red;
+            EXPECT_EQ(pixelAt(out, x, y), expected) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(RendererTest, SecondClipLeavesAfterPop) {
+    ClipNode* clip = ClipNode::create(Rect(0, 0, 1, 1));
+    root_->addChild(clip);
+    cornerSprite(clip, solidImage(2, 1, kWhite));
+    cornerSprite(root_.get(), solidImage(1, 1, Color4B(0, 0, 255, 255)), 1, 0);
+    Image out = draw(root_.get(), 2, 1, kBlack);
+    EXPECT_EQ(pixelAt(out, 0, 0), kWhite);
+    EXPECT_EQ(pixelAt(out, 1, 0), Color4B(0, 0, 255, 255));
+}
+
+TEST_F(RendererTest, ChangedTexturePixelsAreDrawnAfresh) {
+    Texture* texture = Texture::createWithImage(solidImage(1, 1, kWhite));
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    sprite->setAnchorPoint(Vec2(0, 0));
+    root_->addChild(sprite);
+    EXPECT_EQ(pixelAt(draw(root_.get(), 1, 1), 0, 0), kWhite);
+    texture->updateWithImage(solidImage(1, 1, Color4B(0, 255, 0, 255)));
+    EXPECT_EQ(pixelAt(draw(root_.get(), 1, 1), 0, 0), Color4B(0, 255, 0, 255));
+}
+
+TEST_F(RendererTest, RootParentPlacesTheRoot) {
+    Node* parent = Node::create();
+    parent->setPosition(100, 100);
+    parent->setScale(3);
+    Sprite* sprite = cornerSprite(parent, solidImage(1, 1, kWhite), 1, 0);
+    // Only the root's own transform: the parent's offset and scale play no part.
+    Image own = draw(sprite, 2, 1);
+    EXPECT_EQ(pixelAt(own, 0, 0), kClear);
+    EXPECT_EQ(pixelAt(own, 1, 0), kWhite);
+    // With a stand-in parent transform the root moves with it.
+    Renderer renderer(2, 1);
+    AffineTransform shift;
+    shift.tx = -1;
+    renderer.render(sprite, shift);
+    EXPECT_EQ(pixelAt(renderer.readPixels(), 0, 0), kWhite);
+    EXPECT_EQ(pixelAt(renderer.readPixels(), 1, 0), kClear);
+}
+
+TEST_F(RendererTest, FilledRectanglesInNodeSpace) {
+    struct RectNode : Node {
+        Rect rect;
+        Color4B color;
+        void draw(Renderer& renderer) override { renderer.fillRect(this, rect, color); }
+    };
+    auto* box = new RectNode();
+    box->autorelease();
+    box->rect = Rect(1, 1, 2, 1);
+    box->color = Color4B(255, 0, 0, 128);
+    box->setPosition(1, 0);
+    root_->addChild(box);
+
+    Image out = draw(root_.get(), 4, 2, kBlack);
+    // Scene (2, 1)-(4, 2) is pixel row 0, columns 2-3; half red over black.
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(pixelAt(out, x, y), (y == 0 && x >= 2) ? Color4B(128, 0, 0, 255) : kBlack)
+                << x << "," << y;
+
+    // A quarter-turned box covers the turned pixels.
+    box->setPosition(0, 0);
+    box->rect = Rect(0, 0, 2, 1);
+    box->color = kWhite;
+    box->setRotation(-90);  // counter-clockwise: (0, 0)-(2, 1) -> x in [-1, 0], y in [0, 2]
+    box->setPosition(1, 0);
+    Image turned = draw(root_.get(), 4, 2, kBlack);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(pixelAt(turned, x, y), x == 0 ? kWhite : kBlack) << x << "," << y;
+
+    // Turned by 45 degrees: a diamond about (4, 4) reaching 2.83 from its centre.
+    box->rect = Rect(-2, -2, 4, 4);
+    box->setRotation(45);
+    box->setPosition(4, 4);
+    Image diamond = draw(root_.get(), 8, 8, kBlack);
+    for (auto [x, y] : {std::pair{3, 3}, {4, 3}, {3, 4}, {4, 4}})
+        EXPECT_EQ(pixelAt(diamond, x, y), kWhite) << x << "," << y;
+    for (auto [x, y] : {std::pair{0, 0}, {7, 7}, {1, 1}, {6, 1}, {1, 6}})
+        EXPECT_EQ(pixelAt(diamond, x, y), kBlack) << x << "," << y;
+}
+
+TEST_F(RendererTest, EmptyRendererDrawsNothing) {
+    Renderer renderer(0, 5);
+    cornerSprite(root_.get(), solidImage(1, 1, kWhite));
+    renderer.render(root_.get());
+    EXPECT_TRUE(renderer.readPixels().empty());
+}
+
+}  // namespace
+}  // namespace eng
