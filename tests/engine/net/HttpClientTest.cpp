@@ -1,0 +1,129 @@
+// The client's own rules (URL resolution, delivery order, never inside send) on the scripted
+// transport; the network itself is covered by CurlTransportTest.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/net/HttpClient.h"
+#include "engine/net/ScriptedHttpTransport.h"
+
+namespace eng {
+namespace {
+
+class HttpClientTest : public ::testing::Test {
+  protected:
+    HttpClientTest() {
+        auto transport = std::make_unique<ScriptedHttpTransport>();
+        scripted = transport.get();
+        client = std::make_unique<HttpClient>(std::move(transport));
+    }
+    void send(const std::string& url, const std::string& tag) {
+        client->send({url, tag},
+                     [this](HttpClient&, const HttpResponse& r) { delivered.push_back(r); });
+    }
+    ScriptedHttpTransport* scripted = nullptr;
+    std::unique_ptr<HttpClient> client;
+    std::vector<HttpResponse> delivered;
+};
+
+TEST_F(HttpClientTest, ResolvesServicePathsAgainstTheBaseUrl) {
+    struct Case {
+        std::string base, input, expected;
+    } cases[] = {
+        {"https://svc.example", "/port/api/appList?type=1",
+         "https://svc.example/port/api/appList?type=1"},
+        {"https://svc.example/", "/a", "https://svc.example/a"},
+        {"https://svc.example", "http://other.example/x.png", "http://other.example/x.png"},
+        {"", "/a", ""},
+    };
+    for (const Case& c : cases) {
+        client->setServiceBaseUrl(c.base);
+        EXPECT_EQ(client->resolve(c.input), c.expected) << c.base << " + " << c.input;
+    }
+    client->setServiceBaseUrl("https://svc.example");
+    send("/port/api/protocal?p_type=1", "policy");
+    ASSERT_EQ(scripted->getRequests().size(), 1u);
+    EXPECT_EQ(scripted->getRequests()[0].url, "https://svc.example/port/api/protocal?p_type=1");
+    EXPECT_EQ(scripted->getRequests()[0].request.url, "/port/api/protocal?p_type=1");
+}
+
+TEST_F(HttpClientTest, RefusedUrlsFailAtTheNextPollNotInsideSend) {
+    struct Case {
+        std::string url, errorFragment;
+    } cases[] = {
+        {"/needs/a/base", "no service base URL"},
+        {"file:///etc/passwd", "unsupported URL"},
+        {"ftp://host/file", "unsupported URL"},
+        {"", "unsupported URL"},
+    };
+    for (const Case& c : cases) {
+        send(c.url, "t");
+    }
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_TRUE(scripted->getRequests().empty()) << "refused before reaching the transport";
+    EXPECT_EQ(client->inFlight(), 4u);
+    client->poll();
+    ASSERT_EQ(delivered.size(), 4u);
+    for (size_t i = 0; i < delivered.size(); ++i) {
+        EXPECT_FALSE(delivered[i].succeeded);
+        EXPECT_EQ(delivered[i].request.url, cases[i].url);
+        EXPECT_NE(delivered[i].error.find(cases[i].errorFragment), std::string::npos)
+            << delivered[i].error;
+    }
+    EXPECT_EQ(client->inFlight(), 0u);
+}
+
+TEST_F(HttpClientTest, DeliversInCompletionOrderWithTheRequestAndItsTag) {
+    send("http://h/1", "one");
+    send("http://h/2", "two");
+    send("http://h/3", "three");
+    client->poll();
+    EXPECT_TRUE(delivered.empty());
+    ASSERT_TRUE(scripted->respondTo("three", 200, "3"));
+    ASSERT_TRUE(scripted->failTo("one", "Couldn't connect"));
+    ASSERT_TRUE(scripted->respondTo("two", 500, "oops"));
+    client->poll();
+    ASSERT_EQ(delivered.size(), 3u);
+    EXPECT_EQ(delivered[0].request.tag, "three");
+    EXPECT_TRUE(delivered[0].succeeded);
+    EXPECT_EQ(delivered[0].body, "3");
+    EXPECT_EQ(delivered[1].request.tag, "one");
+    EXPECT_FALSE(delivered[1].succeeded);
+    EXPECT_EQ(delivered[1].error, "Couldn't connect");
+    EXPECT_EQ(delivered[2].request.tag, "two");
+    EXPECT_EQ(delivered[2].status, 500);
+    EXPECT_EQ(delivered[2].error, "HTTP 500");
+    EXPECT_EQ(client->inFlight(), 0u);
+}
+
+// A handler that re-sends its failed request: one delivery per poll, never nested.
+TEST_F(HttpClientTest, RequestReSentFromItsCompletionWaitsForTheNextPoll) {
+    int depth = 0, maxDepth = 0, deliveries = 0;
+    HttpCallback retry = [&](HttpClient& c, const HttpResponse& r) {
+        ++depth;
+        maxDepth = std::max(maxDepth, depth);
+        ++deliveries;
+        c.send(r.request, retry);
+        --depth;
+    };
+    client->send({"/list", "list"}, retry);  // no base URL: refused, fails at every poll
+    for (int frame = 1; frame <= 10; ++frame) {
+        client->poll();
+        EXPECT_EQ(deliveries, frame);
+    }
+    EXPECT_EQ(maxDepth, 1);
+
+    EXPECT_EQ(client->inFlight(), 1u) << "the re-sent request waits for the next poll";
+}
+
+TEST_F(HttpClientTest, DestroyingTheClientDropsOpenRequestsSilently) {
+    bool called = false;
+    client->send({"http://h/x", "x"}, [&](HttpClient&, const HttpResponse&) { called = true; });
+    client.reset();
+    EXPECT_FALSE(called);
+}
+
+}  // namespace
+}  // namespace eng
