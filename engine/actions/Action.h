@@ -9,7 +9,7 @@ class Node;
 // Base of every timed or instant action. The action manager owns running actions (retains them
 // while they run) and steps them once per frame with the frame's delta.
 class Action : public Ref {
-public:
+  public:
     static constexpr int kInvalidTag = -1;
 
     virtual void startWithTarget(Node* target);
@@ -25,7 +25,7 @@ public:
     int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
-protected:
+  protected:
     Node* target_ = nullptr;
     Node* originalTarget_ = nullptr;
     int tag_ = kInvalidTag;
@@ -33,11 +33,11 @@ protected:
 
 // An action with a known duration (0 for instants).
 class FiniteTimeAction : public Action {
-public:
+  public:
     float getDuration() const { return duration_; }
     void setDuration(float duration) { duration_ = duration; }
 
-protected:
+  protected:
     float duration_ = 0;
 };
 
@@ -45,7 +45,7 @@ protected:
 // the progress, 1 at the end; a derived action only overrides startWithTarget() and update().
 // Composite actions pass a frame's overshoot on to their next inner run.
 class ActionInterval : public FiniteTimeAction {
-public:
+  public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override;
@@ -53,20 +53,23 @@ public:
     // Time past the end after the last step (0 while running).
     float getOvershoot() const;
 
-protected:
+  protected:
     bool initWithDuration(float duration);
+    // Progress for a time since the start: 1 once the end is reached (with kTimeEpsilon).
+    float progressAt(double time) const;
     float elapsed_ = 0;
     bool firstTick_ = true;
+    double time_ = 0;  // exact elapsed time; elapsed_ mirrors it as float
 };
 
 // Runs once, at its first step.
 class ActionInstant : public FiniteTimeAction {
-public:
+  public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override { return done_; }
 
-protected:
+  protected:
     bool done_ = false;
 };
 

@@ -4,6 +4,10 @@
 
 namespace eng {
 
+// Slack when comparing accumulated frame time with a duration, so that 18 frames of 1/60 s reach
+// 0.3 s despite float rounding.
+inline constexpr float kTimeEpsilon = 1e-4f;
+
 struct Vec2 {
     float x = 0;
     float y = 0;
@@ -68,7 +72,8 @@ struct Color4B {
     uint8_t b = 255;
     uint8_t a = 255;
     constexpr Color4B() = default;
-    constexpr Color4B(uint8_t ar, uint8_t ag, uint8_t ab, uint8_t aa) : r(ar), g(ag), b(ab), a(aa) {}
+    constexpr Color4B(uint8_t ar, uint8_t ag, uint8_t ab, uint8_t aa)
+        : r(ar), g(ag), b(ab), a(aa) {}
     bool operator==(const Color4B& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
 };
 
@@ -81,7 +86,7 @@ struct AffineTransform {
     AffineTransform after(const AffineTransform& first) const;
     float determinant() const { return a * d - b * c; }
     bool isInvertible() const;
-    AffineTransform inverted() const;  // identity-free: callers check isInvertible()
+    AffineTransform inverted() const;       // identity-free: callers check isInvertible()
     Rect applyToRect(const Rect& r) const;  // axis-aligned bounds of the mapped rectangle
 };
 

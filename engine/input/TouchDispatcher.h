@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/base/Types.h"
 
 namespace eng {
@@ -13,7 +15,12 @@ class KeyListener;
 // its parent, a later sibling before an earlier one, z respected), then fixed positive
 // priorities. Node-bound listeners are asked only while their node runs and is not paused.
 class TouchDispatcher {
-public:
+  public:
+    TouchDispatcher();
+    ~TouchDispatcher();
+    TouchDispatcher(const TouchDispatcher&) = delete;
+    TouchDispatcher& operator=(const TouchDispatcher&) = delete;
+
     // The dispatcher retains listeners until they are removed.
     void addListenerWithSceneGraphPriority(TouchListener* listener, Node* node);
     void addListenerWithFixedPriority(TouchListener* listener, int priority);  // priority != 0
@@ -30,6 +37,16 @@ public:
     void touchCancelled(int id, const Vec2& location);
     void keyPressed(int keyCode);
     void keyReleased(int keyCode);
+
+    // Registered listeners still in effect (tests and diagnostics).
+    size_t getListenerCount() const;
+    bool hasListener(const TouchListener* listener) const;
+    // Touch ids currently down.
+    size_t getActiveTouchCount() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace eng

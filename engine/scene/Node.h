@@ -15,7 +15,7 @@ class Renderer;
 // A scene-graph node. Children keep their order of addition (getChildren is never reordered);
 // the local z-order changes draw and touch order only.
 class Node : public Ref {
-public:
+  public:
     static Node* create();
     Node();
     ~Node() override;
@@ -126,7 +126,8 @@ public:
     // interval 0 runs every frame; repeat counts extra runs (kRepeatForever for ever);
     // delay 0 puts the first run one interval after scheduling.
     static constexpr unsigned kRepeatForever = 0xffffffffu;
-    void schedule(const std::function<void(float)>& callback, float interval, const std::string& key);
+    void schedule(const std::function<void(float)>& callback, float interval,
+                  const std::string& key);
     void schedule(const std::function<void(float)>& callback, float interval, unsigned repeat,
                   float delay, const std::string& key);
     void scheduleOnce(const std::function<void(float)>& callback, float delay,
@@ -145,12 +146,12 @@ public:
     virtual void visit(Renderer& renderer);
     virtual void draw(Renderer& renderer);
 
-protected:
+  protected:
     // Called by the frame loop's scheduler bookkeeping; not for game code.
     friend class Engine;
     void markTransformDirty();
 
-private:
+  private:
     void insertChild(Node* child, int z);
     void detachChild(Node* child, size_t index, bool cleanup);
 
@@ -175,6 +176,10 @@ private:
     float rotation_ = 0;
     mutable AffineTransform toParent_;
     mutable bool toParentDirty_ = true;
+    // World cache; a dirty node always has dirty descendants, so marking stops at dirty nodes.
+    mutable AffineTransform toWorld_;
+    mutable bool toWorldDirty_ = true;
+    void markWorldDirty();
 };
 
 }  // namespace eng

@@ -1,0 +1,67 @@
+#include "engine/actions/Action.h"
+
+#include <algorithm>
+
+#include "engine/base/Types.h"
+
+namespace eng {
+
+void Action::startWithTarget(Node* target) {
+    target_ = target;
+    originalTarget_ = target;
+}
+
+void Action::stop() {
+    target_ = nullptr;
+}
+
+void Action::update(float /*t*/) {}
+
+// --- ActionInterval ---
+
+bool ActionInterval::initWithDuration(float duration) {
+    duration_ = std::max(0.0f, duration);
+    return true;
+}
+
+void ActionInterval::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    time_ = 0;
+    elapsed_ = 0;
+    firstTick_ = true;
+}
+
+float ActionInterval::progressAt(double time) const {
+    if (time + kTimeEpsilon >= duration_)
+        return 1.0f;
+    return static_cast<float>(std::max(0.0, time / duration_));
+}
+
+void ActionInterval::step(float dt) {
+    firstTick_ = false;
+    time_ += dt;
+    elapsed_ = static_cast<float>(time_);
+    update(progressAt(time_));
+}
+
+bool ActionInterval::isDone() const {
+    return !firstTick_ && time_ + kTimeEpsilon >= duration_;
+}
+
+float ActionInterval::getOvershoot() const {
+    return isDone() ? static_cast<float>(time_ - duration_) : 0.0f;
+}
+
+// --- ActionInstant ---
+
+void ActionInstant::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    done_ = false;
+}
+
+void ActionInstant::step(float /*dt*/) {
+    done_ = true;
+    update(1.0f);
+}
+
+}  // namespace eng

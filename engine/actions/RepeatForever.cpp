@@ -1,0 +1,49 @@
+#include "engine/actions/RepeatForever.h"
+
+#include "engine/base/Types.h"
+
+namespace eng {
+
+RepeatForever* RepeatForever::create(ActionInterval* action) {
+    auto* repeat = new RepeatForever();
+    if (action)
+        action->retain();
+    repeat->inner_ = action;
+    repeat->autorelease();
+    return repeat;
+}
+
+RepeatForever::~RepeatForever() {
+    if (inner_)
+        inner_->release();
+}
+
+void RepeatForever::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    if (inner_)
+        inner_->startWithTarget(target);
+}
+
+void RepeatForever::stop() {
+    if (inner_ && target_)
+        inner_->stop();
+    ActionInterval::stop();
+}
+
+void RepeatForever::step(float dt) {
+    if (!inner_ || !target_)
+        return;
+    firstTick_ = false;
+    inner_->step(dt);
+    while (target_ && inner_->isDone()) {
+        const float overshoot = inner_->getOvershoot();
+        inner_->stop();
+        inner_->startWithTarget(target_);
+        // Nothing to wait for: the next run belongs to the next frame.
+        if (inner_->getDuration() <= kTimeEpsilon)
+            break;
+        inner_->step(overshoot);
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+class Node;
+
+// Per-target timers keyed by name. A timer scheduled at any time counts time from the next frame
+// and only while its target is running and not paused; it catches up within a frame (several
+// firings when a frame spans several intervals). Rescheduling a key replaces its timer.
+class Scheduler {
+  public:
+    static constexpr unsigned kRepeatForever = 0xffffffffu;
+    using Callback = std::function<void(float)>;
+
+    Scheduler();
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // interval 0: every frame; repeat: extra runs after the first; delay 0: the first run one
+    // interval after scheduling, otherwise after `delay`.
+    void schedule(Node* target, Callback callback, float interval, unsigned repeat, float delay,
+                  const std::string& key);
+    void unschedule(Node* target, const std::string& key);
+    void unscheduleAll(Node* target);
+    bool isScheduled(const Node* target, const std::string& key) const;
+    size_t getTimerCount() const;
+
+    void targetEntered(Node* target);
+    void update(float dt);
+
+  private:
+    struct Timer;
+    struct Element;
+    Element* find(const Node* target) const;
+    void removeTimer(Element* element, size_t index);
+    void compact();
+    void run(Element* element, Timer* timer, float dt);
+
+    std::vector<Element*> elements_;
+    std::unordered_map<const Node*, Element*> index_;
+    uint64_t frame_ = 0;
+    bool updating_ = false;
+    bool needsCompact_ = false;
+};
+
+}  // namespace eng
