@@ -95,6 +95,13 @@ TEST(Startup, RootSceneHoldsTheLayersThenTheHiddenPlaceholders) {
     EXPECT_EQ(strip->getBoundingBox(), eng::Rect(0, 0, 680, 15));
 }
 
+TEST(Startup, AWindowTheHostMadeIsKept) {
+    GameHarness game;
+    eng::Engine::getInstance().getWindow().create("host window");
+    game.launch();
+    EXPECT_EQ(eng::Engine::getInstance().getWindow().getTitle(), "host window");
+}
+
 TEST(Startup, PlaceholdersTakeTheJavaBannerHeight) {
     GameHarness game;
     game.defineJavaString("getBannerHeight", "85");
