@@ -42,9 +42,9 @@ void CellList::reloadData() {
 }
 
 Cell* CellList::cellShownAt(size_t index) const {
-    for (Cell* cell : shown_) {
-        if (cell->getIndex() == index)
-            return cell;
+    for (const RefPtr<Cell>& cell : shown_) {
+        if (cell->getIndex() == index && cell->getParent() == getContainer())
+            return cell.get();
     }
     return nullptr;
 }
@@ -70,11 +70,27 @@ Vec2 CellList::getStartOffset() const {
     return hi;
 }
 
+Vec2 CellList::getEndOffset() const {
+    const Vec2 lo = getMinContainerOffset();
+    const Vec2 hi = getMaxContainerOffset();
+    if (getDirection() == ScrollDirection::Vertical) {
+        return Vec2(hi.x, fillOrder_ == FillOrder::TopDown ? hi.y : lo.y);
+    }
+    return Vec2(lo.x, hi.y);
+}
+
 void CellList::removeAllCells() {
-    std::vector<Cell*> cells;
+    std::vector<RefPtr<Cell>> cells;
     cells.swap(shown_);
-    for (Cell* cell : cells)
-        cell->removeFromParentAndCleanup(true);
+    for (const RefPtr<Cell>& cell : cells) {
+        if (cell->getParent() == getContainer())
+            cell->removeFromParentAndCleanup(true);
+    }
+}
+
+void CellList::removeAllChildrenWithCleanup(bool cleanup) {
+    ScrollArea::removeAllChildrenWithCleanup(cleanup);
+    shown_.clear();
 }
 
 void CellList::relayout(bool showStart) {
@@ -119,10 +135,12 @@ void CellList::updateShownCells() {
     };
 
     for (size_t k = shown_.size(); k-- > 0;) {
-        Cell* cell = shown_[k];
-        if (!meetsView(cell->getIndex())) {
+        RefPtr<Cell> cell = shown_[k];
+        const bool inContainer = cell->getParent() == getContainer();
+        if (!inContainer || !meetsView(cell->getIndex())) {
             shown_.erase(shown_.begin() + static_cast<long>(k));
-            cell->removeFromParentAndCleanup(true);
+            if (inContainer)
+                cell->removeFromParentAndCleanup(true);
         }
     }
     for (size_t i = 0; i < sizes_.size() && dataSource_; ++i) {
@@ -159,9 +177,9 @@ Cell* CellList::cellAtWorldPoint(const Vec2& worldPoint) const {
     if (!getContainer()->hasInvertibleWorldTransform())
         return nullptr;
     const Vec2 p = getContainer()->convertToNodeSpace(worldPoint);
-    for (Cell* cell : shown_) {
-        if (getCellRect(cell->getIndex()).containsPoint(p))
-            return cell;
+    for (const RefPtr<Cell>& cell : shown_) {
+        if (cell->getParent() == getContainer() && getCellRect(cell->getIndex()).containsPoint(p))
+            return cell.get();
     }
     return nullptr;
 }

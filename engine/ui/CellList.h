@@ -57,12 +57,12 @@ class CellList : public ScrollArea {
     void reloadData();
     // The cell on show for the index, or null.
     Cell* cellShownAt(size_t index) const;
-    const std::vector<Cell*>& getShownCells() const { return shown_; }
     size_t getNumberOfCells() const { return starts_.empty() ? 0 : starts_.size() - 1; }
     // The cell's slot in the container's space.
     Rect getCellRect(size_t index) const;
-    // The offset that shows cell 0 at the view's start edge.
+    // The offsets that show cell 0 at the view's start edge and the last cell at its end edge.
     Vec2 getStartOffset() const;
+    Vec2 getEndOffset() const;
 
     // The cell under the current touch; dropped once the touch scrolls.
     Cell* getTouchedCell() const { return touched_.get(); }
@@ -72,6 +72,8 @@ class CellList : public ScrollArea {
     void onTouchMoved(Touch* touch, Event* event) override;
     void onTouchEnded(Touch* touch, Event* event) override;
     void onTouchCancelled(Touch* touch, Event* event) override;
+
+    void removeAllChildrenWithCleanup(bool cleanup) override;
 
   protected:
     void onOffsetChanged() override;
@@ -87,7 +89,8 @@ class CellList : public ScrollArea {
     FillOrder fillOrder_ = FillOrder::TopDown;
     std::vector<Size> sizes_;
     std::vector<float> starts_;  // starts_[i] = sum of the extents of cells before i
-    std::vector<Cell*> shown_;   // children of the container
+    // Cells on show; held so a cell someone else removed from the container is merely dropped.
+    std::vector<RefPtr<Cell>> shown_;
     WeakPtr<Cell> touched_;
     bool updating_ = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Log.h"
 #include "engine/base/WeakPtr.h"
 #include "engine/render/Renderer.h"
 
@@ -224,6 +225,25 @@ void ScrollArea::addChild(Node* child) {
     } else {
         container_->addChild(child);
     }
+}
+
+void ScrollArea::removeChild(Node* child, bool cleanup) {
+    if (!child)
+        return;
+    if (child == container_) {
+        ENG_LOGW("ui", "scroll area: its container cannot be removed, only replaced");
+        return;
+    }
+    if (container_ && child->getParent() == container_) {
+        container_->removeChild(child, cleanup);
+    } else {
+        Node::removeChild(child, cleanup);
+    }
+}
+
+void ScrollArea::removeAllChildrenWithCleanup(bool cleanup) {
+    if (container_)
+        container_->removeAllChildrenWithCleanup(cleanup);
 }
 
 void ScrollArea::visit(Renderer& renderer) {

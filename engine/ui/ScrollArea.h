@@ -63,6 +63,9 @@ class ScrollArea : public Node {
 
     using Node::addChild;  // the z, tag and name forms end in the override below
     void addChild(Node* child) override;
+    // Removal works on the container's children; the container itself stays.
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
 
     void visit(Renderer& renderer) override;
     void onExit() override;

@@ -91,6 +91,7 @@ struct FillCase {
     FillOrder order;
     Vec2 firstCorner;  // cell 0 on screen
     Vec2 startOffset;
+    Vec2 endOffset;
 };
 
 void PrintTo(const FillCase& c, std::ostream* os) {
@@ -103,6 +104,8 @@ TEST_P(FillOrderTest, FirstCellSitsAtTheStartEdge) {
     const FillCase& c = GetParam();
     ListScene s(c.direction, c.order);
     EXPECT_EQ(s.list->getContentOffset(), c.startOffset);
+    EXPECT_EQ(s.list->getStartOffset(), c.startOffset);
+    EXPECT_EQ(s.list->getEndOffset(), c.endOffset);
     EXPECT_EQ(s.worldCorner(0), c.firstCorner);
     // 40-unit cells in a 100-unit view: three meet it, the rest are not built.
     EXPECT_EQ(s.shown(), (std::vector<size_t>{0, 1, 2}));
@@ -110,16 +113,15 @@ TEST_P(FillOrderTest, FirstCellSitsAtTheStartEdge) {
     EXPECT_EQ(s.list->cellShownAt(0)->getContentSize(), s.source.cell);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FillOrderTest,
-                         testing::Values(FillCase{"TopDown", ScrollDirection::Vertical,
-                                                  FillOrder::TopDown, Vec2(0, 60), Vec2(0, -300)},
-                                         FillCase{"BottomUp", ScrollDirection::Vertical,
-                                                  FillOrder::BottomUp, Vec2(0, 0), Vec2(0, 0)},
-                                         FillCase{"Row", ScrollDirection::Horizontal,
-                                                  FillOrder::TopDown, Vec2(0, 0), Vec2(0, 0)}),
-                         [](const testing::TestParamInfo<FillCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FillOrderTest,
+    testing::Values(FillCase{"TopDown", ScrollDirection::Vertical, FillOrder::TopDown, Vec2(0, 60),
+                             Vec2(0, -300), Vec2(0, 0)},
+                    FillCase{"BottomUp", ScrollDirection::Vertical, FillOrder::BottomUp, Vec2(0, 0),
+                             Vec2(0, 0), Vec2(0, -300)},
+                    FillCase{"Row", ScrollDirection::Horizontal, FillOrder::TopDown, Vec2(0, 0),
+                             Vec2(0, 0), Vec2(-300, 0)}),
+    [](const testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
 
 TEST(CellListTest, CellsComeAndGoWithScrolling) {
     ListScene s;
@@ -142,6 +144,18 @@ TEST(CellListTest, ReloadKeepsTheOffsetInRange) {
     s.source.count = 0;
     s.list->reloadData();
     EXPECT_TRUE(s.shown().empty());
+}
+
+// Emptying the list by hand keeps its container; the next reload builds the cells again.
+TEST(CellListTest, RemovingAllChildrenEmptiesTheContainer) {
+    ListScene s;
+    Node* container = s.list->getContainer();
+    s.list->removeAllChildren();
+    EXPECT_EQ(s.list->getContainer(), container);
+    EXPECT_TRUE(container->getChildren().empty());
+    EXPECT_TRUE(s.shown().empty());
+    s.list->setContentOffset(Vec2(0, -250));
+    EXPECT_EQ(s.shown(), (std::vector<size_t>{1, 2, 3}));
 }
 
 struct TapCase {
