@@ -4,7 +4,7 @@
 #include <vector>
 
 namespace eng {
-class Node;
+class RenderTarget;
 }
 
 // The in-memory record that several screens share; nothing here is stored, every run starts from
@@ -64,10 +64,10 @@ class LumoData {
     virtual void setDressShouChi(int value) { mDressShouChi = value; }
     virtual int getMapID() const { return mMapID; }
     virtual void setMapID(int value) { mMapID = value; }
-    // The captured face picture (a render target node). Only the pointer is held: the face
+    // The captured face picture (a render target). Only the pointer is held: the face
     // capture keeps the one reference while it is not null.
-    virtual eng::Node* getSaveFace() const { return mSaveFace; }
-    virtual void setSaveFace(eng::Node* value) { mSaveFace = value; }
+    virtual eng::RenderTarget* getSaveFace() const { return mSaveFace; }
+    virtual void setSaveFace(eng::RenderTarget* value) { mSaveFace = value; }
     virtual bool getBannerVisible() const { return mBannerVisible; }
     virtual void setBannerVisible(bool value) { mBannerVisible = value; }
     virtual bool getBannerSuccess() const { return mBannerSuccess; }
@@ -110,7 +110,7 @@ class LumoData {
     int mDressWaZi = 0;
     int mDressShouChi = 0;
     int mMapID = 1;
-    eng::Node* mSaveFace = nullptr;
+    eng::RenderTarget* mSaveFace = nullptr;
     bool mBannerVisible = false;
     bool mBannerSuccess = false;
     bool mBannerClose = false;
