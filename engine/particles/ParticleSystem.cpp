@@ -1,0 +1,355 @@
+#include "engine/particles/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <optional>
+
+#include <pugixml.hpp>
+
+#include "engine/base/Log.h"
+#include "engine/core/Engine.h"
+#include "engine/render/Renderer.h"
+#include "engine/storage/AssetName.h"
+#include "engine/storage/FileLocator.h"
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kTimerKey = "eng.particles";
+constexpr uint64_t kDefaultSeed = 0x2545F4914F6CDD1DULL;
+// Bounds that keep a corrupt description from exhausting memory or time.
+constexpr int kMaxParticleLimit = 10000;
+constexpr float kMaxRate = 100000;
+constexpr float kPi = 3.14159265358979f;
+
+float clamp01(float v) {
+    return std::min(1.0f, std::max(0.0f, v));
+}
+
+// Values of a property list's top dictionary: numbers and strings (booleans read as 0 and 1).
+struct PlistValues {
+    std::map<std::string, double> numbers;
+    std::map<std::string, std::string> strings;
+
+    float number(const char* key, float fallback) const {
+        auto it = numbers.find(key);
+        return it == numbers.end() ? fallback : static_cast<float>(it->second);
+    }
+    std::string string(const char* key) const {
+        auto it = strings.find(key);
+        return it == strings.end() ? std::string() : it->second;
+    }
+};
+
+bool readPlist(const std::string& text, PlistValues& out, std::string& error) {
+    pugi::xml_document doc;
+    pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size());
+    if (!result) {
+        error = std::string("XML error at offset ") + std::to_string(result.offset) + ": " +
+                result.description();
+        return false;
+    }
+    pugi::xml_node dict = doc.child("plist").child("dict");
+    if (!dict) {
+        error = "no <plist><dict>";
+        return false;
+    }
+    for (pugi::xml_node key = dict.child("key"); key; key = key.next_sibling("key")) {
+        pugi::xml_node value = key.next_sibling();
+        if (!value)
+            break;
+        std::string name = key.text().get();
+        std::string type = value.name();
+        if (type == "real" || type == "integer") {
+            const char* s = value.text().get();
+            char* end = nullptr;
+            double v = std::strtod(s, &end);
+            if (end == s || !std::isfinite(v) || std::fabs(v) > 1e9) {
+                error = "\"" + name + "\" is not a number";
+                return false;
+            }
+            out.numbers[name] = v;
+        } else if (type == "true" || type == "false") {
+            out.numbers[name] = type == "true" ? 1 : 0;
+        } else if (type == "string") {
+            out.strings[name] = value.text().get();
+        }
+    }
+    return true;
+}
+
+Color4F readColor(const PlistValues& v, const std::string& prefix, float fallback) {
+    Color4F c;
+    c.r = v.number((prefix + "Red").c_str(), fallback);
+    c.g = v.number((prefix + "Green").c_str(), fallback);
+    c.b = v.number((prefix + "Blue").c_str(), fallback);
+    c.a = v.number((prefix + "Alpha").c_str(), fallback);
+    return c;
+}
+
+}  // namespace
+
+bool ParticleSystem::parseConfig(const std::string& text, const std::string& file,
+                                 ParticleConfig& out, std::string& error) {
+    PlistValues v;
+    if (!readPlist(text, v, error))
+        return false;
+    ParticleConfig c;
+    if (v.number("emitterType", 0) != 0) {
+        error = "only the gravity emitter type is supported";
+        return false;
+    }
+    c.duration = v.number("duration", -1);
+    float maxParticles = v.number("maxParticles", 0);
+    if (maxParticles < 0 || maxParticles > kMaxParticleLimit) {
+        error = "\"maxParticles\" is outside 0 to " + std::to_string(kMaxParticleLimit);
+        return false;
+    }
+    c.maxParticles = static_cast<int>(maxParticles);
+    c.life = std::max(0.0f, v.number("particleLifespan", 0));
+    c.lifeVariance = v.number("particleLifespanVariance", 0);
+    if (v.numbers.count("emissionRate")) {
+        c.emissionRate = v.number("emissionRate", 0);
+    } else if (c.life > 0) {
+        c.emissionRate = static_cast<float>(c.maxParticles) / c.life;
+    }
+    c.emissionRate = std::min(kMaxRate, std::max(0.0f, c.emissionRate));
+    c.speed = v.number("speed", 0);
+    c.speedVariance = v.number("speedVariance", 0);
+    c.angle = v.number("angle", 0);
+    c.angleVariance = v.number("angleVariance", 0);
+    c.gravity = Vec2(v.number("gravityx", 0), v.number("gravityy", 0));
+    c.sourceVariance =
+        Vec2(v.number("sourcePositionVariancex", 0), v.number("sourcePositionVariancey", 0));
+    c.startSize = v.number("startParticleSize", 0);
+    c.startSizeVariance = v.number("startParticleSizeVariance", 0);
+    c.endSize = v.number("finishParticleSize", -1);
+    c.endSizeVariance = v.number("finishParticleSizeVariance", 0);
+    c.startColor = readColor(v, "startColor", 1);
+    c.startColorVariance = readColor(v, "startColorVariance", 0);
+    c.endColor = readColor(v, "finishColor", 1);
+    c.endColorVariance = readColor(v, "finishColorVariance", 0);
+    int positionType = static_cast<int>(v.number("positionType", 0));
+    c.positionType = positionType == 1   ? ParticleConfig::PositionType::Relative
+                     : positionType == 2 ? ParticleConfig::PositionType::Grouped
+                                         : ParticleConfig::PositionType::Free;
+    std::string picture = v.string("textureFileName");
+    if (!picture.empty()) {
+        if (!isSafeAssetName(picture)) {
+            error = "picture name \"" + picture + "\" refused (outside the asset tree)";
+            return false;
+        }
+        // Pictures sit beside their description unless found as named.
+        std::string beside = assetDirectory(file) + picture;
+        c.picture =
+            (beside != picture && Engine::getInstance().getFileLocator().isFileExist(beside))
+                ? beside
+                : picture;
+    }
+    out = c;
+    return true;
+}
+
+ParticleSystem* ParticleSystem::create() {
+    auto* system = createView<ParticleSystem>();
+    if (system)
+        system->setRandomSeed(kDefaultSeed);
+    return system;
+}
+
+ParticleSystem* ParticleSystem::create(const std::string& file) {
+    ParticleSystem* system = create();
+    if (!system)
+        return nullptr;
+    system->file_ = file;
+    std::optional<std::string> text = Engine::getInstance().getFileLocator().readFile(file);
+    if (!text) {
+        ENG_LOGE(kAssetLogTag, "particle description \"%s\" not found", file.c_str());
+        return system;
+    }
+    ParticleConfig config;
+    std::string error;
+    if (!parseConfig(*text, file, config, error)) {
+        ENG_LOGE(kAssetLogTag, "particle description \"%s\" unreadable: %s", file.c_str(),
+                 error.c_str());
+        return system;
+    }
+    system->configure(config);
+    return system;
+}
+
+ParticleSystem* ParticleSystem::createWithConfig(const ParticleConfig& config) {
+    ParticleSystem* system = create();
+    if (system)
+        system->configure(config);
+    return system;
+}
+
+void ParticleSystem::configure(const ParticleConfig& config) {
+    config_ = config;
+    texture_.reset(config_.picture.empty() ? nullptr
+                                           : TextureCache::getInstance().addImage(config_.picture));
+    particles_.clear();
+    particles_.reserve(static_cast<size_t>(config_.maxParticles));
+    active_ = true;
+    elapsed_ = 0;
+    emitCounter_ = 0;
+}
+
+void ParticleSystem::setRandomSeed(uint64_t seed) {
+    random_ = seed ? seed : kDefaultSeed;
+}
+
+float ParticleSystem::random11() {
+    // xorshift64*: small, fast and the same on every platform.
+    random_ ^= random_ >> 12;
+    random_ ^= random_ << 25;
+    random_ ^= random_ >> 27;
+    uint64_t r = random_ * 0x2545F4914F6CDD1DULL;
+    return static_cast<float>(r >> 40) / static_cast<float>(1 << 23) - 1.0f;
+}
+
+void ParticleSystem::onEnter() {
+    Node::onEnter();
+    if (!isScheduled(kTimerKey))
+        schedule([this](float dt) { advance(dt); }, 0, kTimerKey);
+}
+
+void ParticleSystem::onExit() {
+    unschedule(kTimerKey);
+    Node::onExit();
+}
+
+void ParticleSystem::stopSystem() {
+    active_ = false;
+    elapsed_ = config_.duration;
+    emitCounter_ = 0;
+}
+
+void ParticleSystem::resetSystem() {
+    if (config_.maxParticles <= 0)
+        return;
+    particles_.clear();
+    active_ = true;
+    elapsed_ = 0;
+    emitCounter_ = 0;
+}
+
+void ParticleSystem::emit() {
+    const ParticleConfig& c = config_;
+    Particle p;
+    p.timeToLive = std::max(0.0f, c.life + c.lifeVariance * random11());
+    p.position = Vec2(c.sourceVariance.x * random11(), c.sourceVariance.y * random11());
+    if (c.positionType == ParticleConfig::PositionType::Free) {
+        p.origin = convertToWorldSpace(Vec2());
+    } else if (c.positionType == ParticleConfig::PositionType::Relative) {
+        p.origin = getPosition();
+    }
+    auto color = [this](const Color4F& base, const Color4F& var) {
+        Color4F out;
+        out.r = clamp01(base.r + var.r * random11());
+        out.g = clamp01(base.g + var.g * random11());
+        out.b = clamp01(base.b + var.b * random11());
+        out.a = clamp01(base.a + var.a * random11());
+        return out;
+    };
+    Color4F start = color(c.startColor, c.startColorVariance);
+    Color4F end = color(c.endColor, c.endColorVariance);
+    float startSize = std::max(0.0f, c.startSize + c.startSizeVariance * random11());
+    float endSize =
+        c.endSize < 0 ? startSize : std::max(0.0f, c.endSize + c.endSizeVariance * random11());
+    float life = p.timeToLive > 0 ? p.timeToLive : 1.0f;
+    p.color = start;
+    p.colorDelta = {(end.r - start.r) / life, (end.g - start.g) / life, (end.b - start.b) / life,
+                    (end.a - start.a) / life};
+    p.size = startSize;
+    p.sizeDelta = (endSize - startSize) / life;
+    float angle = (c.angle + c.angleVariance * random11()) * kPi / 180.0f;
+    float speed = c.speed + c.speedVariance * random11();
+    p.velocity = Vec2(std::cos(angle) * speed, std::sin(angle) * speed);
+    particles_.push_back(p);
+}
+
+void ParticleSystem::advance(float dt) {
+    if (!(dt > 0))
+        return;
+    const size_t limit = static_cast<size_t>(config_.maxParticles);
+    if (active_ && config_.emissionRate > 0) {
+        float interval = 1.0f / config_.emissionRate;
+        if (particles_.size() < limit)
+            emitCounter_ += dt;
+        while (particles_.size() < limit && emitCounter_ > interval) {
+            emit();
+            emitCounter_ -= interval;
+        }
+        // A full system does not bank emissions for later.
+        if (particles_.size() >= limit)
+            emitCounter_ = std::min(emitCounter_, interval);
+    }
+    if (active_) {
+        elapsed_ += dt;
+        if (config_.duration >= 0 && elapsed_ >= config_.duration)
+            stopSystem();
+    }
+    size_t i = 0;
+    while (i < particles_.size()) {
+        Particle& p = particles_[i];
+        p.timeToLive -= dt;
+        if (p.timeToLive <= 0) {
+            particles_[i] = particles_.back();
+            particles_.pop_back();
+            continue;
+        }
+        p.velocity += config_.gravity * dt;
+        p.position += p.velocity * dt;
+        p.color.r = clamp01(p.color.r + p.colorDelta.r * dt);
+        p.color.g = clamp01(p.color.g + p.colorDelta.g * dt);
+        p.color.b = clamp01(p.color.b + p.colorDelta.b * dt);
+        p.color.a = clamp01(p.color.a + p.colorDelta.a * dt);
+        p.size = std::max(0.0f, p.size + p.sizeDelta * dt);
+        ++i;
+    }
+}
+
+Vec2 ParticleSystem::getParticlePosition(const Particle& p) const {
+    switch (config_.positionType) {
+        case ParticleConfig::PositionType::Free:
+            return p.position + convertToNodeSpace(p.origin);
+        case ParticleConfig::PositionType::Relative: {
+            // Born in the parent's space: later moves of the emitter in its parent leave it.
+            AffineTransform toNode = getParentToNodeTransform();
+            return p.position + toNode.apply(p.origin) - toNode.apply(getPosition());
+        }
+        case ParticleConfig::PositionType::Grouped:
+            break;
+    }
+    return p.position;
+}
+
+void ParticleSystem::draw(Renderer& renderer) {
+    if (!texture_ || particles_.empty())
+        return;
+    TextureQuad quad;
+    quad.texture = texture_.get();
+    quad.rect = Rect(0, 0, static_cast<float>(texture_->getPixelsWide()),
+                     static_cast<float>(texture_->getPixelsHigh()));
+    const float opacity = getDisplayedOpacity() / 255.0f;
+    const Color3B tint = getDisplayedColor();
+    for (const Particle& p : particles_) {
+        if (p.size <= 0 || p.color.a <= 0)
+            continue;
+        Vec2 centre = getParticlePosition(p);
+        quad.dest = Rect(centre.x - p.size * 0.5f, centre.y - p.size * 0.5f, p.size, p.size);
+        quad.opacity = static_cast<uint8_t>(std::lround(p.color.a * opacity * 255.0f));
+        quad.color = Color3B(static_cast<uint8_t>(std::lround(p.color.r * tint.r)),
+                             static_cast<uint8_t>(std::lround(p.color.g * tint.g)),
+                             static_cast<uint8_t>(std::lround(p.color.b * tint.b)));
+        renderer.drawTexture(this, quad);
+    }
+}
+
+}  // namespace eng
