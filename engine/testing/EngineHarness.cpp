@@ -163,7 +163,7 @@ void EngineHarness::drag(const std::vector<Vec2>& path, float seconds, int id) {
     touchEnd(touch, path.back());
 }
 
-bool EngineHarness::tap(const std::string& path) {
+bool EngineHarness::tapNode(const std::string& path) {
     Node* node = find(path);
     if (!node) {
         ADD_FAILURE() << "no node at \"" << path << "\"";
@@ -172,7 +172,7 @@ bool EngineHarness::tap(const std::string& path) {
     return tap(worldCentre(node));
 }
 
-bool EngineHarness::press(const std::string& path, int id) {
+bool EngineHarness::pressNode(const std::string& path, int id) {
     Node* node = find(path);
     if (!node) {
         ADD_FAILURE() << "no node at \"" << path << "\"";

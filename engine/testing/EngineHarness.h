@@ -61,8 +61,8 @@ class EngineHarness {
     // frame, each waypoint reached exactly), releases at the last point.
     void drag(const std::vector<Vec2>& path, float seconds, int id = -1);
     // Node paths are child names from the running scene, "a/b/c". A missing node fails the test.
-    bool tap(const std::string& path);
-    bool press(const std::string& path, int id = -1);
+    bool tapNode(const std::string& path);
+    bool pressNode(const std::string& path, int id = -1);
     void pressKey(int keyCode);
     void releaseKey(int keyCode);
     void pressBack();  // press and release of the back key

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/actions/CallFunc.h"
+#include "engine/base/WeakPtr.h"
+#include "engine/core/Engine.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/ScriptedHttpTransport.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/testing/EngineHarness.h"
+
+using namespace eng;
+
+namespace {
+
+class SchedulerTiming : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        node = Node::create();
+        harness.scene()->addChild(node);
+    }
+    uint64_t frame() const { return Engine::getInstance().getFrameCount(); }
+
+    EngineHarness harness;
+    Node* node = nullptr;
+};
+
+TEST_F(SchedulerTiming, FiringFramesForIntervalRepeatAndDelay) {
+    struct Case {
+        std::string name;
+        float interval;
+        unsigned repeat;
+        float delay;
+        float runFor;
+        std::vector<uint64_t> frames;  // counted from scheduling
+    };
+    const std::vector<Case> cases = {
+        {"every frame", 0, Node::kRepeatForever, 0, 0.05f, {1, 2, 3}},
+        {"0.05 s ticks: the first one interval after scheduling",
+         0.05f,
+         Node::kRepeatForever,
+         0,
+         0.2f,
+         {3, 6, 9, 12}},
+        {"repeat counts extra runs", 0.1f, 2, 0, 1, {6, 12, 18}},
+        {"delay then interval", 0.1f, 1, 0.5f, 1, {30, 36}},
+        {"once after a delay", 0, 0, 0.3f, 1, {18}},
+        {"catch up: two runs in one long frame", 0.01f, 3, 0, 0.07f, {1, 2, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* target = Node::create();
+        harness.scene()->addChild(target);
+        std::vector<uint64_t> fired;
+        const uint64_t start = frame();
+        target->schedule([&](float) { fired.push_back(frame() - start); }, c.interval, c.repeat,
+                         c.delay, "k");
+        harness.advance(c.runFor);
+        EXPECT_EQ(fired, c.frames);
+        target->removeFromParent();
+    }
+}
+
+TEST_F(SchedulerTiming, TenTicksOfFiftyMillisecondsTakeHalfASecond) {
+    int ticks = 0;
+    node->schedule(
+        [&](float dt) {
+            ++ticks;
+            EXPECT_FLOAT_EQ(dt, 0.05f);
+        },
+        0.05f, "tick");
+    harness.advance(0.5f);
+    EXPECT_EQ(ticks, 10);
+}
+
+TEST_F(SchedulerTiming, ReschedulingAKeyReplacesItsTimer) {
+    std::vector<std::string> fired;
+    node->schedule([&](float) { fired.push_back("old"); }, 0.1f, "k");
+    harness.advanceFrames(5);
+    node->schedule([&](float) { fired.push_back("new"); }, 0.1f, "k");
+    harness.advanceFrames(6);
+    EXPECT_EQ(fired, (std::vector<std::string>{"new"}));
+    EXPECT_TRUE(node->isScheduled("k"));
+    node->unschedule("k");
+    EXPECT_FALSE(node->isScheduled("k"));
+}
+
+TEST_F(SchedulerTiming, ATimerMayReplaceOrCancelItselfFromItsCallback) {
+    int first = 0, second = 0;
+    node->schedule(
+        [&](float) {
+            ++first;
+            node->schedule([&](float) { ++second; }, 0.01f, "k");  // replaced mid-catch-up
+        },
+        0.001f, "k");
+    harness.advanceFrames(1);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);  // a timer scheduled in a frame counts from the next
+    harness.advanceFrames(1);
+    EXPECT_EQ(second, 1);
+    node->schedule(
+        [&](float) {
+            node->unscheduleAllCallbacks();
+            ++first;
+        },
+        0, "k");
+    harness.advanceFrames(3);
+    EXPECT_EQ(first, 2);
+}
+
+TEST_F(SchedulerTiming, PausedWithTheNodeAndWaitingWhileOffTheScene) {
+    int ticks = 0;
+    node->schedule([&](float) { ++ticks; }, 0.05f, "tick");
+    harness.advanceFrames(2);
+    node->pause();
+    harness.advance(1);
+    EXPECT_EQ(ticks, 0);
+    node->resume();
+    harness.advanceFrames(1);  // no catching up for the paused second
+    EXPECT_EQ(ticks, 1);
+    Node* off = Node::create();
+    off->retain();
+    int offTicks = 0;
+    off->schedule([&](float) { ++offTicks; }, 0.05f, "tick");
+    harness.advance(1);
+    EXPECT_EQ(offTicks, 0);
+    harness.scene()->addChild(off);
+    harness.advanceFrames(3);
+    EXPECT_EQ(offTicks, 1);
+    off->removeFromParent();
+    EXPECT_FALSE(off->isScheduled("tick"));
+    off->release();
+}
+
+TEST(FrameLoop, OrderInsideAFrameAndStopStart) {
+    EngineHarness harness;
+    Engine& engine = Engine::getInstance();
+    std::vector<std::string> order;
+    Node* node = Node::create();
+    harness.scene()->addChild(node);
+    engine.addFrameHook([&] { order.push_back("hook"); });
+    engine.setRenderHook([&](Scene*) { order.push_back("render"); });
+    node->schedule([&](float) { order.push_back("timer"); }, 0, "t");
+    node->runAction(CallFunc::create([&] { order.push_back("action"); }));
+    WeakPtr<Node> pooled = Node::create();
+    engine.addFrameHook([&] { order.push_back(pooled ? "pool full" : "pool drained"); });
+    harness.advanceFrames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"action", "timer", "hook", "pool full", "render"}));
+    EXPECT_FALSE(pooled);
+    order.clear();
+    engine.stop();
+    harness.advance(1);
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(engine.getFrameCount(), 1u);
+    engine.start();
+    harness.advanceFrames(1);
+    EXPECT_EQ(engine.getFrameCount(), 2u);
+    EXPECT_NEAR(engine.getTotalTime(), 2.0 / 60, 1e-6);
+}
+
+TEST(FrameLoop, PurgeRunsItsHooks) {
+    EngineHarness harness;
+    int purged = 0;
+    Engine::getInstance().addPurgeHook([&] { ++purged; });
+    Engine::getInstance().purgeCaches();
+    EXPECT_EQ(purged, 1);
+}
+
+TEST(FrameLoop, HttpCompletionsArriveInTheFrameAfterTheAnswer) {
+    EngineHarness harness;
+    auto transport = std::make_unique<ScriptedHttpTransport>();
+    ScriptedHttpTransport* scripted = transport.get();
+    Engine::getInstance().setHttpClient(std::make_unique<HttpClient>(std::move(transport)));
+    std::vector<std::string> bodies;
+    Engine::getInstance().getHttpClient().send(
+        {"http://example.invalid/a", "a"},
+        [&](HttpClient&, const HttpResponse& r) { bodies.push_back(r.body); });
+    ASSERT_TRUE(scripted->respondTo("a", 200, "ok"));
+    EXPECT_TRUE(bodies.empty());
+    harness.advanceFrames(1);
+    EXPECT_EQ(bodies, (std::vector<std::string>{"ok"}));
+}
+
+}  // namespace
