@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/ScriptedHttpTransport.h"
 
@@ -123,6 +124,22 @@ TEST_F(HttpClientTest, DestroyingTheClientDropsOpenRequestsSilently) {
     client->send({"http://h/x", "x"}, [&](HttpClient&, const HttpResponse&) { called = true; });
     client.reset();
     EXPECT_FALSE(called);
+}
+
+// The engine polls its client once per frame, whichever client is current.
+TEST(EngineHttpTest, FramesDeliverCompletions) {
+    Engine& engine = Engine::getInstance();
+    auto transport = std::make_unique<ScriptedHttpTransport>();
+    ScriptedHttpTransport* scripted = transport.get();
+    engine.setHttpClient(std::make_unique<HttpClient>(std::move(transport)));
+    engine.getHttpClient().setServiceBaseUrl("https://svc.example");
+    std::string body;
+    engine.getHttpClient().send({"/port/api/appList?type=5", "http_huobao_app"},
+                                [&](HttpClient&, const HttpResponse& r) { body = r.body; });
+    ASSERT_TRUE(scripted->respondTo("http_huobao_app", 200, "{}"));
+    EXPECT_EQ(body, "");
+    engine.stepFrame();
+    EXPECT_EQ(body, "{}");
 }
 
 }  // namespace
