@@ -315,19 +315,37 @@ void ParticleSystem::advance(float dt) {
     }
 }
 
-Vec2 ParticleSystem::getParticlePosition(const Particle& p) const {
+// Maps a particle's birth origin into this node's space: free origins are world points,
+// relative ones points of the parent; grouped particles have none.
+struct ParticleSystem::OriginMap {
+    bool used = false;
+    AffineTransform toNode;
+    Vec2 base;
+    Vec2 apply(const Particle& p) const {
+        return used ? p.position + toNode.apply(p.origin) - base : p.position;
+    }
+};
+
+ParticleSystem::OriginMap ParticleSystem::originMap() const {
+    OriginMap map;
     switch (config_.positionType) {
         case ParticleConfig::PositionType::Free:
-            return p.position + convertToNodeSpace(p.origin);
-        case ParticleConfig::PositionType::Relative: {
-            // Born in the parent's space: later moves of the emitter in its parent leave it.
-            AffineTransform toNode = getParentToNodeTransform();
-            return p.position + toNode.apply(p.origin) - toNode.apply(getPosition());
-        }
+            map.used = true;
+            map.toNode = getWorldToNodeTransform();
+            break;
+        case ParticleConfig::PositionType::Relative:
+            map.used = true;
+            map.toNode = getParentToNodeTransform();
+            map.base = map.toNode.apply(getPosition());
+            break;
         case ParticleConfig::PositionType::Grouped:
             break;
     }
-    return p.position;
+    return map;
+}
+
+Vec2 ParticleSystem::getParticlePosition(const Particle& p) const {
+    return originMap().apply(p);
 }
 
 void ParticleSystem::draw(Renderer& renderer) {

@@ -27,8 +27,8 @@ struct ParticleConfig {
     Vec2 sourceVariance;
     float startSize = 0, startSizeVariance = 0;
     float endSize = -1, endSizeVariance = 0;  // endSize negative: keeps the start size
-    Color4F startColor, startColorVariance;
-    Color4F endColor, endColorVariance;
+    Color4F startColor, startColorVariance{0, 0, 0, 0};
+    Color4F endColor, endColorVariance{0, 0, 0, 0};
     enum class PositionType { Free, Relative, Grouped } positionType = PositionType::Free;
     std::string picture;  // as resolved for the texture cache
 };
@@ -82,6 +82,8 @@ class ParticleSystem : public Node {
     void draw(Renderer& renderer) override;
 
   private:
+    struct OriginMap;
+    OriginMap originMap() const;
     void configure(const ParticleConfig& config);
     void emit();
     float random11();  // uniform in [-1, 1]

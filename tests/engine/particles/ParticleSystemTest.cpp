@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/Renderer.h"
 #include "tests/engine/fixtures/LoaderAssets.h"
 
 namespace eng {
@@ -119,6 +120,30 @@ TEST(ParticleSystem, MovingTheEmitterLeavesBornParticlesInTheWorld) {
     Vec2 world = system->convertToWorldSpace(system->getParticlePosition(p));
     EXPECT_NEAR(world.x, 100, 1e-3);
     EXPECT_NEAR(world.y, 50, 1e-3);
+}
+
+TEST(ParticleSystem, DrawsEachParticleAsItsTintedPicture) {
+    ParticleAssets assets;
+    ParticleConfig config;
+    config.maxParticles = 1;
+    config.emissionRate = 1000;
+    config.life = 10;
+    config.startSize = 2;
+    config.startColor = {1, 0, 0, 1};
+    config.endColor = config.startColor;
+    config.picture = "dot.png";
+    ParticleSystem* system = ParticleSystem::createWithConfig(config);
+    system->setPosition(Vec2(2, 2));
+    system->advance(0.01f);
+    Renderer renderer(4, 4);
+    renderer.setFilter(Renderer::Filter::Nearest);
+    renderer.render(system);
+    Image pixels = renderer.readPixels();
+    // A 2 x 2 square centred on the emitter: pixels 1 and 2 across and down.
+    EXPECT_EQ(test::pixelAt(pixels, 1, 1), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(test::pixelAt(pixels, 2, 2), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(test::pixelAt(pixels, 0, 0).a, 0);
+    EXPECT_EQ(test::pixelAt(pixels, 3, 3).a, 0);
 }
 
 TEST(ParticleSystem, MissingOrBrokenDescriptionGivesAnInactiveSystem) {
