@@ -318,7 +318,8 @@ void Renderer::composite(pixman_image_t* image, const Affine& placement, uint8_t
             image, filter_ == Filter::Nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
             nullptr, 0);
     }
-    pixman_image_set_repeat(image, rectilinear ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+    pixman_image_set_repeat(image,
+                            (rectilinear && !translation) ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
 
     int w = box.x1 - box.x0;
     int h = box.y1 - box.y0;
