@@ -10,6 +10,7 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/input/TouchListener.h"
 #include "engine/scene/Scene.h"
+#include "engine/testing/EngineHarness.h"
 #include "tests/engine/TempDir.h"
 #include "tests/engine/render/RenderFixtures.h"
 
@@ -20,6 +21,7 @@ namespace {
 // (b, added later, overlaps a's right part), and "c" at (150, 50). A fixed-priority listener
 // behind everything counts the touches that reach it.
 struct MenuScene {
+    EngineHarness harness;
     test::TempDir dir;
     Scene* scene = nullptr;
     Node* holder = nullptr;
@@ -36,7 +38,7 @@ struct MenuScene {
         const std::string pressed = dir / "pressed.png";
         test::solidImage(20, 20, Color4B(0, 0, 255, 255)).savePng(normal);
         test::solidImage(20, 20, Color4B(255, 0, 0, 255)).savePng(pressed);
-        scene = Scene::create();
+        scene = harness.scene();
         holder = Node::create();
         scene->addChild(holder);
         menu = ButtonMenu::create();
@@ -58,11 +60,10 @@ struct MenuScene {
             ++reachedBehind;
             return false;
         };
-        dispatcher().addListenerWithFixedPriority(behind.get(), 1);
-        Engine::getInstance().runWithScene(scene);
-        Engine::getInstance().stepFrame();  // drains the creations, so the tree owns them
+        harness.engine().getTouchDispatcher().addListenerWithFixedPriority(behind.get(), 1);
+        harness.advanceFrames(1);  // drains the creations, so the tree owns them
     }
-    static TouchDispatcher& dispatcher() { return Engine::getInstance().getTouchDispatcher(); }
+    ~MenuScene() { harness.engine().getTouchDispatcher().removeListener(behind.get()); }
 };
 
 // One touch: began, moves, then ended (or cancelled) at the last point.
@@ -87,15 +88,15 @@ TEST_P(MenuRulesTest, ClaimsAndActivates) {
     if (c.setup)
         c.setup(s);
     WeakPtr<ButtonMenu> menu(s.menu);
-    TouchDispatcher& d = MenuScene::dispatcher();
-    EXPECT_EQ(d.touchBegan(1, c.path.front()), c.claimed);
+    EngineHarness& h = s.harness;
+    EXPECT_EQ(h.touchBegin(1, c.path.front()), c.claimed);
     EXPECT_EQ(s.reachedBehind, c.claimed ? 0 : 1) << "a claimed touch is swallowed";
     for (size_t i = 1; i < c.path.size(); ++i)
-        d.touchMoved(1, c.path[i]);
+        h.touchMove(1, c.path[i]);
     if (c.cancel) {
-        d.touchCancelled(1, c.path.back());
+        h.touchCancel(1, c.path.back());
     } else {
-        d.touchEnded(1, c.path.back());
+        h.touchEnd(1, c.path.back());
     }
     EXPECT_EQ(s.activated, c.activated);
     if (menu) {
@@ -169,14 +170,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ButtonMenuTest, SelectionShowsThePressedPicture) {
     MenuScene s;
-    TouchDispatcher& d = MenuScene::dispatcher();
-    ASSERT_TRUE(d.touchBegan(1, kOnA));
+    EngineHarness& h = s.harness;
+    ASSERT_TRUE(h.touchBegin(1, kOnA));
     EXPECT_TRUE(s.a->isSelected());
     EXPECT_EQ(s.a->getShownImage(), s.a->getPressedImage());
-    d.touchMoved(1, kOff);
+    h.touchMove(1, kOff);
     EXPECT_FALSE(s.a->isSelected());
     EXPECT_EQ(s.a->getShownImage(), s.a->getNormalImage());
-    d.touchEnded(1, kOff);
+    h.touchEnd(1, kOff);
 
     s.a->setEnabled(false);
     EXPECT_EQ(s.a->getShownImage(), s.a->getDisabledImage());
@@ -184,35 +185,35 @@ TEST(ButtonMenuTest, SelectionShowsThePressedPicture) {
 
 TEST(ButtonMenuTest, ButtonDisabledWhileHeldDoesNotActivate) {
     MenuScene s;
-    TouchDispatcher& d = MenuScene::dispatcher();
-    ASSERT_TRUE(d.touchBegan(1, kOnA));
+    EngineHarness& h = s.harness;
+    ASSERT_TRUE(h.touchBegin(1, kOnA));
     s.a->setEnabled(false);
-    d.touchEnded(1, kOnA);
+    h.touchEnd(1, kOnA);
     EXPECT_TRUE(s.activated.empty());
 }
 
 // While one finger holds a button, a second one is not claimed.
 TEST(ButtonMenuTest, TracksOneTouchAtATime) {
     MenuScene s;
-    TouchDispatcher& d = MenuScene::dispatcher();
-    ASSERT_TRUE(d.touchBegan(1, kOnA));
-    EXPECT_FALSE(d.touchBegan(2, kOnC));
-    d.touchEnded(2, kOnC);
-    d.touchEnded(1, kOnA);
+    EngineHarness& h = s.harness;
+    ASSERT_TRUE(h.touchBegin(1, kOnA));
+    EXPECT_FALSE(h.touchBegin(2, kOnC));
+    h.touchEnd(2, kOnC);
+    h.touchEnd(1, kOnA);
     EXPECT_EQ(s.activated, std::vector<std::string>{"a"});
 }
 
 // The listener follows the menu in and out of the running scene.
 TEST(ButtonMenuTest, ListensOnlyWhileInTheScene) {
     MenuScene s;
-    TouchDispatcher& d = MenuScene::dispatcher();
+    EngineHarness& h = s.harness;
     RefPtr<Node> keep(s.holder);
     s.holder->removeFromParent();
-    EXPECT_FALSE(d.touchBegan(1, kOnA));
-    d.touchEnded(1, kOnA);
+    EXPECT_FALSE(h.touchBegin(1, kOnA));
+    h.touchEnd(1, kOnA);
     s.scene->addChild(s.holder);
-    EXPECT_TRUE(d.touchBegan(2, kOnA));
-    d.touchEnded(2, kOnA);
+    EXPECT_TRUE(h.touchBegin(2, kOnA));
+    h.touchEnd(2, kOnA);
     EXPECT_EQ(s.activated, std::vector<std::string>{"a"});
 }
 

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/input/TouchListener.h"
 #include "engine/scene/Scene.h"
+#include "engine/testing/EngineHarness.h"
 
 namespace eng {
 namespace {
@@ -44,8 +47,9 @@ struct Source : CellListDataSource, CellListDelegate {
 
 // A running 100 x 100 list at the scene's origin.
 struct ListScene {
+    EngineHarness harness;
     Source source;
-    Scene* scene = Scene::create();
+    Scene* scene = harness.scene();
     CellList* list = nullptr;
 
     explicit ListScene(ScrollDirection direction = ScrollDirection::Vertical,
@@ -57,8 +61,7 @@ struct ListScene {
         list->setFillOrder(order);
         list->setDelegate(&source);
         scene->addChild(list);
-        Engine::getInstance().runWithScene(scene);
-        Engine::getInstance().stepFrame();
+        harness.advanceFrames(1);
     }
     std::vector<size_t> shown() const {
         std::vector<size_t> out;
@@ -201,6 +204,32 @@ TEST(CellListTest, ForgottenOrCancelledTouchReportsNothing) {
     ASSERT_TRUE(s.list->onTouchBegan(&second, nullptr));
     s.list->onTouchCancelled(&second, nullptr);
     EXPECT_TRUE(s.source.taps.empty());
+}
+
+// The way an owner drives the list: its own swallowing fixed-priority listener hands every touch
+// over and claims what the list takes.
+TEST(CellListTest, OwnerListenerFeedsTheList) {
+    ListScene s;
+    RefPtr<TouchListener> listener(TouchListener::create());
+    listener->setSwallowTouches(true);
+    CellList* list = s.list;
+    listener->onTouchBegan = [list](Touch* t, Event* e) { return list->onTouchBegan(t, e); };
+    listener->onTouchMoved = [list](Touch* t, Event* e) { list->onTouchMoved(t, e); };
+    listener->onTouchEnded = [list](Touch* t, Event* e) { list->onTouchEnded(t, e); };
+    listener->onTouchCancelled = [list](Touch* t, Event* e) { list->onTouchCancelled(t, e); };
+    s.harness.engine().getTouchDispatcher().addListenerWithFixedPriority(listener.get(), -1);
+
+    EXPECT_TRUE(s.harness.tap(Vec2(50, 45)));  // cell 1
+    EXPECT_EQ(s.source.taps, std::vector<size_t>{1});
+
+    s.harness.drag({Vec2(50, 45), Vec2(50, 25), Vec2(50, 15)}, 0.2f);  // 30 down: past the top
+    EXPECT_EQ(s.source.taps, std::vector<size_t>{1});
+    EXPECT_FLOAT_EQ(s.list->getContentOffset().y, -330);
+    s.harness.advance(0.25f);
+    EXPECT_FLOAT_EQ(s.list->getContentOffset().y, -300);
+
+    EXPECT_FALSE(s.harness.tap(Vec2(50, 150)));  // outside the view
+    s.harness.engine().getTouchDispatcher().removeListener(listener.get());
 }
 
 // A tap handler may rebuild its list; the list survives its own report.

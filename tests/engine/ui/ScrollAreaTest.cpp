@@ -10,6 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Texture.h"
+#include "engine/testing/EngineHarness.h"
 #include "tests/engine/render/RenderFixtures.h"
 
 namespace eng {
@@ -17,7 +18,8 @@ namespace {
 
 // A running 100 x 100 vertical area at (10, 10) over 300 units of content, fed by hand.
 struct AreaScene {
-    Scene* scene = Scene::create();
+    EngineHarness harness;
+    Scene* scene = harness.scene();
     Node* holder = Node::create();
     ScrollArea* area = ScrollArea::create(Size(100, 100));
 
@@ -26,8 +28,7 @@ struct AreaScene {
         area->setPosition(Vec2(10, 10));
         area->setContentSize(Size(100, 300));
         holder->addChild(area);
-        Engine::getInstance().runWithScene(scene);
-        Engine::getInstance().stepFrame();
+        harness.advanceFrames(1);
     }
     // One finger from `from` through `to` in a single move; not released.
     void drag(Touch& touch, const Vec2& to) {
@@ -37,11 +38,6 @@ struct AreaScene {
     }
     float offsetY() const { return area->getContentOffset().y; }
 };
-
-void stepFrames(int n) {
-    for (int i = 0; i < n; ++i)
-        Engine::getInstance().stepFrame(1.0f / 60.0f);
-}
 
 TEST(ScrollAreaTest, OffsetRange) {
     AreaScene s;
@@ -76,7 +72,7 @@ TEST_P(ScrollDragTest, MovesClampsAndSpringsBack) {
     s.drag(touch, Vec2(50, 50 + c.dy));
     EXPECT_FLOAT_EQ(s.offsetY(), c.duringDrag);
     s.area->onTouchEnded(&touch, nullptr);
-    stepFrames(15);
+    s.harness.advanceFrames(15);
     EXPECT_FLOAT_EQ(s.offsetY(), c.afterSpring);
 }
 
@@ -100,11 +96,11 @@ TEST(ScrollAreaTest, SpringBackTakesAFifthOfASecond) {
     s.drag(touch, Vec2(50, 110));  // 60 past the top
     s.area->onTouchEnded(&touch, nullptr);
     EXPECT_FLOAT_EQ(s.offsetY(), 60);
-    stepFrames(6);  // 0.1 s
+    s.harness.advanceFrames(6);  // 0.1 s
     EXPECT_NEAR(s.offsetY(), 30, 0.01);
-    stepFrames(5);  // 0.183 s
+    s.harness.advanceFrames(5);  // 0.183 s
     EXPECT_GT(s.offsetY(), 0);
-    stepFrames(2);
+    s.harness.advanceFrames(2);
     EXPECT_FLOAT_EQ(s.offsetY(), 0);
     EXPECT_FALSE(s.area->isAnimating());
 }
@@ -201,19 +197,19 @@ TEST(ScrollAreaTest, IgnoresTouchesItDidNotTake) {
 TEST(ScrollAreaTest, AnimatedOffsetAndTheFingerStopsIt) {
     AreaScene s;
     s.area->setContentOffsetInDuration(Vec2(0, -200), 0.5f);
-    stepFrames(15);  // 0.25 s
+    s.harness.advanceFrames(15);  // 0.25 s
     EXPECT_NEAR(s.offsetY(), -100, 0.01);
     Touch touch(1, Vec2(50, 50));
     ASSERT_TRUE(s.area->onTouchBegan(&touch, nullptr));
     EXPECT_FALSE(s.area->isAnimating());
     const float held = s.offsetY();
-    stepFrames(30);
+    s.harness.advanceFrames(30);
     EXPECT_FLOAT_EQ(s.offsetY(), held);
     s.area->onTouchEnded(&touch, nullptr);
 
     s.area->setBounceable(false);
     s.area->setContentOffsetInDuration(Vec2(0, 500), 0.5f);  // clamped target
-    stepFrames(31);
+    s.harness.advanceFrames(31);
     EXPECT_FLOAT_EQ(s.offsetY(), 0);
 }
 
