@@ -167,13 +167,22 @@ TEST_F(JvmBridgeTest, LoadedLibraryRunsItsEntryPointAndTakesNativeCalls) {
     ASSERT_TRUE(
         bridge->callStaticVoid({probe, "load", kJavaVoidStringSignature}, VELMORA_PROBE_LIBRARY));
     EXPECT_FALSE(exceptionPending());
-    EXPECT_EQ(javaLog(), "take:entry point ran");
+    EXPECT_EQ(javaLog(), "take:entry point ran|take:loaded");
 
     const std::string text = "\xC3\xBC\xF0\x9F\x98\x80";  // ü😀
     ASSERT_TRUE(bridge->callStaticVoid({probe, "callNative", kJavaVoidStringSignature}, text));
     long tid = static_cast<long>(syscall(SYS_gettid));
-    EXPECT_EQ(javaLog(), "take:entry point ran|take:native " + std::to_string(tid) + " " + text);
+    EXPECT_EQ(javaLog(),
+              "take:entry point ran|take:loaded|take:native " + std::to_string(tid) + " " + text);
     EXPECT_FALSE(exceptionPending());
+}
+
+// The game's own library loads into a VM: every symbol resolves and its JNI_OnLoad succeeds.
+TEST_F(JvmBridgeTest, GameLibraryLoads) {
+    const std::string probe = std::string(VELMORA_JAVA_PACKAGE) + "/NativeProbe";
+    ASSERT_TRUE(
+        bridge->callStaticVoid({probe, "load", kJavaVoidStringSignature}, VELMORA_GAME_LIBRARY));
+    EXPECT_EQ(javaLog(), "take:loaded");
 }
 
 }  // namespace

@@ -203,7 +203,9 @@ TEST_F(CurlTransportTest, FailedRequestReSentFromItsCompletionRunsOncePerFrameAt
 }
 
 TEST_F(CurlTransportTest, ManyRequestsInFlightAtOnce) {
-    auto client = makeClient();
+    // The server's short accept backlog drops some connection attempts, which the kernel retries
+    // after a second or more: the default limits leave room for that on a busy machine.
+    auto client = makeClient(HttpLimits());
     constexpr int kCount = 40;
     std::vector<std::string> bodies(kCount);
     int completed = 0;
