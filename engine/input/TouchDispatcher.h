@@ -13,7 +13,9 @@ class KeyListener;
 // Routes touches and keys. Order for a new touch: fixed negative priorities ascending (ties in
 // registration order), then node-bound listeners from the front-most node back (a child before
 // its parent, a later sibling before an earlier one, z respected), then fixed positive
-// priorities. Node-bound listeners are asked only while their node runs and is not paused.
+// priorities. "Front-most" is the draw order, so a child with negative z, drawn behind its
+// parent, comes after it. Node-bound listeners are asked only while their node runs and is not
+// paused; visibility is not a filter.
 class TouchDispatcher {
   public:
     TouchDispatcher();

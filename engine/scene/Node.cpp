@@ -444,13 +444,23 @@ void Node::resume() {
 void Node::visit(Renderer& renderer) {
     if (!visible_)
         return;
-    const std::vector<Node*> sorted = getSortedChildren();
+    // Most children are already in draw order (added in order, z 0): walk them without a copy.
+    bool inOrder = true;
+    for (size_t i = 1; i < children_.size() && inOrder; ++i) {
+        const Node* a = children_[i - 1];
+        const Node* b = children_[i];
+        inOrder = a->localZ_ < b->localZ_ ||
+                  (a->localZ_ == b->localZ_ && a->orderOfArrival_ < b->orderOfArrival_);
+    }
+    const std::vector<Node*> sorted = inOrder ? std::vector<Node*>() : getSortedChildren();
+    const std::vector<Node*>& order = inOrder ? children_ : sorted;
+    // Index loops: a draw hook that adds children must not invalidate the walk.
     size_t i = 0;
-    for (; i < sorted.size() && sorted[i]->localZ_ < 0; ++i)
-        sorted[i]->visit(renderer);
+    for (; i < order.size() && order[i]->localZ_ < 0; ++i)
+        order[i]->visit(renderer);
     draw(renderer);
-    for (; i < sorted.size(); ++i)
-        sorted[i]->visit(renderer);
+    for (; i < order.size(); ++i)
+        order[i]->visit(renderer);
 }
 
 void Node::draw(Renderer& /*renderer*/) {}
