@@ -50,7 +50,8 @@ class ActionInterval : public FiniteTimeAction {
     void step(float dt) override;
     bool isDone() const override;
     float getElapsed() const { return elapsed_; }
-    // Time past the end after the last step (0 while running).
+    // Time past the end after the last step (0 while running; a hair below 0 when the end was
+    // reached within kTimeEpsilon). Composites start the next run with it.
     float getOvershoot() const;
 
   protected:
