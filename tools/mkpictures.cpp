@@ -16,14 +16,17 @@ namespace fs = std::filesystem;
 namespace {
 
 bool parseColour(const std::string& text, uint8_t rgba[4]) {
-    if (text.size() != 7 && text.size() != 9) return false;
-    if (text[0] != '#') return false;
+    if (text.size() != 7 && text.size() != 9)
+        return false;
+    if (text[0] != '#')
+        return false;
     rgba[3] = 255;
     for (size_t i = 1, c = 0; i < text.size(); i += 2, ++c) {
         char* end = nullptr;
         std::string pair = text.substr(i, 2);
         long v = std::strtol(pair.c_str(), &end, 16);
-        if (*end != '\0') return false;
+        if (*end != '\0')
+            return false;
         rgba[c] = static_cast<uint8_t>(v);
     }
     return true;
@@ -39,7 +42,8 @@ eng::Image makePicture(int w, int h, const uint8_t rgba[4]) {
         for (int x = 0; x < w; ++x) {
             uint8_t* p = &image.pixels[(static_cast<size_t>(y) * w + x) * 4];
             bool border = x < edge || y < edge || x >= w - edge || y >= h - edge;
-            for (int c = 0; c < 3; ++c) p[c] = border ? rgba[c] / 2 : rgba[c];
+            for (int c = 0; c < 3; ++c)
+                p[c] = border ? rgba[c] / 2 : rgba[c];
             p[3] = border ? 255 : rgba[3];
         }
     }
@@ -63,7 +67,8 @@ int main(int argc, char** argv) {
     int failures = 0;
     int written = 0;
     for (const auto& entry : fs::recursive_directory_iterator(source)) {
-        if (!entry.is_regular_file() || entry.path().filename() != "pictures.txt") continue;
+        if (!entry.is_regular_file() || entry.path().filename() != "pictures.txt")
+            continue;
         const fs::path manifest = entry.path();
         const fs::path folder = output / fs::relative(manifest.parent_path(), source);
         std::ifstream in(manifest);
@@ -71,19 +76,21 @@ int main(int argc, char** argv) {
         int lineNo = 0;
         while (std::getline(in, line)) {
             ++lineNo;
-            if (line.empty() || line[0] == '#') continue;
+            if (line.empty() || line[0] == '#')
+                continue;
             std::istringstream fields(line);
             std::string name, colour;
             int w = 0, h = 0;
             uint8_t rgba[4];
-            if (!(fields >> name >> w >> h >> colour) || w <= 0 || h <= 0 || w > 4096 ||
-                h > 4096 || !parseColour(colour, rgba) || name.find("..") != std::string::npos) {
+            if (!(fields >> name >> w >> h >> colour) || w <= 0 || h <= 0 || w > 4096 || h > 4096 ||
+                !parseColour(colour, rgba) || name.find("..") != std::string::npos) {
                 std::fprintf(stderr, "%s:%d: bad picture line\n", manifest.c_str(), lineNo);
                 ++failures;
                 continue;
             }
             const fs::path out = folder / name;
-            if (upToDate(out, manifest)) continue;
+            if (upToDate(out, manifest))
+                continue;
             fs::create_directories(out.parent_path());
             if (!makePicture(w, h, rgba).savePng(out.string())) {
                 std::fprintf(stderr, "%s: cannot write\n", out.c_str());
@@ -93,6 +100,7 @@ int main(int argc, char** argv) {
             ++written;
         }
     }
-    if (written) std::printf("mkpictures: %d pictures written\n", written);
+    if (written)
+        std::printf("mkpictures: %d pictures written\n", written);
     return failures ? 1 : 0;
 }

@@ -7,7 +7,7 @@ namespace eng {
 // The audio engine as the game uses it. Effect ids are strictly increasing from 1; a missing
 // file still gets an id (and a log line).
 class Audio {
-public:
+  public:
     virtual ~Audio() = default;
     // Starts a music track; the previous one stops.
     virtual void playMusic(const std::string& file, bool loop) = 0;

@@ -10,7 +10,7 @@ namespace eng {
 
 // Headless audio: keeps the state a listener would hear and a log of calls for tests.
 class RecordingAudio : public Audio {
-public:
+  public:
     struct Effect {
         unsigned id = 0;
         std::string file;
@@ -36,7 +36,7 @@ public:
     const std::vector<std::string>& getCalls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
 
-private:
+  private:
     std::string music_;
     bool musicLoop_ = false;
     float musicVolume_ = 1;

@@ -9,7 +9,7 @@ namespace eng {
 // Intrusive reference count starting at 1. Objects handed to autorelease() are released when the
 // frame's pool drains, so a freshly created object survives only once something retains it.
 class Ref {
-public:
+  public:
     Ref();
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
@@ -28,14 +28,14 @@ public:
     };
     WeakBlock* weakBlock();
 
-private:
+  private:
     unsigned refs_ = 1;
     WeakBlock* weak_ = nullptr;
 };
 
 // The pool of deferred releases; drained by the frame loop at the end of every frame.
 class AutoreleasePool {
-public:
+  public:
     static void add(Ref* object);
     static void drain();
     static bool contains(const Ref* object);
@@ -46,7 +46,8 @@ public:
 template <class T, class... Args>
 T* createView(Args&&... args) {
     T* object = new (std::nothrow) T(std::forward<Args>(args)...);
-    if (!object) return nullptr;
+    if (!object)
+        return nullptr;
     if (!object->init()) {
         delete object;
         return nullptr;

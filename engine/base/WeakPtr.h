@@ -7,7 +7,7 @@ namespace eng {
 // Non-owning handle that reads null once its object has been destroyed.
 template <class T>
 class WeakPtr {
-public:
+  public:
     WeakPtr() = default;
     WeakPtr(T* object) { reset(object); }  // NOLINT(google-explicit-constructor)
     WeakPtr(const WeakPtr& other) { copyFrom(other); }
@@ -38,14 +38,16 @@ public:
     bool operator==(const T* other) const { return get() == other; }
     bool operator!=(const T* other) const { return get() != other; }
 
-private:
+  private:
     void copyFrom(const WeakPtr& other) {
         block_ = other.block_;
         object_ = other.object_;
-        if (block_) ++block_->weakCount;
+        if (block_)
+            ++block_->weakCount;
     }
     void drop() {
-        if (block_ && --block_->weakCount == 0 && !block_->alive) delete block_;
+        if (block_ && --block_->weakCount == 0 && !block_->alive)
+            delete block_;
         block_ = nullptr;
         object_ = nullptr;
     }
@@ -56,10 +58,11 @@ private:
 // Owning handle: retains on set, releases on reset.
 template <class T>
 class RefPtr {
-public:
+  public:
     RefPtr() = default;
     RefPtr(T* object) : object_(object) {  // NOLINT(google-explicit-constructor)
-        if (object_) object_->retain();
+        if (object_)
+            object_->retain();
     }
     RefPtr(const RefPtr& other) : RefPtr(other.object_) {}
     RefPtr(RefPtr&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
@@ -68,7 +71,8 @@ public:
         return *this;
     }
     ~RefPtr() {
-        if (object_) object_->release();
+        if (object_)
+            object_->release();
     }
     void reset(T* object = nullptr) { *this = RefPtr(object); }
     T* get() const { return object_; }
@@ -76,7 +80,7 @@ public:
     T& operator*() const { return *object_; }
     explicit operator bool() const { return object_ != nullptr; }
 
-private:
+  private:
     T* object_ = nullptr;
 };
 

@@ -29,7 +29,7 @@ class Node;
 // start order), timers fire, frame hooks run (network completions), the release pool drains,
 // then the optional render hook. Input, keys and Java callbacks are dispatched between frames.
 class Engine {
-public:
+  public:
     static Engine& getInstance();
 
     Window& getWindow() { return window_; }
@@ -72,7 +72,7 @@ public:
     void setHttpClient(std::unique_ptr<HttpClient> client);
     void setJavaBridge(std::unique_ptr<JavaBridge> bridge);
 
-private:
+  private:
     Engine();
     ~Engine();
     struct Services;

@@ -13,7 +13,7 @@ struct ContextAttributes {
 // The drawing surface as the game sees it: sizes in points, the safe-area rectangle (inside the
 // notch and rounded corners), frame statistics flag and context attributes.
 class Window {
-public:
+  public:
     bool exists() const { return exists_; }
     void create(const std::string& title);
     const std::string& getTitle() const { return title_; }
@@ -26,7 +26,7 @@ public:
     const ContextAttributes& getContextAttributes() const { return attrs_; }
     void setContextAttributes(const ContextAttributes& attrs) { attrs_ = attrs; }
 
-private:
+  private:
     bool exists_ = false;
     std::string title_;
     Size size_{680, 1024};

@@ -6,7 +6,7 @@ namespace eng {
 
 // One finger. Locations are in world coordinates (window points, origin bottom-left).
 class Touch {
-public:
+  public:
     Touch(int id, const Vec2& start) : id_(id), start_(start), previous_(start), location_(start) {}
     int getId() const { return id_; }
     Vec2 getLocation() const { return location_; }
@@ -18,7 +18,7 @@ public:
         location_ = p;
     }
 
-private:
+  private:
     int id_;
     Vec2 start_;
     Vec2 previous_;

@@ -10,7 +10,7 @@ namespace eng {
 // One-by-one touch listener. began answers whether it claims the touch; a claimed touch's moved,
 // ended and cancelled go to its claimers only.
 class TouchListener : public Ref {
-public:
+  public:
     static TouchListener* create();
     std::function<bool(Touch*, Event*)> onTouchBegan;
     std::function<void(Touch*, Event*)> onTouchMoved;
@@ -21,7 +21,7 @@ public:
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
 
-private:
+  private:
     bool swallow_ = false;
     bool enabled_ = true;
 };
@@ -30,7 +30,7 @@ private:
 enum class KeyCode : int { None = 0, Back = 6 };
 
 class KeyListener : public Ref {
-public:
+  public:
     static KeyListener* create();
     std::function<void(int keyCode, Event*)> onKeyPressed;
     std::function<void(int keyCode, Event*)> onKeyReleased;

@@ -6,7 +6,7 @@ namespace eng {
 
 // A node as large as the window with its anchor at (0, 0).
 class Layer : public Node {
-public:
+  public:
     static Layer* create();
     bool init() override;
 };

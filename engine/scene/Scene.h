@@ -6,7 +6,7 @@ namespace eng {
 
 // The root of the running tree; covers the window.
 class Scene : public Node {
-public:
+  public:
     static Scene* create();
     bool init() override;
 };

@@ -10,11 +10,12 @@ namespace eng {
 
 // A textured node; anchor (0.5, 0.5), content size = picture (or sub-rectangle) size.
 class Sprite : public Node {
-public:
+  public:
     static Sprite* create();
     static Sprite* create(const std::string& file);
     static Sprite* createWithTexture(Texture* texture);
-    static Sprite* createWithTexture(Texture* texture, const Rect& rectInPixels, bool rotated = false);
+    static Sprite* createWithTexture(Texture* texture, const Rect& rectInPixels,
+                                     bool rotated = false);
     bool init() override;
 
     void setTexture(const std::string& file);
@@ -31,7 +32,7 @@ public:
 
     void draw(Renderer& renderer) override;
 
-private:
+  private:
     RefPtr<Texture> texture_;
     Rect rect_;
     bool rotated_ = false;

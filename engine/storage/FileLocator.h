@@ -9,7 +9,7 @@ namespace eng {
 // Finds asset files: the name as given, then root/name, then root/path/name for each search path
 // in order; the first existing file wins.
 class FileLocator {
-public:
+  public:
     void setResourceRoot(const std::string& root) { root_ = root; }
     const std::string& getResourceRoot() const { return root_; }
     void addSearchPath(const std::string& path);  // appends
@@ -20,7 +20,7 @@ public:
     bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
     std::optional<std::string> readFile(const std::string& name) const;
 
-private:
+  private:
     std::string root_;
     std::vector<std::string> paths_;
 };

@@ -10,7 +10,7 @@ namespace eng {
 // which commits its keys together. A corrupt or unreadable database is moved aside with a log
 // line and the store starts empty; callers never see an error.
 class Settings {
-public:
+  public:
     // An in-memory store (nothing persists).
     Settings();
     // A store in `directory` (file "settings.db").
@@ -32,20 +32,20 @@ public:
     void beginBatch();
     void commitBatch();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
 // Commits every set made during its lifetime in one transaction.
 class SettingsBatch {
-public:
+  public:
     explicit SettingsBatch(Settings& settings) : settings_(settings) { settings_.beginBatch(); }
     ~SettingsBatch() { settings_.commitBatch(); }
     SettingsBatch(const SettingsBatch&) = delete;
     SettingsBatch& operator=(const SettingsBatch&) = delete;
 
-private:
+  private:
     Settings& settings_;
 };
 
