@@ -21,6 +21,7 @@ GameHarness::GameHarness() : GameHarness(Options()) {}
 GameHarness::GameHarness(const Options& options) {
     eng::EngineHarness::Options engineOptions;
     engineOptions.window = options.window;
+    engineOptions.safeArea = options.safeArea;
     engineOptions.directory = options.settingsDir;
     engine_ = std::make_unique<eng::EngineHarness>(engineOptions);
     settingsDir_ = engine_->directory();

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class GameHarness {
   public:
     struct Options {
         eng::Size window{680, 1024};
+        // The whole window when unset.
+        std::optional<eng::Rect> safeArea;
         // Stored before launch; unset keys stay absent.
         bool consent = false;
         // A settings directory to reuse (a restart); empty: a fresh temporary one.
