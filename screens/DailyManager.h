@@ -19,8 +19,13 @@ class DailyManager {
     void onInitDaily();
     // Opens a closed day and stores the whole group; an open day is left alone.
     void onOpenDaily(int day);
-    // The daily test: true when a day was awarded now.
+    // The daily test: true when a day was awarded now; the day's points are then already added
+    // and stored (the board only shows them).
     bool onOpenDailyView();
+    // Ten points times the day of the cycle.
+    static int getDailyPoints(int day) { return day * 10; }
+    // The newest open day, scanning from day 7 back; 0 when none is open.
+    int getNewestOpenDay() const;
     std::vector<DAILY_TYPE>& getDailyList() { return days_; }
 
   private:

@@ -1,32 +1,122 @@
 #include "screens/DailyView.h"
 
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/FadeTo.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/actions/Sequence.h"
+#include "engine/actions/Spawn.h"
+#include "engine/base/Log.h"
 #include "framework/loaders/LumoReaderManager.h"
+#include "screens/AchievementManager.h"
+#include "screens/AchievementTitleView.h"
+#include "screens/DailyManager.h"
 
 namespace {
-constexpr const char* kBoard = "daily";
-constexpr const char* kClose = "close";
+constexpr const char* kLayout = "daily/daily.csb";
+
+eng::Node* firstChild(eng::Node* group, const std::string& name, int tag) {
+    for (eng::Node* child : group->getChildren()) {
+        if (child->getName() == name && child->getTag() == tag)
+            return child;
+    }
+    return nullptr;
+}
 }  // namespace
 
 void DailyView::onRun() {
     addGrayLayer();
     eng::Node* ui =
-        LumoReaderManager::getNodeFromStudio("daily/daily.csb", ALIGN_CENTER, SCALE_FIT, 680, 1024);
+        LumoReaderManager::getNodeFromStudio(kLayout, ALIGN_CENTER, SCALE_FIT, 680, 1024);
     setUINode(ui);
     addChild(ui);
+    onInitFlag();
+}
+
+void DailyView::onInitFlag() {
+    eng::Node* ui = getUINode();
+    eng::Node* board = ui ? ui->getChildByName("daily") : nullptr;
+    if (!board) {
+        ENG_LOGW(eng::kAssetLogTag, "%s has no node daily", kLayout);
+        return;
+    }
+    for (eng::Node* tile : board->getChildren()) {
+        if (tile->getName() != "daily")
+            continue;
+        if (eng::Node* day = tile->getChildByName("day"))
+            day->setVisible(true);
+        if (eng::Node* today = tile->getChildByName("today"))
+            today->setVisible(false);
+    }
+    DailyManager* daily = DailyManager::getInstance();
+    for (const DAILY_TYPE& entry : daily->getDailyList()) {
+        if (eng::Node* flag = firstChild(board, "flag", entry.id))
+            flag->setVisible(entry.open);
+    }
+
+    const int newest = daily->getNewestOpenDay();
+    if (newest == 0)
+        return;
+    if (eng::Node* tile = firstChild(board, "daily", newest)) {
+        if (eng::Node* day = tile->getChildByName("day"))
+            day->setVisible(false);
+        if (eng::Node* today = tile->getChildByName("today"))
+            today->setVisible(true);
+    }
+    eng::Node* flag = firstChild(board, "flag", newest);
+    if (!flag) {
+        ENG_LOGW(eng::kAssetLogTag, "%s has no flag %d", kLayout, newest);
+        return;
+    }
+    pendingDay_ = newest;
+    flag->setScale(0);
+    flag->setOpacity(0);
+    eng::Node* target = flag;
+    flag->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(kFlagDelay),
+         eng::Spawn::create(
+             {eng::ScaleTo::create(kFlagPop, 1), eng::FadeTo::create(kFlagPop, 255)}),
+         eng::DelayTime::create(kFlagHold),
+         eng::CallFunc::create([this, target, newest]() { playReward(target, newest); })}));
+}
+
+void DailyView::playReward(eng::Node* flag, int day) {
+    pendingDay_ = 0;
+    AchievementManager* manager = AchievementManager::getInstance();
+    // The points were added when the day opened; the step in progress before them decides
+    // whether this award completed a level.
+    const int before = manager->getNextAchievementIDFor(manager->getAchievementNum() -
+                                                        DailyManager::getDailyPoints(day));
+    const eng::Vec2 world = flag->getParent()->convertToWorldSpace(flag->getPosition());
+    manager->playAchievementReaction(before, static_cast<int>(world.x), static_cast<int>(world.y),
+                                     0, 0);
+}
+
+void DailyView::onExit() {
+    // Closed before its sparkles: the bar still shows the points the day added.
+    if (pendingDay_ != 0) {
+        pendingDay_ = 0;
+        if (AchievementTitleView* bar =
+                AchievementManager::getInstance()->getAchievementTitleView())
+            bar->changeNum(false);
+    }
+    LumoBaseView::onExit();
 }
 
 bool DailyView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     setClickNode(nullptr);
-    eng::Node* ui = getUINode();
-    eng::Node* board = ui ? ui->getChildByName(kBoard) : nullptr;
-    eng::Node* close = board ? board->getChildByName(kClose) : nullptr;
-    if (!getIsClose() && close && getIsClickNode(close, touch->getLocation()))
-        setClickNode(close);
+    if (!getIsClose()) {
+        eng::Node* ui = getUINode();
+        eng::Node* board = ui ? ui->getChildByName("daily") : nullptr;
+        eng::Node* close = board ? board->getChildByName("close") : nullptr;
+        if (getIsClickNode(close, touch->getLocation()))
+            setClickNode(close);
+    }
     return true;
 }
 
 void DailyView::onTouchEnded(eng::Touch* /*touch*/, eng::Event* /*event*/) {
     eng::Node* clicked = getClickNode();
-    if (clicked && clicked->getName() == kClose)
+    if (clicked && clicked->getName() == "close")
         removeFromParent();
 }

@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/storage/Settings.h"
+#include "framework/views/LumoUiLayer.h"
+#include "screens/PingFenView.h"
 
 PingFenManager* PingFenManager::getInstance() {
     static PingFenManager* instance = new PingFenManager();
@@ -9,12 +11,15 @@ PingFenManager* PingFenManager::getInstance() {
 }
 
 bool PingFenManager::check_add_pingfen() {
-    const int previous = count_++;
-    if (previous < 2)
+    const int old = count_++;
+    if (old < 2)
         return false;
     count_ = 0;
     if (eng::Engine::getInstance().getSettings().getBool("has_pingfen", false))
         return false;
-    // The prompt view is not part of the game yet: nothing is shown.
-    return false;
+    PingFenView* view = eng::createView<PingFenView>();
+    if (!view)
+        return false;
+    LumoUiLayer::getInstance()->addChild(view);
+    return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Decides when the map asks the player to rate the game: every third check of a run, until the
-// player has confirmed once ("has_pingfen").
+// Counts the map's rating checks in this run; every third one shows the rating prompt until the
+// player has confirmed it once ("has_pingfen").
 class PingFenManager {
   public:
     static PingFenManager* getInstance();
