@@ -32,7 +32,10 @@ GameHarness::GameHarness(const Options& options) {
     engine.setJavaBridge(std::move(java));
     auto http = std::make_unique<eng::ScriptedHttpTransport>();
     http_ = http.get();
-    engine.setHttpClient(std::make_unique<eng::HttpClient>(std::move(http)));
+    auto client = std::make_unique<eng::HttpClient>(std::move(http));
+    // The maker's service is a setting of the host; the scripted transport never connects.
+    client->setServiceBaseUrl(kServiceBaseUrl);
+    engine.setHttpClient(std::move(client));
     audio_ = &engine_->audio();
 
     if (options.consent)

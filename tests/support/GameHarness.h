@@ -24,6 +24,9 @@ class Scene;
 // fixtures stay complete.
 class GameHarness {
   public:
+    // Base URL of the web service the scripted transport stands in for.
+    static constexpr const char* kServiceBaseUrl = "http://service.test";
+
     struct Options {
         eng::Size window{680, 1024};
         // The whole window when unset.
