@@ -32,6 +32,7 @@ void Log::write(LogLevel level, const std::string& tag, const std::string& text)
         entries_.erase(entries_.begin(), entries_.begin() + kMaxEntries / 4);
     }
     entries_.push_back({level, tag, text});
+    ++written_;
     if (echo_) {
         std::fprintf(stderr, "[%s] %s: %s\n", levelLetter(level), tag.c_str(), text.c_str());
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@ enum class LogLevel { Debug, Info, Warn, Error };
 
 // In-memory log (tests read it); the host also echoes it to stderr.
 class Log {
-public:
+  public:
     struct Entry {
         LogLevel level;
         std::string tag;
@@ -20,11 +21,15 @@ public:
     void clear() { entries_.clear(); }
     void setEcho(bool echo) { echo_ = echo; }
     bool contains(const std::string& fragment) const;
+    // Lines written since the start, dropped ones included: a reader that follows the log keeps
+    // this count, and entry i of getEntries() is line number (count - size + i).
+    uint64_t getWrittenCount() const { return written_; }
     // Entries kept at most; older ones are dropped.
     static constexpr size_t kMaxEntries = 20000;
 
-private:
+  private:
     std::vector<Entry> entries_;
+    uint64_t written_ = 0;
     bool echo_ = false;
 };
 

@@ -1,0 +1,166 @@
+#include "host/DesktopWindow.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/input/TouchListener.h"
+#include "host/ScreenPicture.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kMouseTouchId = 1;
+enum TouchKind { kBegan, kMoved, kEnded, kCancelled };
+
+}  // namespace
+
+DesktopWindow::DesktopWindow() = default;
+
+DesktopWindow::~DesktopWindow() {
+    if (texture_)
+        SDL_DestroyTexture(texture_);
+    if (renderer_)
+        SDL_DestroyRenderer(renderer_);
+    if (window_)
+        SDL_DestroyWindow(window_);
+    if (sdlStarted_)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool DesktopWindow::open(int width, int height, const std::string& title, std::string* error) {
+    auto fail = [&](const char* what) {
+        if (error)
+            *error = std::string(what) + ": " + SDL_GetError();
+        return false;
+    };
+    SDL_SetMainReady();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return fail("cannot start SDL video");
+    sdlStarted_ = true;
+
+    // The design canvas scaled down to fit the usable part of the screen, never enlarged.
+    double scale = 1.0;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        scale = std::min({1.0, usable.w * 0.95 / width, usable.h * 0.95 / height});
+    }
+    const int windowW = std::max(1, static_cast<int>(width * scale));
+    const int windowH = std::max(1, static_cast<int>(height * scale));
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               windowW, windowH, SDL_WINDOW_RESIZABLE);
+    if (!window_)
+        return fail("cannot open a window");
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_)
+        return fail("cannot draw into the window");
+    // Mouse positions then arrive in design points, whatever the window's size.
+    SDL_RenderSetLogicalSize(renderer_, width, height);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 width, height);
+    if (!texture_)
+        return fail("cannot make the window's picture");
+    picture_ = std::make_unique<ScreenPicture>(width, height);
+    width_ = width;
+    height_ = height;
+    nextFrame_ = SDL_GetPerformanceCounter();
+    return true;
+}
+
+void DesktopWindow::touch(int kind, int x, int y) {
+    eng::TouchDispatcher& touches = eng::Engine::getInstance().getTouchDispatcher();
+    // The window's rows run top first; the scene's y axis points up.
+    const eng::Vec2 point(static_cast<float>(x), static_cast<float>(height_ - y));
+    switch (kind) {
+        case kBegan:
+            touches.touchBegan(kMouseTouchId, point);
+            break;
+        case kMoved:
+            touches.touchMoved(kMouseTouchId, point);
+            break;
+        case kEnded:
+            touches.touchEnded(kMouseTouchId, point);
+            break;
+        default:
+            touches.touchCancelled(kMouseTouchId, point);
+            break;
+    }
+}
+
+void DesktopWindow::pumpEvents() {
+    if (!window_)
+        return;
+    eng::TouchDispatcher& touches = eng::Engine::getInstance().getTouchDispatcher();
+    const int back = static_cast<int>(eng::KeyCode::Back);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+                closed_ = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
+                    mouseDown_ = true;
+                    touch(kBegan, event.button.x, event.button.y);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouseDown_)
+                    touch(kMoved, event.motion.x, event.motion.y);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                    mouseDown_ = false;
+                    touch(kEnded, event.button.x, event.button.y);
+                }
+                break;
+            case SDL_WINDOWEVENT:
+                // A press that leaves with the focus would otherwise stay down for ever.
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseDown_) {
+                    mouseDown_ = false;
+                    int x = 0, y = 0;
+                    SDL_GetMouseState(&x, &y);
+                    touch(kCancelled, x, y);
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (event.key.keysym.sym == SDLK_ESCAPE && !event.key.repeat)
+                    touches.keyPressed(back);
+                break;
+            case SDL_KEYUP:
+                if (event.key.keysym.sym == SDLK_ESCAPE)
+                    touches.keyReleased(back);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void DesktopWindow::present(eng::Node* scene) {
+    if (!window_)
+        return;
+    picture_->draw(scene);
+    pixman_image_t* pixels = picture_->getTarget();
+    SDL_UpdateTexture(texture_, nullptr, pixman_image_get_data(pixels),
+                      pixman_image_get_stride(pixels));
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+
+    // Holds the beat of 60 frames a second; a late frame starts the next beat from now.
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    nextFrame_ += frequency / kFramesPerSecond;
+    const uint64_t now = SDL_GetPerformanceCounter();
+    if (nextFrame_ > now) {
+        SDL_Delay(static_cast<Uint32>((nextFrame_ - now) * 1000 / frequency));
+    } else {
+        nextFrame_ = now;
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace eng {
+class Node;
+}
+
+namespace host {
+
+class ScreenPicture;
+
+// An SDL2 window showing the game: the design canvas scaled to fit the screen, redrawn by the
+// software renderer every frame at 60 frames a second. The mouse becomes touches (one finger),
+// Escape the back key, and the close button ends the run.
+class DesktopWindow {
+  public:
+    static constexpr int kFramesPerSecond = 60;
+
+    DesktopWindow();
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    // Opens a window for a width x height design canvas; false (and `error`) without a display.
+    bool open(int width, int height, const std::string& title, std::string* error);
+    // Hands the window's input to the engine's dispatcher, between frames.
+    void pumpEvents();
+    // Shows the scene and waits for the next frame's turn.
+    void present(eng::Node* scene);
+    bool isClosed() const { return closed_; }
+
+  private:
+    void touch(int kind, int x, int y);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::unique_ptr<ScreenPicture> picture_;
+    int width_ = 0;
+    int height_ = 0;
+    bool closed_ = false;
+    bool mouseDown_ = false;
+    uint64_t nextFrame_ = 0;  // performance-counter ticks
+    bool sdlStarted_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/render/Renderer.h"
+#include "engine/scene/Image.h"
+
+namespace eng {
+class Node;
+}
+
+namespace host {
+
+// The window's picture as the software renderer draws it: the scene over opaque black, one
+// pixel per design point. Shots and the window show the same picture.
+class ScreenPicture {
+  public:
+    ScreenPicture(int width, int height);
+
+    void draw(eng::Node* scene);
+    eng::Image read() const { return renderer_.readPixels(); }
+    // The drawn pixels (a8r8g8b8, opaque), valid until the next draw.
+    pixman_image_t* getTarget() const { return renderer_.getTarget(); }
+    int getWidth() const { return renderer_.getWidth(); }
+    int getHeight() const { return renderer_.getHeight(); }
+
+  private:
+    eng::Renderer renderer_;
+};
+
+}  // namespace host

@@ -1,0 +1,159 @@
+#include "host/ScriptRunner.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/java/ScriptedJavaBridge.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "host/GameProbe.h"
+#include "host/HostConsole.h"
+#include "host/HostSession.h"
+#include "host/NodePath.h"
+
+namespace host {
+
+ScriptRunner::ScriptRunner(HostSession& session, std::string scriptName)
+    : session_(session), scriptName_(std::move(scriptName)) {}
+
+ScriptReport ScriptRunner::run(const PlayScript& script) {
+    ScriptReport report;
+    report.expectationsTotal = script.getExpectationCount();
+    const std::vector<ScriptCommand>& commands = script.getCommands();
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const ScriptCommand& command = commands[i];
+        if (session_.shouldEnd()) {
+            // Lines left over count only when they would have checked something.
+            const auto unchecked =
+                std::find_if(commands.begin() + static_cast<long>(i), commands.end(),
+                             [](const ScriptCommand& c) { return c.isExpectation(); });
+            if (unchecked != commands.end()) {
+                report.ok = false;
+                report.failedLine = unchecked->line;
+                report.failure = scriptName_ + ":" + std::to_string(unchecked->line) + ": " +
+                                 unchecked->text + ": not run, " + session_.endReason();
+            }
+            return report;
+        }
+        const std::string why = execute(command, report);
+        if (!why.empty()) {
+            report.ok = false;
+            report.failedLine = command.line;
+            report.failure =
+                scriptName_ + ":" + std::to_string(command.line) + ": " + command.text + ": " + why;
+            return report;
+        }
+        if (command.isExpectation())
+            ++report.expectationsMet;
+    }
+    return report;
+}
+
+std::string ScriptRunner::execute(const ScriptCommand& command, ScriptReport& report) {
+    using Kind = ScriptCommand::Kind;
+    switch (command.kind) {
+        case Kind::Wait:
+            session_.advance(command.seconds);
+            return "";
+        case Kind::TapNode: {
+            eng::Node* node = NodePath::find(session_.getScene(), command.name);
+            if (!node)
+                return "no such node";
+            const eng::Vec2 point = NodePath::worldCentre(node);
+            const int id = session_.newTouchId();
+            session_.touchBegan(id, point);
+            session_.touchEnded(id, point);
+            return "";
+        }
+        case Kind::TapPoint: {
+            const int id = session_.newTouchId();
+            session_.touchBegan(id, command.from);
+            session_.touchEnded(id, command.from);
+            return "";
+        }
+        case Kind::Drag: {
+            // One move a frame, the end point reached on the last one.
+            const int id = session_.newTouchId();
+            session_.touchBegan(id, command.from);
+            const int frames = std::max(1, session_.framesFor(command.seconds));
+            for (int k = 1; k <= frames && !session_.shouldEnd(); ++k) {
+                if (command.seconds > 0)
+                    session_.stepFrame();
+                const float f = static_cast<float>(k) / static_cast<float>(frames);
+                session_.touchMoved(
+                    id, k == frames ? command.to : command.from + (command.to - command.from) * f);
+            }
+            session_.touchEnded(id, command.to);
+            return "";
+        }
+        case Kind::KeyBack:
+            session_.pressBack();
+            return "";
+        case Kind::Background:
+            session_.enterBackground();
+            return "";
+        case Kind::Foreground:
+            session_.enterForeground();
+            return "";
+        case Kind::Shot: {
+            std::string error;
+            const std::string path = session_.shot(command.name, &error);
+            if (path.empty())
+                return error;
+            report.shots.push_back(path);
+            session_.getConsole().message("shot " + path);
+            return "";
+        }
+        case Kind::Tree:
+            session_.getConsole().message(NodePath::describeTree(session_.getScene()));
+            return "";
+        case Kind::ExpectScene: {
+            const int scene = session_.getCurrentScene();
+            if (scene == command.scene)
+                return "";
+            return "the scene is " + std::to_string(scene) + " (" + GameProbe::sceneName(scene) +
+                   ")";
+        }
+        case Kind::ExpectNode:
+            return expectNode(command);
+        case Kind::ExpectSetting:
+            return expectSetting(command);
+        case Kind::ExpectJava:
+            if (session_.getJava().countCallsTo(command.name) > 0)
+                return "";
+            return "the game has not called " + command.name;
+    }
+    return "unknown command";
+}
+
+std::string ScriptRunner::expectNode(const ScriptCommand& command) {
+    using State = ScriptCommand::NodeState;
+    eng::Node* node = NodePath::find(session_.getScene(), command.name);
+    switch (command.nodeState) {
+        case State::Exists:
+            return node ? "" : "no such node";
+        case State::Missing:
+            return node ? "the node exists" : "";
+        case State::Visible:
+            if (!node)
+                return "no such node";
+            return NodePath::isShown(node) ? "" : "the node is hidden";
+        case State::Hidden:
+            if (!node)
+                return "no such node";
+            return NodePath::isShown(node) ? "the node is shown" : "";
+    }
+    return "";
+}
+
+std::string ScriptRunner::expectSetting(const ScriptCommand& command) {
+    const std::optional<std::string> stored =
+        GameProbe::settingText(session_.getSettings(), command.name);
+    if (!stored)
+        return "not stored";
+    if (GameProbe::settingMatches(*stored, command.value))
+        return "";
+    return "stored " + *stored;
+}
+
+}  // namespace host

@@ -1,0 +1,137 @@
+// The embedded stand-in of the web service, fetched with the engine's real HTTP client on
+// loopback: the three app lists and the privacy text in the game's wire format, the icons as
+// PNG pictures, and nothing outside its folder.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/net/HttpClient.h"
+#include "engine/scene/Image.h"
+#include "host/ServiceServer.h"
+#include "host/SettlingTransport.h"
+
+namespace {
+
+class ServiceServerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(server_.start(&error)) << error;
+        client_ = std::make_unique<eng::HttpClient>(
+            std::make_unique<host::SettlingTransport>(eng::createDefaultHttpTransport()));
+        client_->setServiceBaseUrl(server_.getBaseUrl());
+    }
+
+    // GETs every URL (paths join the service base URL) and waits for all replies, by URL.
+    std::multimap<std::string, eng::HttpResponse> fetch(const std::vector<std::string>& urls) {
+        std::multimap<std::string, eng::HttpResponse> replies;
+        for (const std::string& url : urls) {
+            client_->send({url, url}, [&replies](eng::HttpClient&, const eng::HttpResponse& r) {
+                replies.emplace(r.request.tag, r);
+            });
+        }
+        client_->poll();  // settles: every reply is in
+        EXPECT_EQ(replies.size(), urls.size());
+        return replies;
+    }
+
+    host::ServiceServer server_{std::string(VELMORA_ASSET_DIR) + "/service"};
+    std::unique_ptr<eng::HttpClient> client_;
+};
+
+std::string str(const rapidjson::Value& object, const char* member) {
+    EXPECT_TRUE(object.HasMember(member) && object[member].IsString()) << member;
+    return object.HasMember(member) && object[member].IsString() ? object[member].GetString() : "";
+}
+
+TEST_F(ServiceServerTest, TheThreeAppListsAnswerInTheListFormatWithFetchableIcons) {
+    const std::vector<std::string> lists = {"/port/api/appList?type=1", "/port/api/appList?type=2",
+                                            "/port/api/appList?type=5"};
+    std::vector<std::string> icons;
+    for (const auto& [url, reply] : fetch(lists)) {
+        SCOPED_TRACE(url);
+        ASSERT_TRUE(reply.succeeded) << reply.error;
+        rapidjson::Document doc;
+        doc.Parse(reply.body.data(), reply.body.size());
+        ASSERT_FALSE(doc.HasParseError());
+        ASSERT_TRUE(doc.IsObject() && doc.HasMember("data") && doc["data"].IsObject());
+        const rapidjson::Value& data = doc["data"];
+        ASSERT_TRUE(data.HasMember("apps") && data["apps"].IsArray());
+        const rapidjson::Value& apps = data["apps"];
+        EXPECT_GE(apps.Size(), 3u);
+        for (const rapidjson::Value& app : apps.GetArray()) {
+            ASSERT_TRUE(app.IsObject());
+            EXPECT_TRUE(app.HasMember("app_id") && app["app_id"].IsInt());
+            EXPECT_TRUE(app.HasMember("is_recommend") && app["is_recommend"].IsInt());
+            EXPECT_FALSE(str(app, "app_name").empty());
+            str(app, "ac_image1");
+            str(app, "ac_image2");
+            const std::string link = str(app, "app_link");
+            EXPECT_NE(link.find("?"), std::string::npos) << link;
+            EXPECT_NE(link.find("package=org.velmora.promo."), std::string::npos) << link;
+            // Absolute, on this server: the base placeholder is filled in.
+            const std::string image = str(app, "app_image");
+            EXPECT_EQ(image.rfind(server_.getBaseUrl() + "/icons/", 0), 0u) << image;
+            icons.push_back(image);
+        }
+    }
+    ASSERT_FALSE(icons.empty());
+    // A few at a time, as the game asks: the server's listen queue is short.
+    std::multimap<std::string, eng::HttpResponse> pictures;
+    for (size_t i = 0; i < icons.size(); i += 3) {
+        pictures.merge(fetch(std::vector<std::string>(
+            icons.begin() + static_cast<long>(i),
+            icons.begin() + static_cast<long>(std::min(i + 3, icons.size())))));
+    }
+    EXPECT_EQ(pictures.size(), icons.size());
+    for (const auto& [url, reply] : pictures) {
+        SCOPED_TRACE(url);
+        ASSERT_TRUE(reply.succeeded) << reply.error;
+        eng::Image picture;
+        ASSERT_TRUE(picture.loadPngData(reinterpret_cast<const uint8_t*>(reply.body.data()),
+                                        reply.body.size()));
+        EXPECT_EQ(picture.width, 96);
+        EXPECT_EQ(picture.height, 96);
+    }
+}
+
+TEST_F(ServiceServerTest, ThePrivacyTextAnswersWithItsMarkup) {
+    const auto replies = fetch({"/port/api/protocal?p_type=1"});
+    const eng::HttpResponse& reply = replies.begin()->second;
+    ASSERT_TRUE(reply.succeeded) << reply.error;
+    rapidjson::Document doc;
+    doc.Parse(reply.body.data(), reply.body.size());
+    ASSERT_TRUE(!doc.HasParseError() && doc.IsObject() && doc.HasMember("data") &&
+                doc["data"].IsObject());
+    const std::string content = str(doc["data"], "p_content");
+    EXPECT_NE(content.find("</p>"), std::string::npos);
+    EXPECT_NE(content.find("<br/>"), std::string::npos);
+}
+
+TEST_F(ServiceServerTest, AnythingElseIsNotFound) {
+    const auto replies =
+        fetch({"/port/api/appList?type=3", "/port/api/appList", "/port/api/protocal?p_type=2",
+               "/icons/..%2FappList_type1.json", "/icons/../appList_type1.json",
+               "/icons/nothing_here.png", "/appList_type1.json", "/icons/petal_garden.PNG"});
+    for (const auto& [url, reply] : replies) {
+        EXPECT_FALSE(reply.succeeded) << url;
+        EXPECT_EQ(reply.status, 404) << url;
+    }
+}
+
+TEST(ServiceServer, StopsAndFreesItsPort) {
+    host::ServiceServer server(std::string(VELMORA_ASSET_DIR) + "/service");
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    EXPECT_GT(server.getPort(), 0);
+    EXPECT_EQ(server.getBaseUrl(), "http://127.0.0.1:" + std::to_string(server.getPort()));
+    server.stop();
+    EXPECT_FALSE(server.isRunning());
+    EXPECT_EQ(server.getBaseUrl(), "");
+}
+
+}  // namespace
