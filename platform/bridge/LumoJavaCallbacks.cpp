@@ -1,0 +1,58 @@
+#include "platform/bridge/LumoJavaCallbacks.h"
+
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/Sequence.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/Scene.h"
+#include "framework/managers/LumoData.h"
+#include "framework/managers/LumoScreenManager.h"
+#include "framework/managers/LumoSoundManager.h"
+#include "platform/bridge/LumoSDKManager.h"
+#include "platform/promo/AppManager.h"
+
+void LumoJavaCallbacks::onBannerSuccess() {
+    LumoSDKManager::onBannerSuccess();
+}
+
+void LumoJavaCallbacks::onBannerClose() {
+    LumoSDKManager::onBannerClose();
+}
+
+void LumoJavaCallbacks::onInterstitialSuccess() {
+    LumoData::getInstance()->setInterstitialSuccess(true);
+}
+
+void LumoJavaCallbacks::onInterstitialCloseComplete() {
+    LumoSoundManager::getInstance()->onPlayBgSoundAD();
+}
+
+void LumoJavaCallbacks::onATInterstitialSuccess() {
+    LumoData::getInstance()->setIsATInterstitialSuccess(true);
+}
+
+void LumoJavaCallbacks::onATInterstitialCloseComplete() {}
+
+void LumoJavaCallbacks::onSplashClose() {
+    // The scene is tested now, not when the delay ends: a late callback is ignored.
+    if (LumoScreenManager::getInstance()->getCurrentScene() != SCENE_LOGO)
+        return;
+    eng::Scene* running = eng::Engine::getInstance().getRunningScene();
+    if (!running)
+        return;
+    running->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(kSplashToHomeDelay), eng::CallFunc::create([]() {
+             LumoScreenManager::getInstance()->changeScene(SCENE_HOME, true);
+         })}));
+}
+
+void LumoJavaCallbacks::closeAdIcon() {}
+
+void LumoJavaCallbacks::setAppList(const std::string& list) {
+    // Stored before the requests start: the list replies are filtered against it.
+    LumoData::getInstance()->setAppList(LumoData::getStringVector(list, ","));
+    AppManager* apps = AppManager::getInstance();
+    apps->addXinAppHttp();
+    apps->addHuoBaoAppHttp();
+    apps->addTuiChuAppHttp();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+// What the Java part's native callbacks do, as plain functions; the exported JNI symbols are thin
+// shims over these. Each acts at once: the Java part must call them on the engine's thread.
+class LumoJavaCallbacks {
+  public:
+    LumoJavaCallbacks() = delete;
+
+    // The splash-closed callback leads to the title screen this much later, from the logo only.
+    static constexpr float kSplashToHomeDelay = 0.3f;
+
+    // ADBannerManager
+    static void onBannerSuccess();
+    static void onBannerClose();
+    // ADInterstialManager: the first advertising source.
+    static void onInterstitialSuccess();
+    static void onInterstitialCloseComplete();
+    // ADATInterstialManager: the second advertising source.
+    static void onATInterstitialSuccess();
+    static void onATInterstitialCloseComplete();
+    // ADSplashActivity
+    static void onSplashClose();
+    static void closeAdIcon();
+    // APPListManager: the installed package names separated by ",".
+    static void setAppList(const std::string& list);
+};

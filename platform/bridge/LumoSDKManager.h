@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+// The one place from which the game calls the app's Java part, and the advertising rules those
+// calls implement. Static functions only: the advertising state lives in LumoData and in the
+// HUD layer's timers. Everything runs on the engine's thread.
+class LumoSDKManager {
+  public:
+    LumoSDKManager() = delete;
+
+    // Offset added to the Java part's banner height, also the height when it gives none.
+    static constexpr float kBannerHeightOffset = 15.0f;
+
+    // Banner: requested from the station screens on (scene 4 and above) unless the player closed
+    // it less than 120 s ago; the screen makes room only for a banner the Java part has loaded.
+    static void showBanner();
+    static void hideBanner();
+    // Shows the placeholders and lifts the main and effect layers by the banner height.
+    static void changeBanner();
+    // The Java part's answer read as a decimal integer, plus 15.
+    static float getBannerHeight();
+
+    // The scene-entry interstitial: only on entering the spa.
+    static void showChaYeAds();
+    // Second source when one is loaded, otherwise the throttled first source.
+    static void showATInterstial();
+    static void showInterstial();
+
+    static void showSplash();
+    static void onExit();
+    static void showCommon();
+    static void onCommon();
+    // Asks the device language and hands a non-zero answer to the language manager.
+    static void getLanguage();
+    // Opens a promoted app: by package in the store when both it and this game are recommended,
+    // otherwise by its link.
+    static void onApp(const std::string& link, const std::string& package, bool is_recommend);
+    // Opens the policy text viewer on the running scene, above every root layer; no Java call.
+    static void onYinSiZhengCe();
+    static void onAllInit();
+    static void showAuthority();
+
+    // Banner callbacks of the Java part.
+    static void onBannerSuccess();
+    static void onBannerClose();
+};

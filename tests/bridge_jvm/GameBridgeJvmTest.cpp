@@ -1,0 +1,250 @@
+// The game's Java bridge in a real Java VM: the game, built into a native library that Java loads
+// with System.load, calls the recording helper class through JNI, and the five callback classes
+// call the game's nine exported native methods. The game's state is read back through the probe.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <jni.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "engine/java/JavaBridge.h"
+#include "engine/java/JniJavaBridge.h"
+
+namespace {
+
+const std::string kPackage = BRIDGE_JAVA_PACKAGE;
+const std::string kHelper = BRIDGE_HELPER_CLASS_PATH;
+const std::string kProbe = kPackage + "/GameProbe";
+
+// The nine native methods the app's Java classes declare.
+const std::pair<const char*, const char*> kCallbacks[] = {
+    {"ADBannerManager", "onBannerSuccess"},
+    {"ADBannerManager", "onBannerClose"},
+    {"ADInterstialManager", "onInterstitialSuccess"},
+    {"ADInterstialManager", "onInterstitialCloseComplete"},
+    {"ADATInterstialManager", "onInterstitialSuccess"},
+    {"ADATInterstialManager", "onInterstitialCloseComplete"},
+    {"ADSplashActivity", "onSplashClose"},
+    {"ADSplashActivity", "CloseAdIcon"},
+    {"APPListManager", "setAppList"},
+};
+
+// One VM per process; each case runs in a process of its own.
+JavaVM* javaVm() {
+    static JavaVM* vm = [] {
+        std::string classPath = std::string("-Djava.class.path=") + BRIDGE_JAR;
+        JavaVMOption options[] = {
+            {const_cast<char*>(classPath.c_str()), nullptr},
+            {const_cast<char*>("-Xcheck:jni"), nullptr},
+            {const_cast<char*>("-Xrs"), nullptr},
+            {const_cast<char*>("-Xmx64m"), nullptr},
+            {const_cast<char*>("-XX:+UseSerialGC"), nullptr},
+        };
+        JavaVMInitArgs args{};
+        args.version = JNI_VERSION_1_8;
+        args.nOptions = sizeof options / sizeof options[0];
+        args.options = options;
+        args.ignoreUnrecognized = JNI_FALSE;
+        JavaVM* created = nullptr;
+        JNIEnv* env = nullptr;
+        return JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) == JNI_OK
+                   ? created
+                   : nullptr;
+    }();
+    return vm;
+}
+
+// The game library loaded and launched with consent stored: the logo screen shows.
+class GameBridgeJvmTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_NE(javaVm(), nullptr) << "JNI_CreateJavaVM failed";
+        eng::setJavaVM(javaVm());
+        java_ = eng::createDefaultJavaBridge();
+        ASSERT_TRUE(java_->callStaticVoid({kProbe, "load", eng::kJavaVoidStringSignature},
+                                          BRIDGE_PROBE_LIBRARY));
+        ASSERT_TRUE(java_->callStaticVoid({kProbe, "launch", eng::kJavaVoidSignature}));
+        ASSERT_FALSE(exceptionPending());
+        ASSERT_EQ(state("scene"), "1");
+    }
+    void TearDown() override { EXPECT_FALSE(exceptionPending()); }
+
+    bool exceptionPending() {
+        JNIEnv* env = eng::getJniEnv();
+        return env && env->ExceptionCheck();
+    }
+    void run(const std::string& operation) {
+        ASSERT_TRUE(
+            java_->callStaticVoid({kProbe, "run", eng::kJavaVoidStringSignature}, operation));
+    }
+    void advance(const std::string& seconds) {
+        ASSERT_TRUE(
+            java_->callStaticVoid({kProbe, "advance", eng::kJavaVoidStringSignature}, seconds));
+    }
+    std::string allState() {
+        return java_->callStaticString({kProbe, "state", eng::kJavaStringSignature}).value_or("");
+    }
+    std::string state(const std::string& key) {
+        std::istringstream fields(allState());
+        std::string field;
+        while (std::getline(fields, field, ';')) {
+            if (field.compare(0, key.size() + 1, key + "=") == 0)
+                return field.substr(key.size() + 1);
+        }
+        ADD_FAILURE() << "no state " << key;
+        return "";
+    }
+    // What the game called on the helper class, "name" or "name:argument", joined by "|".
+    std::string javaLog() {
+        return java_->callStaticString({kHelper, "log", eng::kJavaStringSignature}).value_or("?");
+    }
+    void clearJavaLog() { java_->callStaticVoid({kHelper, "clear", eng::kJavaVoidSignature}); }
+    // The app's Java part calling one of the game's native methods, on this (the engine's) thread.
+    void fire(const std::string& cls, const std::string& method) {
+        ASSERT_TRUE(java_->callStaticVoid({kPackage + "/" + cls, method, eng::kJavaVoidSignature}))
+            << cls << "." << method;
+        ASSERT_FALSE(exceptionPending()) << cls << "." << method;
+    }
+    void fire(const std::string& cls, const std::string& method, const std::string& argument) {
+        ASSERT_TRUE(java_->callStaticVoid(
+            {kPackage + "/" + cls, method, eng::kJavaVoidStringSignature}, argument));
+        ASSERT_FALSE(exceptionPending());
+    }
+
+    std::unique_ptr<eng::JavaBridge> java_;
+};
+
+struct TableRow {
+    std::string operation;  // run by the probe
+    std::string recorded;   // what the helper class saw
+};
+
+const std::string kLink = "https://store.example/app?package=p.q&n=caf\xC3\xA9\xF0\x9F\x98\x80";
+
+TEST_F(GameBridgeJvmTest, EveryMethodOfTheJavaTableReachesTheHelperClass) {
+    run("scene:4");  // the banner is wanted on a station
+    const TableRow rows[] = {
+        {"showBanner", "showBanner"},
+        {"hideBanner", "hideBanner"},
+        {"getBannerHeight", "getBannerHeight"},
+        {"showInterstial", "showInterstitial"},
+        {"showSplash", "showSplash"},
+        {"onExit", "onExit"},
+        {"showCommon", "showCommon"},
+        {"onCommon", "onCommon"},
+        {"getLanguage", "getLanguage"},
+        {"onApp:" + kLink + "|p.q|0", "onApp:" + kLink},
+        {"onApp:" + kLink + "|p.q|1", "onDownApp:p.q"},
+        {"onAllInit", "onAllInit"},
+        {"showAuthority", "showAuthority"},
+    };
+    for (const TableRow& row : rows) {
+        SCOPED_TRACE(row.operation);
+        clearJavaLog();
+        run(row.operation);
+        EXPECT_EQ(javaLog(), row.recorded);
+    }
+    // The second source only once it has reported a loaded interstitial.
+    fire("ADATInterstialManager", "onInterstitialSuccess");
+    clearJavaLog();
+    run("showATInterstial");
+    EXPECT_EQ(javaLog(), "showATInterstitial");
+
+    EXPECT_EQ(state("height"), "115");  // "100" + 15
+    EXPECT_EQ(state("language"), "2");  // the device's answer, taken
+}
+
+TEST_F(GameBridgeJvmTest, AMissingHelperClassDoesNothingAndGivesTheFallbacks) {
+    run("scene:4");
+    const std::string language = state("language");  // asked at the launch
+    // Taken if the game still reached the helper class.
+    ASSERT_TRUE(
+        java_->callStaticVoid({kHelper, "answerLanguage", eng::kJavaVoidStringSignature}, "5"));
+    clearJavaLog();
+    run("helper:" + kPackage + "/NoSuchHelper");
+    for (const char* operation : {"showBanner", "hideBanner", "getBannerHeight", "showInterstial",
+                                  "showSplash", "onExit", "showCommon", "onCommon", "getLanguage",
+                                  "onApp:x|y|0", "onApp:x|y|1", "onAllInit", "showAuthority"}) {
+        run(operation);
+        EXPECT_FALSE(exceptionPending()) << operation;
+    }
+    EXPECT_EQ(javaLog(), "");
+    EXPECT_EQ(state("height"), "15");
+    EXPECT_EQ(state("language"), language);
+}
+
+TEST_F(GameBridgeJvmTest, TheNineCallbacksActAtOnce) {
+    run("scene:4");
+    EXPECT_EQ(state("visible"), "1");
+    EXPECT_EQ(state("mainY"), "0");
+
+    fire("ADBannerManager", "onBannerSuccess");
+    EXPECT_EQ(state("success"), "1");
+    EXPECT_EQ(state("placeholders"), "1");
+    EXPECT_EQ(state("mainY"), "115");
+    EXPECT_EQ(state("effectY"), "115");
+
+    clearJavaLog();
+    fire("ADBannerManager", "onBannerClose");
+    EXPECT_EQ(state("close"), "1");
+    EXPECT_EQ(state("success"), "0");
+    EXPECT_EQ(state("visible"), "0");
+    EXPECT_EQ(state("placeholders"), "0");
+    EXPECT_EQ(state("mainY"), "0");
+    EXPECT_EQ(state("effectY"), "0");
+    EXPECT_EQ(javaLog(), "");  // the Java part is not called back
+
+    fire("ADInterstialManager", "onInterstitialSuccess");
+    EXPECT_EQ(state("inter"), "1");
+    run("volume:0.25");
+    fire("ADInterstialManager", "onInterstitialCloseComplete");
+    EXPECT_EQ(state("volume"), "1");
+
+    fire("ADATInterstialManager", "onInterstitialSuccess");
+    EXPECT_EQ(state("at"), "1");
+
+    // The two that do nothing, and the splash away from the logo.
+    run("volume:0.25");
+    const std::string before = allState();
+    fire("ADATInterstialManager", "onInterstitialCloseComplete");
+    fire("ADSplashActivity", "CloseAdIcon");
+    fire("ADSplashActivity", "onSplashClose");
+    advance("1");
+    EXPECT_EQ(allState(), before);
+    EXPECT_EQ(javaLog(), "");
+
+    fire("APPListManager", "setAppList", "com.a.b,,c\xC3\xB6m.c\xF0\x9F\x98\x80,");
+    EXPECT_EQ(state("apps"), "com.a.b|c\xC3\xB6m.c\xF0\x9F\x98\x80");
+    const std::string requests = state("requests");
+    const std::string lists = "http_xin_app,http_huobao_app,http_tuichu_app";
+    ASSERT_GE(requests.size(), lists.size());
+    EXPECT_EQ(requests.substr(requests.size() - lists.size()), lists) << requests;
+}
+
+TEST_F(GameBridgeJvmTest, SplashClosedOnTheLogoLeadsToTheTitleScreen) {
+    advance("0.6");
+    EXPECT_NE(javaLog().find("showSplash"), std::string::npos) << javaLog();
+    fire("ADSplashActivity", "onSplashClose");
+    advance("0.25");
+    EXPECT_EQ(state("scene"), "1");
+    advance("0.1");
+    EXPECT_EQ(state("scene"), "2");
+}
+
+// The game's own library (no probe in it) exports the nine callbacks under the build's package.
+TEST(GameLibrary, ExportsTheNineCallbacks) {
+    void* library = dlopen(BRIDGE_GAME_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    EXPECT_NE(dlsym(library, "JNI_OnLoad"), nullptr);
+    for (const auto& [cls, method] : kCallbacks) {
+        const std::string symbol = std::string(BRIDGE_JNI_PREFIX) + cls + "_" + method;
+        EXPECT_NE(dlsym(library, symbol.c_str()), nullptr) << symbol;
+    }
+    dlclose(library);
+}
+
+}  // namespace
