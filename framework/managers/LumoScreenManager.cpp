@@ -7,10 +7,13 @@
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/Sequence.h"
+#include "engine/base/Ref.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/Scene.h"
 #include "framework/managers/LumoData.h"
+#include "framework/managers/LumoHeadManager.h"
 #include "framework/managers/LumoSoundManager.h"
+#include "framework/views/LoadingView.h"
 #include "framework/views/LogoView.h"
 #include "framework/views/LumoBgLayer.h"
 #include "framework/views/LumoButtonLayer.h"
@@ -18,6 +21,14 @@
 #include "framework/views/LumoMainLayer.h"
 #include "framework/views/LumoUiLayer.h"
 #include "platform/bridge/LumoSDKManager.h"
+#include "screens/HomeView.h"
+#include "screens/MapView.h"
+#include "stations/hair/MakeHairView.h"
+#include "stations/makeover/DressUpView.h"
+#include "stations/makeover/MakeUpView.h"
+#include "stations/makeover/ShowView.h"
+#include "stations/sauna_spa/SPAView.h"
+#include "stations/sauna_spa/SaunaView.h"
 
 namespace {
 const eng::Size& windowSize() {
@@ -32,16 +43,22 @@ LumoScreenManager* LumoScreenManager::getInstance() {
 
 void LumoScreenManager::changeScene(CURRENTSCENE scene, bool withLoading) {
     LumoSDKManager::hideBanner();
+    // The made-up face outlives its screen; a screen already gone has nothing to capture.
+    if (getCurrentScene() == SCENE_MAKE_UP) {
+        if (auto* makeUp = dynamic_cast<MakeUpView*>(LumoMainLayer::getInstance()->getUINode()))
+            makeUp->onSaveFace();
+    }
     setCurrentScene(scene);
 
     eng::Engine& engine = eng::Engine::getInstance();
     if (eng::Scene* running = engine.getRunningScene()) {
         // On the scene itself, so no later clearing cancels the request.
         running->runAction(eng::Sequence::create(
-            {eng::DelayTime::create(0.5f),
+            {eng::DelayTime::create(kInterstitialDelay),
              eng::CallFunc::create([]() { LumoSDKManager::showChaYeAds(); })}));
     }
     LumoButtonLayer::getInstance()->setNextVisible(false);
+    // Also takes an earlier overlay with its pending steps.
     LumoEffectLayer::getInstance()->removeAllChildren();
 
     if (!withLoading) {
@@ -51,43 +68,92 @@ void LumoScreenManager::changeScene(CURRENTSCENE scene, bool withLoading) {
         return;
     }
 
-    // Behind the overlay: the old screen goes at 0.3 s, caches at 0.6 s, the new screen at 0.9 s.
-    eng::Node* overlay = eng::Node::create();
-    overlay->setName("loading_view");
-    LumoEffectLayer::getInstance()->addChild(overlay, 200);
+    LoadingView* overlay = LoadingView::create();
+    if (!overlay) {
+        // No overlay to time the switch by: switch at once rather than stay on the old screen.
+        LumoMainLayer::getInstance()->removeAllChildren();
+        LumoBgLayer::getInstance()->removeAllChildren();
+        LumoUiLayer::getInstance()->removeAllChildren();
+        loadingCallBack();
+        return;
+    }
+    LumoEffectLayer::getInstance()->addChild(overlay, kOverlayZOrder);
     overlay->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(0.3f), eng::CallFunc::create([]() {
+        {eng::DelayTime::create(kClearDelay), eng::CallFunc::create([]() {
              LumoMainLayer::getInstance()->removeAllChildren();
              LumoBgLayer::getInstance()->removeAllChildren();
              LumoUiLayer::getInstance()->removeAllChildren();
              LumoSoundManager::getInstance()->onStopAllEffect();
+             LumoHeadManager::getInstance()->removeClickHead();
+             LumoHeadManager::getInstance()->removeMoveHead(MOVEHEAD_REMOVE);
          }),
-         eng::DelayTime::create(0.3f),
+         eng::DelayTime::create(kPurgeDelay),
          eng::CallFunc::create([]() { eng::Engine::getInstance().purgeCaches(); }),
-         eng::DelayTime::create(0.3f), eng::CallFunc::create([this]() { loadingCallBack(); }),
-         eng::DelayTime::create(0.2f),
-         eng::CallFunc::create([overlay]() { overlay->removeFromParent(); })}));
+         eng::DelayTime::create(kBuildDelay),
+         eng::CallFunc::create([this]() { loadingCallBack(); }),
+         eng::DelayTime::create(kClearOverlayDelay),
+         eng::CallFunc::create([overlay]() { overlay->onClear(); })}));
 }
+
+namespace {
+template <class View>
+void addScreen() {
+    LumoMainLayer::getInstance()->addUINode(eng::createView<View>());
+}
+}  // namespace
 
 void LumoScreenManager::loadingCallBack() {
     LumoButtonLayer::getInstance()->changeScene();
     const CURRENTSCENE scene = getCurrentScene();
     if (scene == SCENE_LOGO) {
-        LumoMainLayer::getInstance()->addUINode(eng::createView<LogoView>());
+        addScreen<LogoView>();
         return;
     }
+    // Drawn anew on every build, also when the same scene is rebuilt.
     const int track = rand() % 2 + 1;
     LumoSoundManager::getInstance()->onPlayBgSound("sound/bg" + std::to_string(track) + ".mp3");
-    if (scene == SCENE_HOME) {
-        LumoSDKManager::showBanner();
-        LumoData* data = LumoData::getInstance();
-        if (!data->getFirstHome()) {
-            LumoSDKManager::onAllInit();
-            data->setFirstHome(true);
+    switch (scene) {
+        case SCENE_HOME: {
+            LumoSDKManager::showBanner();
+            LumoData* data = LumoData::getInstance();
+            if (!data->getFirstHome()) {
+                LumoSDKManager::onAllInit();
+                data->setFirstHome(true);
+            }
+            LumoEffectLayer::getInstance()->addScreenStar();
+            addScreen<HomeView>();
+            break;
         }
-        LumoEffectLayer::getInstance()->addScreenStar();
-    } else if (scene >= SCENE_MAP && scene <= SCENE_SHOW) {
-        LumoSDKManager::showBanner();
+        case SCENE_MAP:
+            LumoSDKManager::showBanner();
+            addScreen<MapView>();
+            break;
+        case SCENE_SAUNA:
+            LumoSDKManager::showBanner();
+            addScreen<SaunaView>();
+            break;
+        case SCENE_SPA:
+            LumoSDKManager::showBanner();
+            addScreen<SPAView>();
+            break;
+        case SCENE_MAKE_HAIR:
+            LumoSDKManager::showBanner();
+            addScreen<MakeHairView>();
+            break;
+        case SCENE_MAKE_UP:
+            LumoSDKManager::showBanner();
+            addScreen<MakeUpView>();
+            break;
+        case SCENE_DRESS_UP:
+            LumoSDKManager::showBanner();
+            addScreen<DressUpView>();
+            break;
+        case SCENE_SHOW:
+            LumoSDKManager::showBanner();
+            addScreen<ShowView>();
+            break;
+        default:
+            break;
     }
 }
 

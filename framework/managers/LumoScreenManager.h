@@ -22,6 +22,16 @@ enum CURRENTSCENE : int {
 // canvas to the window.
 class LumoScreenManager {
   public:
+    // Steps of a switch behind the overlay, each counted from the one before: the old screen goes
+    // at 0.3 s, the caches at 0.6 s, the new screen comes at 0.9 s and the overlay tiles away from
+    // 1.1 s. The scene-entry interstitial is asked for 0.5 s after the call.
+    static constexpr float kClearDelay = 0.3f;
+    static constexpr float kPurgeDelay = 0.3f;
+    static constexpr float kBuildDelay = 0.3f;
+    static constexpr float kClearOverlayDelay = 0.2f;
+    static constexpr float kInterstitialDelay = 0.5f;
+    static constexpr int kOverlayZOrder = 200;
+
     static LumoScreenManager* getInstance();
 
     virtual CURRENTSCENE getCurrentScene() const { return currentScene_; }

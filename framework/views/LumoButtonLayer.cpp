@@ -1,15 +1,50 @@
 #include "framework/views/LumoButtonLayer.h"
 
+#include <cmath>
+
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
+#include "engine/actions/EaseBackOut.h"
+#include "engine/actions/Hide.h"
+#include "engine/actions/MoveTo.h"
+#include "engine/actions/RepeatForever.h"
+#include "engine/actions/RotateTo.h"
+#include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
+#include "engine/actions/Show.h"
+#include "engine/actions/Spawn.h"
 #include "engine/base/Ref.h"
+#include "engine/core/Engine.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/ui/ButtonMenu.h"
+#include "engine/ui/ImageButton.h"
 #include "framework/managers/LumoData.h"
+#include "framework/managers/LumoEffectManager.h"
 #include "framework/managers/LumoScreenManager.h"
 #include "framework/managers/LumoSoundManager.h"
 #include "framework/views/LumoEffectLayer.h"
+#include "framework/views/LumoMainLayer.h"
 #include "framework/views/LumoRootLayers.h"
+#include "framework/views/LumoUiLayer.h"
+#include "platform/bridge/LumoSDKManager.h"
 #include "platform/promo/MoreGamesBtnView.h"
+#include "screens/AchievementView.h"
+#include "stations/hair/MakeHairView.h"
+
+namespace {
+constexpr const char* kClick = "click_btn.mp3";
+constexpr float kMoveTime = 0.3f;
+constexpr float kTurnBackTime = 0.1f;
+constexpr float kGearHalfTurn = 0.15f;
+constexpr float kGearAngle = 60;
+constexpr float kPulseTime = 1.5f;
+// Extra distance between the last button of the column and the more-games button.
+constexpr float kMoreGamesGap = 20;
+
+void playClick() {
+    LumoSoundManager::getInstance()->onPlayEffect(kClick);
+}
+}  // namespace
 
 LumoButtonLayer* LumoButtonLayer::getInstance() {
     static LumoButtonLayer* instance = [] {
@@ -22,16 +57,57 @@ LumoButtonLayer* LumoButtonLayer::getInstance() {
 }
 
 void LumoButtonLayer::onRun() {
-    eng::Node* next = eng::Node::create();
-    next->setName("next");
-    addChild(next);
-    next_ = next;
+    scale_ = LumoScreenManager::getScreenSmallScale(680, 1024);
+    auto make = [this](const char* picture, void (LumoButtonLayer::*hook)(eng::ImageButton*)) {
+        eng::ImageButton* button = eng::ImageButton::create(
+            picture, picture, picture,
+            [this, hook](eng::ImageButton* sender) { (this->*hook)(sender); });
+        button->setScale(scale_);
+        return button;
+    };
+    setOn_ = make("mainbtn_set_on.png", &LumoButtonLayer::onSetOn);
+    setOff_ = make("mainbtn_set_off.png", &LumoButtonLayer::onSetOff);
+    home_ = make("mainbtn_home.png", &LumoButtonLayer::onHome);
+    achievement_ = make("mainbtn_achievement.png", &LumoButtonLayer::onAchievement);
+    musicOn_ = make("mainbtn_music_on.png", &LumoButtonLayer::onMusicOff);
+    musicOff_ = make("mainbtn_music_off.png", &LumoButtonLayer::onMusicOn);
+    next_ = make("mainbtn_next.png", &LumoButtonLayer::onNext);
+    common_ = make("mainbtn_common.png", &LumoButtonLayer::onCommon);
+    map_ = make("mainbtn_map.png", &LumoButtonLayer::onMap);
 
-    MoreGamesBtnView* moreGames = eng::createView<MoreGamesBtnView>();
-    if (moreGames) {
+    mainMenu_ = eng::ButtonMenu::create(
+        {home_, achievement_, musicOn_, musicOff_, common_, map_, setOn_, setOff_});
+    mainMenu_->setPosition(0, 0);
+    addChild(mainMenu_);
+    nextMenu_ = eng::ButtonMenu::create({next_});
+    nextMenu_->setPosition(0, 0);
+    addChild(nextMenu_);
+
+    eng::Window& window = eng::Engine::getInstance().getWindow();
+    const eng::Size& size = window.getSize();
+    const eng::Rect& safe = window.getSafeArea();
+    // The strip above the safe area (a notch) pushes the HUD line down.
+    const float inset = std::trunc(size.height - safe.origin.y - safe.size.height);
+    const float line = size.height - inset - (size.height / 1024) * kLineDrop;
+
+    next_->setPosition(
+        size.width - (next_->getContentSize().width / 2 + margin_) * next_->getScaleX(), line);
+    next_->runAction(eng::RepeatForever::create(
+        eng::Sequence::create({eng::ScaleTo::create(kPulseTime, 0.8f * scale_),
+                               eng::ScaleTo::create(kPulseTime, 1.2f * scale_)})));
+    mainMenu_->setPosition((setOn_->getContentSize().width / 2 + margin_) * setOn_->getScaleX(),
+                           line);
+
+    if (MoreGamesBtnView* moreGames = eng::createView<MoreGamesBtnView>()) {
         addChild(moreGames);
         moreGames_ = moreGames;
     }
+
+    onSetOff(nullptr);
+    if (LumoSoundManager::getInstance()->getSoundFlag())
+        onMusicOn(nullptr);
+    else
+        onMusicOff(nullptr);
 
     eng::Node* ccNode = eng::Node::create();
     ccNode->setName("cc_node");
@@ -39,24 +115,182 @@ void LumoButtonLayer::onRun() {
     ccNode_ = ccNode;
 }
 
+void LumoButtonLayer::onEnter() {
+    eng::TouchDispatcher& dispatcher = eng::Engine::getInstance().getTouchDispatcher();
+    if (eng::TouchListener* previous = listener_.get())
+        dispatcher.removeListener(previous);
+    eng::TouchListener* listener = eng::TouchListener::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
+    listener->onTouchMoved = [](eng::Touch*, eng::Event*) {};
+    listener->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { onTouchEnded(t, e); };
+    listener->onTouchCancelled = [](eng::Touch*, eng::Event*) {};
+    dispatcher.addListenerWithSceneGraphPriority(listener, this);
+    listener_ = listener;
+    eng::Layer::onEnter();
+}
+
+void LumoButtonLayer::onExit() {
+    if (eng::TouchListener* listener = listener_.get())
+        eng::Engine::getInstance().getTouchDispatcher().removeListener(listener);
+    listener_.reset();
+    eng::Layer::onExit();
+}
+
+bool LumoButtonLayer::onTouchBegan(eng::Touch* /*touch*/, eng::Event* /*event*/) {
+    // Unfolded from the gear's tap until the next fold. A hidden HUD, or one whose gear close
+    // is only finishing its fold, must not eat the screen's touches.
+    return isVisible() && unfolded_;
+}
+
+void LumoButtonLayer::onTouchEnded(eng::Touch* /*touch*/, eng::Event* /*event*/) {
+    onSetOff(nullptr);
+}
+
+float LumoButtonLayer::getSpacing() const {
+    return (setOn_->getContentSize().width + margin_) * scale_;
+}
+
+void LumoButtonLayer::moveButton(eng::Node* button, const eng::Vec2& target, float angle,
+                                 bool hide) {
+    button->stopAllActions();
+    std::vector<eng::FiniteTimeAction*> steps = {
+        eng::Spawn::create({eng::EaseBackOut::create(eng::MoveTo::create(kMoveTime, target)),
+                            eng::RotateTo::create(kMoveTime, angle)}),
+        eng::RotateTo::create(kTurnBackTime, 0)};
+    if (hide)
+        steps.push_back(eng::Hide::create());
+    button->runAction(eng::Sequence::create(steps));
+}
+
+void LumoButtonLayer::turnGear(eng::Node* gear) {
+    gear->stopAllActions();
+    gear->runAction(
+        eng::Sequence::create({eng::RotateTo::create(kGearHalfTurn, kGearAngle),
+                               eng::RotateTo::create(kGearHalfTurn, 0), eng::Hide::create()}));
+}
+
+void LumoButtonLayer::showLater(eng::Node* gear) {
+    gear->stopAllActions();
+    gear->runAction(
+        eng::Sequence::create({eng::DelayTime::create(kMoveTime), eng::Show::create()}));
+}
+
+void LumoButtonLayer::placeMoreGames(int steps) {
+    MoreGamesBtnView* moreGames = moreGames_.get();
+    if (!moreGames)
+        return;
+    const eng::Vec2& gear = mainMenu_->getPosition();
+    const eng::Vec2 target(gear.x, gear.y - (steps * getSpacing() + kMoreGamesGap));
+    moveButton(moreGames, target, -kGearAngle, false);
+}
+
+void LumoButtonLayer::onSetOn(eng::ImageButton* /*sender*/) {
+    playClick();
+    unfolded_ = true;
+    const float h = getSpacing();
+    const bool sound = LumoSoundManager::getInstance()->getSoundFlag();
+    turnGear(setOn_);
+    showLater(setOff_);
+    achievement_->setVisible(true);
+    moveButton(achievement_, {h, 0}, kGearAngle, false);
+    home_->setVisible(true);
+    moveButton(home_, {2 * h, 0}, kGearAngle, false);
+    musicOn_->setVisible(sound);
+    moveButton(musicOn_, {0, -h}, -kGearAngle, false);
+    musicOff_->setVisible(!sound);
+    moveButton(musicOff_, {0, -h}, -kGearAngle, false);
+    common_->setVisible(true);
+    moveButton(common_, {0, -2 * h}, -kGearAngle, false);
+    moveButton(map_, {0, -4 * h}, -kGearAngle, false);
+    placeMoreGames(map_->isVisible() ? 5 : 4);
+}
+
+void LumoButtonLayer::onSetOff(eng::ImageButton* sender) {
+    if (sender)
+        playClick();
+    unfolded_ = false;
+    const float h = getSpacing();
+    showLater(setOn_);
+    turnGear(setOff_);
+    moveButton(achievement_, {h, 0}, kGearAngle, false);
+    moveButton(home_, {0, 0}, kGearAngle, true);
+    moveButton(musicOn_, {0, 0}, -kGearAngle, true);
+    moveButton(musicOff_, {0, 0}, -kGearAngle, true);
+    moveButton(common_, {0, 0}, -kGearAngle, true);
+    moveButton(map_, {0, -2 * h}, -kGearAngle, false);
+    placeMoreGames(map_->isVisible() ? 3 : 2);
+}
+
 void LumoButtonLayer::changeScene() {
     const CURRENTSCENE scene = LumoScreenManager::getInstance()->getCurrentScene();
     setVisible(scene != SCENE_LOGO && scene != SCENE_HOME);
-    if (eng::Node* next = next_.get())
-        next->setVisible(scene != SCENE_MAP && scene != SCENE_SHOW);
+    next_->setVisible(scene != SCENE_MAP && scene != SCENE_SHOW);
+    map_->setVisible(scene != SCENE_MAP);
+    onSetOff(nullptr);
 }
 
 void LumoButtonLayer::setNextVisible(bool show) {
-    eng::Node* next = next_.get();
-    if (!next)
+    if (next_->isVisible() && show)
         return;
-    if (next->isVisible() && show)
-        return;
-    next->setVisible(show);
+    next_->setVisible(show);
     if (!show)
         return;
-    LumoEffectLayer::getInstance()->addParticle("xiaoxing.plist", next);
+    LumoEffectLayer::getInstance()->addParticle("xiaoxing.plist", next_);
     LumoSoundManager::getInstance()->onPlayEffect("lingling.mp3");
+}
+
+void LumoButtonLayer::onHome(eng::ImageButton* /*sender*/) {
+    onSetOff(nullptr);
+    LumoScreenManager::getInstance()->changeScene(SCENE_HOME, true);
+    playClick();
+}
+
+void LumoButtonLayer::onMap(eng::ImageButton* /*sender*/) {
+    onSetOff(nullptr);
+    LumoScreenManager::getInstance()->changeScene(SCENE_MAP, true);
+    playClick();
+}
+
+void LumoButtonLayer::onAchievement(eng::ImageButton* /*sender*/) {
+    if (AchievementView* view = eng::createView<AchievementView>())
+        LumoUiLayer::getInstance()->addSUINode(view, ADD_UI_POP);
+    playClick();
+    LumoEffectManager::getInstance()->playToFlatToInit(achievement_, scale_, scale_);
+}
+
+void LumoButtonLayer::onCommon(eng::ImageButton* /*sender*/) {
+    LumoSDKManager::showCommon();
+    playClick();
+    LumoEffectManager::getInstance()->playToFlatToInit(common_, scale_, scale_);
+}
+
+void LumoButtonLayer::onMusicOff(eng::ImageButton* /*sender*/) {
+    playClick();
+    LumoSoundManager* sound = LumoSoundManager::getInstance();
+    sound->onStopSound();
+    musicOn_->setVisible(sound->getSoundFlag());
+    musicOff_->setVisible(!musicOn_->isVisible());
+    LumoEffectManager::getInstance()->playToFlatToInit(musicOff_, scale_, scale_);
+}
+
+void LumoButtonLayer::onMusicOn(eng::ImageButton* /*sender*/) {
+    playClick();
+    LumoSoundManager* sound = LumoSoundManager::getInstance();
+    sound->onPlaySound();
+    musicOn_->setVisible(sound->getSoundFlag());
+    musicOff_->setVisible(!musicOn_->isVisible());
+    LumoEffectManager::getInstance()->playToFlatToInit(musicOn_, scale_, scale_);
+}
+
+void LumoButtonLayer::onNext(eng::ImageButton* /*sender*/) {
+    playClick();
+    auto* hair = dynamic_cast<MakeHairView*>(LumoMainLayer::getInstance()->getUINode());
+    if (hair && !hair->isMake) {
+        hair->addMake();
+        return;
+    }
+    LumoScreenManager::getInstance()->changeScene(SCENE_MAP, true);
 }
 
 bool LumoButtonLayer::getCanBeShowFull() {

@@ -19,9 +19,11 @@ class ButtonLayerTest : public ::testing::Test {
         options.consent = true;
         game = std::make_unique<GameHarness>(options);
         game->launch();
+        // After the launch: the HUD loads its pictures when it is first asked for.
+        hud = LumoButtonLayer::getInstance();
     }
     std::unique_ptr<GameHarness> game;
-    LumoButtonLayer* hud = LumoButtonLayer::getInstance();
+    LumoButtonLayer* hud = nullptr;
 };
 
 TEST_F(ButtonLayerTest, InterstitialPermissionAtMostOncePer30Seconds) {

@@ -1,0 +1,7 @@
+#include "stations/makeover/DressUpView.h"
+
+#include "screens/MapManager.h"
+
+void DressUpView::onRun() {
+    MapManager::getInstance()->onOpenMap(6);
+}

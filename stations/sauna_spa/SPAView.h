@@ -1,0 +1,6 @@
+#pragma once
+
+#include "framework/views/LumoBaseView.h"
+
+// The spa station's screen.
+class SPAView : public LumoBaseView {};
