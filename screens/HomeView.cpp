@@ -11,6 +11,7 @@
 #include "framework/managers/LumoScreenManager.h"
 #include "framework/managers/LumoSoundManager.h"
 #include "framework/views/LumoEffectLayer.h"
+#include "platform/consent/YinSiZhengCeShuPingView.h"
 #include "platform/promo/MoreGamesView.h"
 #include "screens/KeFuBtnView.h"
 #include "screens/RateUsView.h"
@@ -58,12 +59,17 @@ void HomeView::onRun() {
     }
 
     MoreGamesView* moreGames = eng::createView<MoreGamesView>();
+    YinSiZhengCeShuPingView* policy = eng::createView<YinSiZhengCeShuPingView>();
     RateUsView* rate = eng::createView<RateUsView>();
-    for (eng::Node* view : {static_cast<eng::Node*>(moreGames), static_cast<eng::Node*>(rate)}) {
-        if (!view)
-            continue;
-        addChild(view, 2);
-        view->setPositionY(kButtonsY);
+    for (eng::Node* view : {static_cast<eng::Node*>(moreGames), static_cast<eng::Node*>(policy),
+                            static_cast<eng::Node*>(rate)}) {
+        if (view)
+            addChild(view, 2);
+    }
+    for (eng::Node* view : {static_cast<eng::Node*>(rate), static_cast<eng::Node*>(moreGames),
+                            static_cast<eng::Node*>(policy)}) {
+        if (view)
+            view->setPositionY(kButtonsY);
     }
 
     eng::Sprite* notice = eng::Sprite::create("zhuyi.png");
