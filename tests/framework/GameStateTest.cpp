@@ -60,7 +60,12 @@ TEST(LumoData, DefaultsBeforeAnyWrite) {
 
 class SoundManagerTest : public ::testing::Test {
   protected:
-    void SetUp() override { game.launch(); }
+    void SetUp() override {
+        game.launch();
+        // The start-up's one-shot sounds (the HUD's music button, the consent dialog) are not
+        // what these cases count.
+        game.audio().stopAllEffects();
+    }
     std::vector<eng::RecordingAudio::Effect> playing() { return game.audio().getPlayingEffects(); }
     GameHarness game;
     LumoSoundManager* sound = LumoSoundManager::getInstance();
