@@ -1,47 +1,148 @@
 #include "platform/consent/YinSiView.h"
 
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/EaseBackOut.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/actions/Sequence.h"
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/storage/Settings.h"
+#include "framework/loaders/LumoReaderManager.h"
 #include "framework/managers/LumoScreenManager.h"
+#include "framework/managers/LumoSoundManager.h"
 #include "framework/views/LumoButtonLayer.h"
+#include "platform/bridge/LumoSDKManager.h"
+
+namespace {
+constexpr float kOpenDuration = 0.5f;
+constexpr float kPermissionOpenDuration = 0.35f;
+constexpr float kAuthorityDelay = 0.2f;
+constexpr float kLogoDelayAfterAuthority = 0.3f;
+
+void playButtonSound() {
+    LumoSoundManager::getInstance()->onPlayEffect(YinSiView::kButtonSound);
+}
+}  // namespace
+
+eng::Node* YinSiView::findBox(const char* name) const {
+    eng::Node* ui = getUINode();
+    return findIn(ui, name);
+}
+
+eng::Node* YinSiView::findIn(eng::Node* box, const char* name) const {
+    eng::Node* node = box ? box->getChildByName(name) : nullptr;
+    if (!node)
+        ENG_LOGW(eng::kAssetLogTag, "%s has no node %s", kLayout, name);
+    return node;
+}
 
 void YinSiView::onRun() {
+    LumoSoundManager::getInstance()->onPlayEffect(kOpenSound);
+
+    eng::Node* ui = LumoReaderManager::getNodeFromStudio680_1024(kLayout, ALIGN_CENTER, SCALE_FIT);
+    setUINode(ui);
+    addChild(ui);
+
+    if (eng::Node* box = findBox("di")) {
+        const eng::Size& window = eng::Engine::getInstance().getWindow().getSize();
+        eng::Node* parent = box->getParent();
+        box->setPosition(parent->convertToNodeSpace({window.width / 2, window.height / 2}));
+        box->setScale(0);
+        eng::WeakPtr<YinSiView> self(this);
+        box->runAction(
+            eng::Sequence::create({eng::EaseBackOut::create(eng::ScaleTo::create(kOpenDuration, 1)),
+                                   eng::CallFunc::create([self] {
+                                       if (YinSiView* view = self.get())
+                                           view->touchEnabled = true;
+                                   })}));
+    }
+
     LumoButtonLayer::getInstance()->setVisible(false);
 
-    const eng::Size& window = eng::Engine::getInstance().getWindow().getSize();
-    eng::Node* ui = eng::Node::create();
-    ui->setName("yinsi");
-    addChild(ui);
-    setUINode(ui);
-    eng::Node* agree = eng::Node::create();
-    agree->setName("agree");
-    agree->setAnchorPoint({0.5f, 0.5f});
-    agree->setContentSize({240, 80});
-    agree->setPosition(window.width / 2, window.height / 3);
-    ui->addChild(agree);
+    if (eng::Node* permission = findBox("quanxian_root")) {
+        permission->setVisible(false);
+        if (eng::Node* on = findIn(permission, "btn_agree"))
+            on->setVisible(false);
+        if (eng::Node* off = findIn(permission, "btn_disagree"))
+            off->setVisible(true);
+    }
 }
 
 bool YinSiView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
-    // The dialog is modal: it takes every touch, and only the agree button acts.
-    setClickNode(nullptr);
+    // Modal: every touch is claimed, whether or not it acts.
+    if (!touchEnabled)
+        return true;
     eng::Node* ui = getUINode();
-    eng::Node* agree = ui ? ui->getChildByName("agree") : nullptr;
-    if (!getIsClose() && getIsClickNode(agree, touch->getLocation()))
-        setClickNode(agree);
+    if (!ui)
+        return true;
+    const eng::Vec2 point = touch->getLocation();
+    eng::Node* box = ui->getChildByName("di");
+    eng::Node* permission = ui->getChildByName("quanxian_root");
+    auto inBox = [](eng::Node* parent, const char* name) {
+        return parent ? parent->getChildByName(name) : nullptr;
+    };
+    eng::Node* toggleOn = inBox(permission, "btn_agree");
+    eng::Node* toggleOff = inBox(permission, "btn_disagree");
+
+    if (getIsClickNode(inBox(box, "agree"), point)) {
+        onAgree(box, permission);
+    } else if (getIsClickNode(inBox(box, "disagree"), point)) {
+        playButtonSound();
+        LumoSDKManager::onExit();
+    } else if (getIsClickNode(inBox(box, "yinsi_lianjie"), point)) {
+        playButtonSound();
+        LumoSDKManager::onYinSiZhengCe();
+    } else if (getIsClickNode(toggleOn, point)) {
+        playButtonSound();
+        toggleOn->setVisible(false);
+        if (toggleOff)
+            toggleOff->setVisible(true);
+    } else if (getIsClickNode(toggleOff, point)) {
+        playButtonSound();
+        if (toggleOn)
+            toggleOn->setVisible(true);
+        toggleOff->setVisible(false);
+    } else if (getIsClickNode(inBox(permission, "btn_ok"), point)) {
+        onOk(permission, toggleOff);
+    }
     return true;
 }
 
-void YinSiView::onTouchEnded(eng::Touch* touch, eng::Event* /*event*/) {
-    eng::Node* pressed = getClickNode();
-    if (!pressed || !getIsClickNode(pressed, touch->getLocation()))
+void YinSiView::onAgree(eng::Node* box, eng::Node* permission) {
+    // Stored at once: leaving during the permission step must not ask again.
+    eng::Engine::getInstance().getSettings().setBool("yinsi_agree", true);
+    playButtonSound();
+    box->setVisible(false);
+    if (!permission) {
+        // Without its permission panel the dialog has nothing left to ask.
+        LumoScreenManager::getInstance()->changeScene(SCENE_LOGO, false);
         return;
-    onAgree();
+    }
+    permission->setVisible(true);
+    permission->setScale(0);
+    touchEnabled = false;
+    eng::WeakPtr<YinSiView> self(this);
+    permission->runAction(eng::Sequence::create(
+        {eng::ScaleTo::create(kPermissionOpenDuration, 1), eng::CallFunc::create([self] {
+             if (YinSiView* view = self.get())
+                 view->touchEnabled = true;
+         })}));
 }
 
-void YinSiView::onAgree() {
-    if (getIsClose())
+void YinSiView::onOk(eng::Node* permission, eng::Node* toggleOff) {
+    playButtonSound();
+    const bool asIsAtStart = toggleOff && toggleOff->isVisible();
+    permission->setVisible(false);
+    if (!asIsAtStart) {
+        LumoScreenManager::getInstance()->changeScene(SCENE_LOGO, false);
         return;
-    setIsClose(true);
-    eng::Engine::getInstance().getSettings().setBool("yinsi_agree", true);
-    LumoScreenManager::getInstance()->changeScene(SCENE_LOGO, false);
+    }
+    // The panel runs the sequence: the switch clears the main layer, and with it the dialog.
+    permission->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(kAuthorityDelay),
+         eng::CallFunc::create([] { LumoSDKManager::showAuthority(); }),
+         eng::DelayTime::create(kLogoDelayAfterAuthority), eng::CallFunc::create([] {
+             LumoScreenManager::getInstance()->changeScene(SCENE_LOGO, false);
+         })}));
 }

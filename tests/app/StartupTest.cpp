@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileLocator.h"
+#include "engine/testing/EngineHarness.h"
 #include "framework/managers/LumoScreenManager.h"
 #include "framework/views/LogoView.h"
 #include "framework/views/LumoBgLayer.h"
@@ -134,12 +135,18 @@ TEST(Startup, AgreeingInTheDialogStoresConsentAndShowsTheLogo) {
     game.launch();
     eng::Node* dialog = LumoMainLayer::getInstance()->getUINode();
     ASSERT_NE(dialog, nullptr);
+    eng::Node* ui = static_cast<YinSiView*>(dialog)->getUINode();
+    ASSERT_NE(ui, nullptr);
+    game.advance(0.5f);
     // A tap beside the button does nothing.
     game.tap({10, 10});
     EXPECT_EQ(currentScene(), SCENE_NONE);
-    ASSERT_TRUE(
-        game.tapNode(static_cast<YinSiView*>(dialog)->getUINode()->getChildByName("agree")));
+    ASSERT_TRUE(game.tapNode(eng::EngineHarness::find(ui, "di/agree")));
     EXPECT_TRUE(game.settings().getBool("yinsi_agree", false));
+    // The permission panel comes next; its confirm starts the game.
+    game.advance(0.35f);
+    ASSERT_TRUE(game.tapNode(eng::EngineHarness::find(ui, "quanxian_root/btn_disagree")));
+    ASSERT_TRUE(game.tapNode(eng::EngineHarness::find(ui, "quanxian_root/btn_ok")));
     EXPECT_EQ(currentScene(), SCENE_LOGO);
     EXPECT_NE(dynamic_cast<LogoView*>(LumoMainLayer::getInstance()->getUINode()), nullptr);
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/base/WeakPtr.h"
+#include "framework/views/SUIView.h"
+
+namespace eng {
+class ScrollArea;
+}
+
+// The policy text viewer, full-screen on the running scene above every root layer: a close bar
+// over a vertically scrolling text. While the text has not arrived it shows a spinner and asks
+// the text service again every 0.5 s. It takes every touch and hands drags to its scroll area.
+class YinSiZhengCeKuangView : public SUIView {
+  public:
+    static constexpr const char* kBackgroundLayout =
+        "yinsizhengcekuang/yinsizhengcekuang_shu_bj.csb";
+    static constexpr const char* kContentLayout = "yinsizhengcekuang/yinsizhengcekuang_shu.csb";
+    static constexpr const char* kCloseLayout = "yinsizhengcekuang/yinsizhengcekuang_shu_close.csb";
+    static constexpr const char* kSpinnerPicture = "yinsizhengcekuang/video_loading.png";
+    static constexpr float kPollInterval = 0.5f;
+    static constexpr float kSpinnerTurnSeconds = 8;
+    static constexpr float kTextWidth = 640;
+    static constexpr float kTextPadding = 50;
+
+    void onEnter() override;
+    void onExit() override;
+    void onRun() override;
+    bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
+    void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
+    void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
+    eng::Node* getUINode() const override { return contentNode.get(); }
+    void setUINode(eng::Node* node) override { contentNode = node; }
+
+    // Moves the close bar below the strip above the safe area and blacks that strip out.
+    void addBuJu();
+    // Shows the service's text, or asks for it and tries again in 0.5 s.
+    void addNeiRong();
+
+    eng::Node* getCloseNode() const { return closeNode.get(); }
+
+  private:
+    // Height of the window strip above the safe area, in whole units.
+    static float topInset();
+    eng::ScrollArea* getScrollView() const;
+
+    eng::WeakPtr<eng::Node> closeNode;
+    eng::WeakPtr<eng::Node> contentNode;
+};
