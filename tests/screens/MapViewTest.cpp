@@ -140,7 +140,7 @@ TEST_F(MapViewTest, ReleaseOffTheStopChangesNothing) {
     open();
     eng::Node* step = child("step", 2);
     ASSERT_TRUE(game->engine().touchBegin(5, GameHarness::worldCentre(step)));
-    game->engine().touchEnd(5, onScreen(eng::Vec2(600, 450)));
+    game->engine().touchEnd(5, onScreen(eng::Vec2(600, 410)));
     game->advance(1);
     EXPECT_EQ(clicks(), 0u);
     EXPECT_FALSE(map->getIsClose());
@@ -166,9 +166,9 @@ TEST_F(MapViewTest, TheLaterOfOverlappingStopNodesIsTaken) {
     eng::Node* step = child("step", 2);
     eng::Node* ground = child("dibiao", 2);
     // The lower edge of the building overlaps its ground marker; the marker comes later.
-    const eng::Vec2 overlap = onScreen(eng::Vec2(450, 295));
-    ASSERT_TRUE(step->getBoundingBox().containsPoint(eng::Vec2(450, 295)));
-    ASSERT_TRUE(ground->getBoundingBox().containsPoint(eng::Vec2(450, 295)));
+    const eng::Vec2 overlap = onScreen(eng::Vec2(450, 255));
+    ASSERT_TRUE(step->getBoundingBox().containsPoint(eng::Vec2(450, 255)));
+    ASSERT_TRUE(ground->getBoundingBox().containsPoint(eng::Vec2(450, 255)));
     ASSERT_TRUE(game->tap(overlap));
     EXPECT_EQ(map->getClickNode(), ground);
     game->advance(0.05f);
@@ -180,7 +180,7 @@ TEST_F(MapViewTest, ABuildingSquashesWithItsGroundEachBackToItsOwnScale) {
     open();
     eng::Node* step = child("step", 2);
     eng::Node* ground = child("dibiao", 2);
-    ASSERT_TRUE(game->tap(onScreen(eng::Vec2(450, 380))));
+    ASSERT_TRUE(game->tap(onScreen(eng::Vec2(450, 340))));
     EXPECT_EQ(map->getClickNode(), step);
     game->advance(0.05f);
     EXPECT_NE(step->getScaleX(), 0.92f);
