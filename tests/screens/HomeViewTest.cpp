@@ -6,9 +6,11 @@
 #include <optional>
 
 #include "engine/base/WeakPtr.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "engine/testing/EngineHarness.h"
 #include "framework/managers/LumoScreenManager.h"
+#include "framework/views/LumoEffectLayer.h"
 #include "framework/views/LumoMainLayer.h"
 #include "framework/views/LumoUiLayer.h"
 #include "screens/HomeView.h"
@@ -86,10 +88,18 @@ TEST_F(HomeViewTest, StartReleasedAnywhereSwitchesToTheMapOnceAfterOneSecondAndA
     EXPECT_FALSE(game->tap(eng::Vec2(340, 700)));
     EXPECT_EQ(clicks(), 0u);
 
+    auto bursts = [] {
+        size_t n = 0;
+        for (eng::Node* node : LumoEffectLayer::getInstance()->getChildren())
+            n += dynamic_cast<eng::ParticleSystem*>(node) != nullptr;
+        return n;
+    };
+    const size_t burstsBefore = bursts();
     const eng::Vec2 onStart = GameHarness::worldCentre(start());
     ASSERT_TRUE(game->engine().touchBegin(1, onStart));
     game->engine().touchEnd(1, eng::Vec2(20, 900));
     EXPECT_EQ(clicks(), 1u);
+    EXPECT_EQ(bursts(), burstsBefore + 1);
     EXPECT_EQ(ui()->getChildByName("start_animate"), nullptr);
     EXPECT_NE(ui()->getChildByName("start_press"), nullptr);
 
