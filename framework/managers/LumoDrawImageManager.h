@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "engine/scene/Image.h"
+
+// The pixel rule of a stroke.
+enum DRAWTYPE : int {
+    DRAW_COPY = 0,   // new = brush
+    DRAW_COVER = 1,  // new = (1 - w) current + w brush, w falling from 1 at the centre to 0 at r
+    DRAW_CLEAR = 2,  // new = 0.6 current + 0.4 brush
+};
+
+// One decoded picture, kept under its file name.
+struct DrawImageIcon {
+    std::string name;
+    eng::Image image;
+};
+
+// One stamp of a stroke in the picture node's space (one unit a pixel, y up), whole numbers,
+// bounds inclusive. A circular stamp counts only inside the disc of the current radius.
+struct DrawRect {
+    int left = 0;
+    int right = 0;
+    int bottom = 0;
+    int top = 0;
+    int centreX = 0;
+    int centreY = 0;
+    bool circular = false;
+};
+
+// State of the painting chain: the stamps of the current move, the two picture caches (every
+// picture decoded once stays for the run) and the stroke's settings.
+class LumoDrawImageManager {
+  public:
+    virtual ~LumoDrawImageManager() = default;
+
+    virtual eng::Image* getInitImage() const { return InitImage; }
+    virtual void setInitImage(eng::Image* image) { InitImage = image; }
+    virtual eng::Image* getDrawImage() const { return DrawImage; }
+    virtual void setDrawImage(eng::Image* image) { DrawImage = image; }
+    virtual bool getIsAuto() const { return IsAuto; }
+    virtual void setIsAuto(bool automatic) { IsAuto = automatic; }
+    virtual int getRadius() const { return Radius; }
+    virtual void setRadius(int radius) { Radius = radius; }
+    virtual DRAWTYPE getDrawType() const { return DrawType; }
+    virtual void setDrawType(DRAWTYPE type) { DrawType = type; }
+    virtual int getDrawLockNum() const { return DrawLockNum; }
+    virtual void setDrawLockNum(int count) { DrawLockNum = count; }
+
+    const std::vector<DrawRect>& getDrawRects() const { return DrawRects; }
+    bool getIsChanged() const { return IsChanged; }
+
+  protected:
+    // The cached picture of `file`, decoded on a miss (empty when it cannot be read).
+    eng::Image* getInitCacheImage(const std::string& file);
+    eng::Image* getDrawCacheImage(const std::string& file);
+    // Decodes the picture file; an empty picture and one log line when that fails.
+    static eng::Image decodeImage(const std::string& file);
+    // The base cache's entries for `file`, decoded again.
+    void reloadInitCacheImage(const std::string& file);
+
+    // Walks every pixel that the stamps reach inside the current base picture, stamp by stamp,
+    // and hands `apply` the base pixel, the brush pixel at the same place and the stamp. Clears
+    // the changed flag first and sets it when a pixel was reached.
+    template <class Apply>
+    void forEachStampPixel(Apply apply);
+
+    std::vector<DrawRect> DrawRects;
+    std::vector<std::unique_ptr<DrawImageIcon>> InitCache;
+    std::vector<std::unique_ptr<DrawImageIcon>> DrawCache;
+    bool IsChanged = false;
+    eng::Image* InitImage = nullptr;
+    eng::Image* DrawImage = nullptr;
+    bool IsAuto = false;
+    int Radius = 0;
+    DRAWTYPE DrawType = DRAW_COPY;
+    int DrawLockNum = 0;
+    eng::Vec2 LastPoint;
+
+  private:
+    static eng::Image* findOrDecode(std::vector<std::unique_ptr<DrawImageIcon>>& cache,
+                                    const std::string& file);
+};
+
+template <class Apply>
+void LumoDrawImageManager::forEachStampPixel(Apply apply) {
+    IsChanged = false;
+    eng::Image* base = getInitImage();
+    eng::Image* brush = getDrawImage();
+    if (!base || !brush || base->empty() || brush->width != base->width ||
+        brush->height != base->height)
+        return;
+    const int width = base->width;
+    const int height = base->height;
+    const int64_t r = getRadius();
+    const int64_t r2 = r * r;
+    uint8_t* basePixels = base->pixels.data();
+    const uint8_t* brushPixels = brush->pixels.data();
+    for (const DrawRect& stamp : DrawRects) {
+        // Columns 0 .. width - 1; rows 1 .. height, row y being picture row (height - y), so
+        // row 0 falls outside the picture.
+        const int x0 = stamp.left < 0 ? 0 : stamp.left;
+        const int x1 = stamp.right > width - 1 ? width - 1 : stamp.right;
+        const int y0 = stamp.bottom < 1 ? 1 : stamp.bottom;
+        const int y1 = stamp.top > height ? height : stamp.top;
+        for (int x = x0; x <= x1; ++x) {
+            const int64_t dx = static_cast<int64_t>(x) - stamp.centreX;
+            for (int y = y0; y <= y1; ++y) {
+                if (stamp.circular) {
+                    const int64_t dy = static_cast<int64_t>(y) - stamp.centreY;
+                    if (dx * dx + dy * dy >= r2)
+                        continue;
+                }
+                const size_t at = (static_cast<size_t>(height - y) * width + x) * 4;
+                apply(basePixels + at, brushPixels + at, stamp, x, y);
+                IsChanged = true;
+            }
+        }
+    }
+}

@@ -1,0 +1,141 @@
+#include "framework/managers/LumoDrawManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/Texture.h"
+
+namespace {
+// Truncation toward zero, held inside int's range (and NaN read as 0).
+int truncate(double value) {
+    constexpr double kLimit = 1 << 30;
+    if (!(value == value))
+        return 0;
+    return static_cast<int>(std::clamp(value, -kLimit, kLimit));
+}
+}  // namespace
+
+LumoDrawManager* LumoDrawManager::getInstance() {
+    static LumoDrawManager* instance = new LumoDrawManager();
+    return instance;
+}
+
+void LumoDrawManager::onDrawBegan(const eng::Vec2& point) {
+    LastPoint = point;
+    brushFaultLogged_ = false;
+}
+
+void LumoDrawManager::onClearDrawImage(const std::string& basePicture) {
+    reloadInitCacheImage(basePicture);
+}
+
+void LumoDrawManager::onDrawImage(eng::Sprite* sprite, const eng::Vec2& point,
+                                  const std::string& basePicture, const std::string& brushPicture,
+                                  DRAWTYPE type, int radius, bool autoLine) {
+    if (!sprite)
+        return;
+    setIsAuto(autoLine);
+    setRadius(radius);
+    setDrawType(type);
+    setInitImage(getInitCacheImage(basePicture));
+    setDrawImage(getDrawCacheImage(brushPicture));
+    eng::Image* base = getInitImage();
+    eng::Image* brush = getDrawImage();
+
+    // Reading the brush at the base's places needs a brush of the base's size.
+    const bool brushFits =
+        !brush->empty() && brush->width == base->width && brush->height == base->height;
+    if (!base->empty() && !brushFits && !brushFaultLogged_) {
+        ENG_LOGW("draw", "brush %s (%dx%d) does not fit %s (%dx%d): stroke skipped",
+                 brushPicture.c_str(), brush->width, brush->height, basePicture.c_str(),
+                 base->width, base->height);
+        brushFaultLogged_ = true;
+    }
+
+    DrawRects.clear();
+    if (brushFits && sprite->hasInvertibleWorldTransform()) {
+        const eng::Vec2 a = sprite->convertToNodeSpace(LastPoint);
+        const eng::Vec2 b = sprite->convertToNodeSpace(point);
+        collectDrawRects(a, b, base->width, base->height);
+    }
+    LastPoint = point;
+    applyDrawType();
+    DrawRects.clear();
+
+    const int before = getDrawLockNum();
+    setDrawLockNum(before + 1);
+    if (before >= 2 && IsChanged) {
+        setDrawLockNum(0);
+        if (eng::Texture* texture = eng::Texture::createWithImage(*base))
+            sprite->setTexture(texture);
+    }
+}
+
+void LumoDrawManager::applyDrawType() {
+    switch (getDrawType()) {
+        case DRAW_COPY:
+            drawCopyData();
+            break;
+        case DRAW_COVER:
+            drawCoverData();
+            break;
+        case DRAW_CLEAR:
+            drawClearData();
+            break;
+        default:
+            IsChanged = false;
+            break;
+    }
+}
+
+void LumoDrawManager::collectDrawRects(const eng::Vec2& a, const eng::Vec2& b, int width,
+                                       int height) {
+    const int r = getRadius();
+    const int e = getDrawType() == DRAW_COPY ? kCopyStripHalfWidth : 0;
+    DrawRects.push_back({truncate(b.x - r), truncate(b.x + r), truncate(b.y - r), truncate(b.y + r),
+                         truncate(b.x), truncate(b.y), true});
+    if (!getIsAuto())
+        return;
+
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    const int nx = truncate(std::fabs(dx));
+    const int ny = truncate(std::fabs(dy));
+    // Only the k whose strip can meet the picture along the line's long axis matter: columns
+    // 0 .. width - 1 across, rows 1 .. height up and down. A margin keeps the cut conservative.
+    const auto kRange = [](double from, int step, double lo, double hi, int n, int* k0, int* k1) {
+        const double first = step > 0 ? lo - from : from - hi;
+        const double last = step > 0 ? hi - from : from - lo;
+        *k0 = std::max(0, truncate(std::floor(first)) - 2);
+        *k1 = std::min(n, truncate(std::ceil(last)) + 2);
+    };
+    int k0 = 0;
+    int k1 = 0;
+    if (nx > ny) {
+        // nx > 0 here, so dx is not 0.
+        const float slope = dy / dx;
+        const int step = dx > 0 ? 1 : -1;
+        kRange(a.x, step, -1.0 - e, width + e, nx, &k0, &k1);
+        for (int k = k0; k <= k1; ++k) {
+            const float kk = static_cast<float>(step * k);
+            const float px = a.x + kk;
+            const float py = a.y + slope * kk;
+            DrawRects.push_back({truncate(px - e), truncate(px + e), truncate(py - r),
+                                 truncate(py + r), truncate(px), truncate(py), false});
+        }
+    } else {
+        const int step = dy > 0 ? 1 : -1;
+        kRange(a.y, step, 0.0 - e, height + 1.0 + e, ny, &k0, &k1);
+        for (int k = k0; k <= k1; ++k) {
+            const float kk = static_cast<float>(step * k);
+            // k / slope, taken as 0 at k = 0 and on an upright line; k > 0 means dy is not 0.
+            const float along = (k == 0 || dx == 0) ? 0.0f : kk / (dy / dx);
+            const float px = a.x + along;
+            const float py = a.y + kk;
+            DrawRects.push_back({truncate(px - r), truncate(px + r), truncate(py - e),
+                                 truncate(py + e), truncate(px), truncate(py), false});
+        }
+    }
+}

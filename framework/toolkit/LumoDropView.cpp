@@ -1,0 +1,187 @@
+#include "framework/toolkit/LumoDropView.h"
+
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/EaseBackOut.h"
+#include "engine/actions/MoveTo.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/actions/Sequence.h"
+#include "engine/base/Log.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/scene/Texture.h"
+#include "framework/managers/LumoScreenManager.h"
+#include "framework/managers/LumoSoundManager.h"
+#include "framework/views/LumoEffectLayer.h"
+
+namespace {
+constexpr const char* kLogTag = "drop";
+
+eng::Vec2 toSpaceOf(const eng::Node* space, const eng::Vec2& world) {
+    return space ? space->convertToNodeSpace(world) : world;
+}
+
+void copyLook(const eng::Node* from, eng::Node* to) {
+    to->setVisible(from->isVisible());
+    to->setOpacity(from->getOpacity());
+    to->setScaleX(from->getScaleX());
+    to->setScaleY(from->getScaleY());
+    to->setPosition(from->getPosition());
+}
+}  // namespace
+
+void LumoDropView::onDropEndCallBack(eng::Touch* /*touch*/) {
+    onRemoveDropView(DROP_NODE_SHOW);
+}
+
+void LumoDropView::onDropBegin(eng::Touch* touch, const std::string& file, bool keepVisible,
+                               bool /*withStreak*/) {
+    LumoSoundManager::getInstance()->onPlayEffect("anniuA.mp3");
+    eng::Node* dropNode = getDropNode();
+
+    // One copy at a time: a copy still on screen from an earlier call goes first.
+    if (eng::Sprite* previous = getDropingView()) {
+        previous->removeFromParent();
+        setDropingView(nullptr);
+    }
+
+    eng::Sprite* copy = nullptr;
+    if (file.empty()) {
+        auto* picture = dynamic_cast<eng::Sprite*>(dropNode);
+        if (!picture) {
+            ENG_LOGW(kLogTag, "drag copy: the drop node is not a picture, no drag");
+            return;
+        }
+        copy = eng::Sprite::createWithTexture(picture->getTexture());
+        if (!copy)
+            return;
+        for (eng::Node* child : picture->getChildren()) {
+            if (eng::Node* childCopy = addReaderDropView(child))
+                copy->addChild(childCopy);
+        }
+    } else {
+        copy = eng::Sprite::create(file);
+        if (!copy)
+            return;
+    }
+
+    LumoEffectLayer* effects = LumoEffectLayer::getInstance();
+    setDropingView(copy);
+    effects->addChild(copy, kDropZOrder);
+    copy->setAnchorPoint(eng::Vec2(0.8f, 0.2f));
+    copy->setName("drop_view");
+    copy->setPosition(toSpaceOf(effects, touch->getLocation()));
+
+    const float fit = LumoScreenManager::getScreenSmallScale(680, 1024);
+    copy->setScale(0.8f * fit);
+    copy->runAction(eng::EaseBackOut::create(eng::ScaleTo::create(kPopDuration, fit)));
+
+    if (dropNode) {
+        dropNode->setVisible(keepVisible);
+        if (!keepVisible)
+            setShadowsVisible(dropNode, false);
+    }
+}
+
+eng::Node* LumoDropView::addReaderDropView(eng::Node* node) {
+    if (!node)
+        return nullptr;
+    if (auto* picture = dynamic_cast<eng::Sprite*>(node)) {
+        eng::Sprite* copy = eng::Sprite::createWithTexture(picture->getTexture());
+        if (!copy)
+            return nullptr;
+        copy->setAnchorPoint(picture->getAnchorPoint());
+        copyLook(picture, copy);
+        return copy;
+    }
+    if (auto* target = dynamic_cast<eng::RenderTarget*>(node)) {
+        // The current pixels, read back upright, become a picture of their own.
+        eng::Texture* texture = eng::Texture::createWithImage(target->readPixels());
+        eng::Sprite* copy = texture ? eng::Sprite::createWithTexture(texture) : nullptr;
+        if (!copy)
+            return nullptr;
+        if (eng::Sprite* shown = target->getSprite())
+            copy->setAnchorPoint(shown->getAnchorPoint());
+        copyLook(target, copy);
+        return copy;
+    }
+    eng::Node* empty = eng::Node::create();
+    empty->setAnchorPoint(node->getAnchorPoint());
+    empty->setContentSize(node->getContentSize());
+    return empty;
+}
+
+void LumoDropView::onDropMove(eng::Touch* touch) {
+    eng::Sprite* copy = getDropingView();
+    if (!copy || !touch)
+        return;
+    copy->setPosition(toSpaceOf(copy->getParent(), touch->getLocation()));
+}
+
+void LumoDropView::onDropEnd(eng::Touch* touch) {
+    if (!getDropingView())
+        return;
+    onDropEndCallBack(touch);
+}
+
+void LumoDropView::onRemoveDropView(DROP_NODE_VISIBLE visible) {
+    eng::Sprite* copy = getDropingView();
+    if (!copy)
+        return;
+    // Back to the drop node; with the node gone the copy just ends where it is.
+    eng::Vec2 target = copy->getPosition();
+    if (eng::Node* dropNode = getDropNode()) {
+        eng::Node* parent = dropNode->getParent();
+        const eng::Vec2 world =
+            parent ? parent->convertToWorldSpace(dropNode->getPosition()) : dropNode->getPosition();
+        target = toSpaceOf(copy->getParent(), world);
+    }
+
+    eng::WeakPtr<LumoDropView> self(this);
+    eng::WeakPtr<eng::Sprite> weakCopy(copy);
+    copy->runAction(eng::Sequence::create({eng::MoveTo::create(kFlyBackDuration, target),
+                                           eng::CallFunc::create([self, weakCopy, visible]() {
+                                               // The copy is running this step: keep it until the
+                                               // step is over.
+                                               eng::RefPtr<eng::Sprite> keep(weakCopy.get());
+                                               if (keep)
+                                                   keep->removeFromParent();
+                                               LumoDropView* view = self.get();
+                                               if (!view)
+                                                   return;
+                                               if (view->getDropingView() == keep.get())
+                                                   view->setDropingView(nullptr);
+                                               applyVisible(view->getDropNode(), visible);
+                                               view->setDropNode(nullptr);
+                                           })}));
+}
+
+void LumoDropView::onExit() {
+    if (eng::Sprite* copy = getDropingView()) {
+        copy->removeFromParent();
+        setDropingView(nullptr);
+        applyVisible(getDropNode(), DROP_NODE_SHOW);
+        setDropNode(nullptr);
+    }
+    LumoBaseView::onExit();
+}
+
+void LumoDropView::applyVisible(eng::Node* node, DROP_NODE_VISIBLE visible) {
+    if (!node)
+        return;
+    if (visible == DROP_NODE_SHOW) {
+        node->setVisible(true);
+        setShadowsVisible(node, true);
+    } else if (visible == DROP_NODE_HIDE) {
+        node->setVisible(false);
+    }
+}
+
+void LumoDropView::setShadowsVisible(eng::Node* node, bool visible) {
+    eng::Node* parent = node->getParent();
+    if (!parent)
+        return;
+    for (eng::Node* sibling : parent->getChildren()) {
+        if (sibling != node && sibling->getName() == "yingzi" &&
+            sibling->getTag() == node->getTag())
+            sibling->setVisible(visible);
+    }
+}

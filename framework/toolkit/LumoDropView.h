@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+
+#include "engine/base/WeakPtr.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Sprite.h"
+#include "framework/views/LumoBaseView.h"
+
+// What becomes of the dragged node once its copy has flown back.
+enum DROP_NODE_VISIBLE : int {
+    DROP_NODE_SHOW = 0,
+    DROP_NODE_HIDE = 1,
+};
+
+// Base of every view that drags things: the dragged node stays put (usually hidden) while a copy
+// named "drop_view" follows the finger on the effect layer, whose guard swallows new touches for
+// as long as the copy exists. On release the copy flies back in 0.3 s and is removed.
+//
+// The copy never outlives its view's time on screen: leaving the scene mid-drag removes it and
+// shows the dragged node again, so the guard cannot block the game afterwards.
+class LumoDropView : public LumoBaseView {
+  public:
+    static constexpr int kDropZOrder = 100;
+    static constexpr float kFlyBackDuration = 0.3f;
+    static constexpr float kPopDuration = 0.5f;
+
+    virtual void onDropEndCallBack(eng::Touch* touch);
+    // Weak handles: both read null once their node is gone.
+    virtual eng::Node* getDropNode() const { return DropNode.get(); }
+    virtual void setDropNode(eng::Node* node) { DropNode = node; }
+    virtual eng::Sprite* getDropingView() const { return DropingView.get(); }
+    virtual void setDropingView(eng::Sprite* view) { DropingView = view; }
+
+    // Starts a drag at the touch: `file` is the copy's picture, empty for a copy of the drop
+    // node's own picture and its direct children. The streak flag is accepted for the callers'
+    // sake; no copy trails a streak.
+    void onDropBegin(eng::Touch* touch, const std::string& file, bool keepVisible, bool withStreak);
+    void onDropMove(eng::Touch* touch);
+    void onDropEnd(eng::Touch* touch);
+    void onRemoveDropView(DROP_NODE_VISIBLE visible);
+    // A copy of one child of the drop node for the drag copy.
+    eng::Node* addReaderDropView(eng::Node* node);
+
+    void onExit() override;
+
+  protected:
+    eng::WeakPtr<eng::Node> DropNode;
+    eng::WeakPtr<eng::Sprite> DropingView;
+
+  private:
+    static void applyVisible(eng::Node* node, DROP_NODE_VISIBLE visible);
+    // Sets the visibility of the node's siblings named "yingzi" that carry its tag.
+    static void setShadowsVisible(eng::Node* node, bool visible);
+};

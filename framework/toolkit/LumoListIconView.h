@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "engine/base/WeakPtr.h"
+#include "framework/views/LumoBaseView.h"
+
+// One icon of an item list: the item's number (negative: cannot be dragged out), its category,
+// its picture file and its owning list. It never takes a touch itself; the list does.
+class LumoListIconView : public LumoBaseView {
+  public:
+    // The chosen icon's tint.
+    static constexpr uint8_t kGrey = 166;
+
+    // Chosen by a tap or by a drop; the stations' icons decide what that does.
+    virtual void onClick() {}
+    virtual int getIconNum() const { return IconNum; }
+    virtual void setIconNum(int number) { IconNum = number; }
+    virtual int getIconStyle() const { return IconStyle; }
+    virtual void setIconStyle(int style) { IconStyle = style; }
+    virtual eng::Node* getListView() const { return ListView.get(); }
+    virtual void setListView(eng::Node* list) { ListView = list; }
+    virtual const std::string& getFileName() const { return FileName; }
+    virtual void setFileName(const std::string& file) { FileName = file; }
+    virtual const std::string& getIconName() const { return IconName; }
+    virtual void setIconName(const std::string& name) { IconName = name; }
+
+    // Shows the picture as the icon: inside an existing child "icon", or as that child, the
+    // icon then being 1.28 times the picture's size.
+    void addFile(const std::string& file);
+    void onClickEffect(bool selected);
+
+  protected:
+    int IconNum = 0;
+    int IconStyle = 0;
+    eng::WeakPtr<eng::Node> ListView;
+    std::string FileName;
+    std::string IconName;
+};

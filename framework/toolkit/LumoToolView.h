@@ -1,0 +1,76 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "framework/toolkit/LumoDropView.h"
+
+// When a drag may start off a tool bar.
+enum TOOL_DROP_TYPE : int {
+    TOOL_DROP_ON_TOUCH = 1,
+    TOOL_DROP_ON_MOVE = 2,
+};
+
+// Where an item of a tool bar stood when the bar entered the scene.
+struct TOOLPOSITION {
+    std::string name;  // group name followed by item name
+    int tag = -1;
+    eng::Vec2 position;
+    float rotation = 0;
+};
+
+// Base of every station's tool bar. The UI node's child "tool" holds groups whose children are
+// the items; an item's shadow is a sibling "yingzi" with its tag. A touch on an item is a tap
+// (release within 50 units) or a drag, handed to the four hooks the stations override.
+class LumoToolView : public LumoDropView {
+  public:
+    static constexpr int kTapSlop = 50;
+    static constexpr float kDragStartDistance = 60;
+    static constexpr float kJumpHeight = 50;
+    static constexpr float kJumpDuration = 0.5f;
+
+    virtual bool onToolDropBegan(eng::Touch* touch);
+    virtual void onToolDropMoved(eng::Touch* touch);
+    virtual void onToolDropEnded(eng::Touch* touch);
+    virtual void onToolClick(eng::Touch* touch);
+    virtual void onCloseHeZi(const std::string& key);
+    virtual bool getIsVertical() const { return IsVertical; }
+    virtual void setIsVertical(bool vertical) { IsVertical = vertical; }
+    virtual TOOL_DROP_TYPE getDropType() const { return DropType; }
+    virtual void setDropType(TOOL_DROP_TYPE type) { DropType = type; }
+
+    void onEnter() override;
+    bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
+    void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
+    void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
+
+    // Every item back in place, still, opaque and white; every box closed.
+    void onInitTool();
+    // The first item of that name hops for ever; its shadow turns transparent meanwhile.
+    void onForeverJumpTool(const std::string& name, bool resetFirst);
+    // Tap feedback on the click node: one hop, or a lift of 30 units.
+    void onToolClickJump();
+    void onToolClickMove();
+    // Redraws the boxes (items ending "kai" and "guan") after a tap on `item`, or all closed.
+    void onDecodeHeZiState(eng::Node* item);
+
+    // The box key of an item name: the name without its separator and "kai" or "guan". None for
+    // other names and for names too short to hold a separator and the ending.
+    static std::optional<std::string> getHeZiKey(const std::string& name);
+
+    eng::Node* getToolNode() const;
+    const std::vector<TOOLPOSITION>& getToolPositions() const { return ToolPositions; }
+    const eng::Vec2& getStartPoint() const { return StartPoint; }
+
+  protected:
+    eng::Vec2 StartPoint;
+    std::vector<TOOLPOSITION> ToolPositions;
+    bool IsVertical = false;
+    TOOL_DROP_TYPE DropType = TOOL_DROP_ON_MOVE;
+
+  private:
+    // Shadows of `item`: its siblings named "yingzi" with its tag.
+    static std::vector<eng::Node*> getShadows(eng::Node* item);
+};

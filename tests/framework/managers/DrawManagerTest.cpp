@@ -1,0 +1,215 @@
+// Painting on pictures, checked on the bytes of tiny solid pictures.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/Sprite.h"
+#include "framework/managers/LumoDrawManager.h"
+#include "tests/framework/toolkit/ToolkitFixture.h"
+
+namespace {
+
+using Pixel = std::array<uint8_t, 4>;
+const Pixel kBase{10, 20, 30, 255};
+const Pixel kBrush{200, 150, 100, 255};
+const eng::Vec2 kOrigin(100, 100);  // where the pictures' lower-left corners stand
+
+// The pixel at (x, y) of the picture node's space (y up), read from the picture's rows.
+Pixel at(const eng::Image& image, int x, int y) {
+    const size_t i = (static_cast<size_t>(image.height - y) * image.width + x) * 4;
+    return {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2], image.pixels[i + 3]};
+}
+
+class DrawManagerTest : public toolkit_test::ToolkitTest {
+  protected:
+    void SetUp() override {
+        ToolkitTest::SetUp();
+        solid("base64.png", 64, 64, kBase);
+        solid("brush64.png", 64, 64, kBrush);
+        solid("base160.png", 160, 64, kBase);
+        solid("brush160.png", 160, 64, kBrush);
+    }
+    void solid(const std::string& name, int w, int h, const Pixel& p) {
+        picture(name, w, h, eng::Color4B(p[0], p[1], p[2], p[3]));
+    }
+    eng::Sprite* show(const std::string& file, const eng::Vec2& origin = kOrigin) {
+        eng::Sprite* sprite = eng::Sprite::create(file);
+        sprite->setAnchorPoint(eng::Vec2(0, 0));
+        sprite->setPosition(origin);
+        LumoMainLayer::getInstance()->addChild(sprite);
+        return sprite;
+    }
+    // One move to (x, y) of the picture's space.
+    void paint(eng::Sprite* sprite, float x, float y, const std::string& base,
+               const std::string& brush, DRAWTYPE type, int radius, bool autoLine) {
+        draw->onDrawImage(sprite, sprite->getPosition() + eng::Vec2(x, y), base, brush, type,
+                          radius, autoLine);
+    }
+    const eng::Image& cached() const { return *draw->getInitImage(); }
+    // Every pixel of the cached base picture is the brush exactly where `painted` says.
+    void expectPainted(const std::function<bool(int, int)>& painted) const {
+        const eng::Image& image = cached();
+        int wrong = 0;
+        for (int y = 1; y <= image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                const Pixel want = painted(x, y) ? kBrush : kBase;
+                if (at(image, x, y) != want && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+
+    LumoDrawManager* draw = LumoDrawManager::getInstance();
+};
+
+TEST_F(DrawManagerTest, WithoutAutoLineADiscAtEachPointAndNotOnItsRim) {
+    eng::Sprite* face = show("base64.png");
+    draw->onDrawBegan(kOrigin + eng::Vec2(5, 5));
+    paint(face, 32, 32, "base64.png", "brush64.png", DRAW_COPY, 5, false);
+    // Strictly inside the disc: (37, 32) at distance 5 stays.
+    expectPainted([](int x, int y) { return (x - 32) * (x - 32) + (y - 32) * (y - 32) < 25; });
+    EXPECT_EQ(at(cached(), 37, 32), kBase);
+    EXPECT_EQ(at(cached(), 36, 32), kBrush);
+
+    // Near the top the disc lands in the first rows of the picture; bounds of a fractional
+    // point are truncated toward zero.
+    paint(face, 10.7f, 63.9f, "base64.png", "brush64.png", DRAW_COPY, 3, false);
+    expectPainted([](int x, int y) {
+        return (x - 32) * (x - 32) + (y - 32) * (y - 32) < 25 ||
+               (x - 10) * (x - 10) + (y - 63) * (y - 63) < 9;
+    });
+    EXPECT_EQ(cached().pixels[10 * 4], kBrush[0]);  // row 0 is y = 64
+}
+
+TEST_F(DrawManagerTest, AFastMoveWithAutoLineFillsABandAlongTheWholeMove) {
+    eng::Sprite* face = show("base160.png");
+    draw->onDrawBegan(kOrigin + eng::Vec2(20, 32));
+    paint(face, 120, 32, "base160.png", "brush160.png", DRAW_COPY, 25, true);
+    // Strips 11 wide and 51 high at every unit from x 20 to 120, and the disc at the end.
+    expectPainted([](int x, int y) {
+        const bool band = x >= 15 && x <= 125 && y >= 7 && y <= 57;
+        const bool disc = (x - 120) * (x - 120) + (y - 32) * (y - 32) < 625;
+        return band || disc;
+    });
+
+    // Without the line only the discs count: the middle stays bare.
+    draw->onClearDrawImage("base160.png");
+    draw->onDrawBegan(kOrigin + eng::Vec2(20, 32));
+    paint(face, 120, 32, "base160.png", "brush160.png", DRAW_COPY, 25, false);
+    EXPECT_EQ(at(cached(), 70, 32), kBase);
+    EXPECT_EQ(at(cached(), 120, 32), kBrush);
+}
+
+TEST_F(DrawManagerTest, ClearCompoundsWhereStampsOverlap) {
+    solid("dirt.png", 64, 64, {200, 200, 200, 200});
+    solid("clean.png", 64, 64, {0, 0, 0, 0});
+    eng::Sprite* glass = show("dirt.png");
+    auto value = [&](int x, int y) { return at(cached(), x, y)[0]; };
+
+    draw->onDrawBegan(kOrigin + eng::Vec2(10, 32));
+    paint(glass, 30, 32, "dirt.png", "clean.png", DRAW_CLEAR, 10, true);
+    EXPECT_EQ(value(30, 32), 72);   // the disc and the last strip: 200 * 0.6 * 0.6
+    EXPECT_EQ(value(35, 32), 120);  // the disc alone
+    EXPECT_EQ(value(20, 40), 120);  // one strip alone (one column wide for this rule)
+    EXPECT_EQ(value(20, 43), 200);
+    EXPECT_EQ(at(cached(), 30, 32), (Pixel{72, 72, 72, 72}));
+
+    // A second move on the spot: the disc again and a strip along the row.
+    paint(glass, 30, 32, "dirt.png", "clean.png", DRAW_CLEAR, 10, true);
+    EXPECT_EQ(value(35, 32), 43);  // three passes: 21.6 % of 200, truncated
+    EXPECT_EQ(value(30, 32), 25);
+    EXPECT_EQ(value(35, 35), 72);
+}
+
+TEST_F(DrawManagerTest, TheTextureIsRebuiltOnTheThirdMoveSinceTheLastUploadThatChangedPixels) {
+    eng::Sprite* face = show("base64.png");
+    eng::Sprite* other = show("base160.png", eng::Vec2(300, 300));
+    eng::Texture* original = face->getTexture();
+    auto move = [&](eng::Sprite* sprite, float x) {
+        const std::string base = sprite == face ? "base64.png" : "base160.png";
+        const std::string brush = sprite == face ? "brush64.png" : "brush160.png";
+        paint(sprite, x, 32, base, brush, DRAW_COPY, 4, true);
+    };
+    draw->onDrawBegan(kOrigin + eng::Vec2(10, 32));
+    move(face, 10);
+    move(face, 14);
+    EXPECT_EQ(face->getTexture(), original);
+    move(face, 18);
+    ASSERT_NE(face->getTexture(), original);
+    const eng::Image& shown = face->getTexture()->getImage();
+    EXPECT_EQ(at(shown, 18, 32), kBrush);
+    EXPECT_EQ(at(shown, 12, 32), kBrush);
+    EXPECT_EQ(draw->getDrawLockNum(), 0);
+
+    // One counter for every picture: two moves on another one, then the third here uploads.
+    eng::Texture* before = face->getTexture();
+    eng::Texture* otherBefore = other->getTexture();
+    draw->onDrawBegan(eng::Vec2(310, 332));
+    move(other, 10);
+    move(other, 14);
+    draw->onDrawBegan(kOrigin + eng::Vec2(30, 32));
+    move(face, 30);
+    EXPECT_NE(face->getTexture(), before);
+    EXPECT_EQ(other->getTexture(), otherBefore);
+
+    // Moves that paint nothing count too, but only a move that paints uploads.
+    before = face->getTexture();
+    draw->onDrawBegan(kOrigin + eng::Vec2(-200, -200));
+    move(face, -200);
+    move(face, -220);
+    move(face, -240);
+    EXPECT_EQ(face->getTexture(), before);
+    draw->onDrawBegan(kOrigin + eng::Vec2(50, 32));
+    move(face, 50);
+    EXPECT_NE(face->getTexture(), before);
+    EXPECT_EQ(at(face->getTexture()->getImage(), 50, 32), kBrush);
+}
+
+TEST_F(DrawManagerTest, ClearingDecodesThePictureAgainAndShowsWithTheNextUpload) {
+    eng::Sprite* face = show("base64.png");
+    draw->onDrawBegan(kOrigin + eng::Vec2(20, 20));
+    for (float x : {20.0f, 24.0f, 28.0f})
+        paint(face, x, 20, "base64.png", "brush64.png", DRAW_COPY, 6, true);
+    eng::Texture* painted = face->getTexture();
+    ASSERT_EQ(at(painted->getImage(), 24, 20), kBrush);
+
+    draw->onClearDrawImage("base64.png");
+    draw->onClearDrawImage("never_painted.png");  // not cached: left alone, not even looked up
+    EXPECT_EQ(at(cached(), 24, 20), kBase);
+    EXPECT_EQ(face->getTexture(), painted);
+
+    // Paint stays in the cache when the screen goes, until it is cleared.
+    draw->onDrawBegan(kOrigin + eng::Vec2(50, 50));
+    for (float x : {50.0f, 51.0f, 52.0f})
+        paint(face, x, 50, "base64.png", "brush64.png", DRAW_COPY, 3, false);
+    const eng::Image& shown = face->getTexture()->getImage();
+    EXPECT_EQ(at(shown, 24, 20), kBase);
+    EXPECT_EQ(at(shown, 51, 50), kBrush);
+}
+
+TEST_F(DrawManagerTest, ABrushOfAnotherSizeSkipsTheStrokeWithOneLogLine) {
+    solid("brush32.png", 32, 32, kBrush);
+    eng::Sprite* face = show("base64.png");
+    eng::Log& log = eng::Engine::getInstance().getLog();
+    auto lines = [&] {
+        size_t n = 0;
+        for (const eng::Log::Entry& entry : log.getEntries())
+            n += entry.tag == "draw";
+        return n;
+    };
+    draw->onDrawBegan(kOrigin + eng::Vec2(10, 10));
+    for (float x : {10.0f, 20.0f, 30.0f, 40.0f})
+        paint(face, x, 10, "base64.png", "brush32.png", DRAW_COPY, 8, true);
+    expectPainted([](int, int) { return false; });
+    EXPECT_EQ(lines(), 1u);
+    // A null picture node is ignored.
+    draw->onDrawImage(nullptr, kOrigin, "base64.png", "brush64.png", DRAW_COPY, 8, true);
+    EXPECT_EQ(lines(), 1u);
+}
+
+}  // namespace
