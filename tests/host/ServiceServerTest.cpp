@@ -1,6 +1,7 @@
 // The embedded stand-in of the web service, fetched with the engine's real HTTP client on
-// loopback: the three app lists and the privacy text in the game's wire format, the icons as
-// PNG pictures, and nothing outside its folder.
+// loopback: the three app lists and the privacy text in the game's wire format (the privacy
+// text read by the game's own service), the icons as PNG pictures, and nothing outside its
+// folder.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
@@ -9,10 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Engine.h"
 #include "engine/net/HttpClient.h"
 #include "engine/scene/Image.h"
+#include "engine/testing/EngineHarness.h"
 #include "host/ServiceServer.h"
 #include "host/SettlingTransport.h"
+#include "platform/consent/YinSiZhengCeManager.h"
 
 namespace {
 
@@ -110,6 +114,26 @@ TEST_F(ServiceServerTest, ThePrivacyTextAnswersWithItsMarkup) {
     const std::string content = str(doc["data"], "p_content");
     EXPECT_NE(content.find("</p>"), std::string::npos);
     EXPECT_NE(content.find("<br/>"), std::string::npos);
+}
+
+TEST_F(ServiceServerTest, TheGamesPrivacyServiceTakesTheReplyAsItsText) {
+    eng::EngineHarness harness;
+    auto client = std::make_unique<eng::HttpClient>(
+        std::make_unique<host::SettlingTransport>(eng::createDefaultHttpTransport()));
+    client->setServiceBaseUrl(server_.getBaseUrl());
+    eng::Engine::getInstance().setHttpClient(std::move(client));
+
+    YinSiZhengCeManager::getInstance()->addYinSiHttp();
+    harness.advanceFrames(1);
+    EXPECT_EQ(YinSiZhengCeManager::getInstance()->getYinSiNeiRong(),
+              "Privacy policy\n"
+              "This desktop build talks only to a stand-in web service on this computer.\n"
+              "Nothing you do in the game leaves the machine.\n"
+              "Your progress is kept in the settings folder of the host.\n"
+              "Delete that folder to start again.\n");
+    // Its connections go before the server does.
+    eng::Engine::getInstance().setHttpClient(
+        std::make_unique<eng::HttpClient>(eng::createDefaultHttpTransport()));
 }
 
 TEST_F(ServiceServerTest, AnythingElseIsNotFound) {
