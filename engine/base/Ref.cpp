@@ -41,6 +41,11 @@ Ref* Ref::autorelease() {
     return this;
 }
 
+void Ref::dropWeakBlock(WeakBlock* block) {
+    if (block && --block->weakCount == 0 && !block->alive)
+        delete block;
+}
+
 Ref::WeakBlock* Ref::weakBlock() {
     if (!weak_)
         weak_ = new WeakBlock();

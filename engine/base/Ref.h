@@ -27,6 +27,10 @@ class Ref {
         bool alive = true;
     };
     WeakBlock* weakBlock();
+    // Drops one weak handle's hold on `block`, freeing it once the object and every handle are
+    // gone. Out of line: inlined into copied closures, the delete trips GCC's use-after-free
+    // analysis.
+    static void dropWeakBlock(WeakBlock* block);
 
   private:
     unsigned refs_ = 1;

@@ -46,8 +46,7 @@ class WeakPtr {
             ++block_->weakCount;
     }
     void drop() {
-        if (block_ && --block_->weakCount == 0 && !block_->alive)
-            delete block_;
+        Ref::dropWeakBlock(block_);
         block_ = nullptr;
         object_ = nullptr;
     }
