@@ -12,6 +12,7 @@
 #include "engine/actions/Spawn.h"
 #include "engine/base/Log.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/ui/ImageButton.h"
 #include "framework/loaders/LumoReaderManager.h"
 #include "framework/managers/LumoSoundManager.h"
 #include "framework/views/LumoButtonLayer.h"
@@ -22,7 +23,10 @@ constexpr const char* kLayout = "chengjiu_open.csb";
 // Where the badge lands: the HUD's achievements button, folded or not.
 eng::Vec2 achievementButtonWorldPosition() {
     LumoButtonLayer* hud = LumoButtonLayer::getInstance();
-    return hud->convertToWorldSpace(eng::Vec2(0, 0));
+    eng::Node* button = hud->getAchievementButton();
+    if (!button || !button->getParent())
+        return hud->convertToWorldSpace(eng::Vec2(0, 0));
+    return button->getParent()->convertToWorldSpace(button->getPosition());
 }
 }  // namespace
 

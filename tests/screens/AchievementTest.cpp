@@ -12,6 +12,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/testing/EngineHarness.h"
 #include "engine/ui/BitmapLabel.h"
+#include "engine/ui/ImageButton.h"
 #include "engine/ui/ProgressBar.h"
 #include "framework/views/LumoButtonLayer.h"
 #include "framework/views/LumoEffectLayer.h"
@@ -74,8 +75,8 @@ T* findIn(eng::Node* root, const std::string& path) {
 }
 
 eng::Vec2 hudAchievementButton() {
-    LumoButtonLayer* hud = LumoButtonLayer::getInstance();
-    return hud->convertToWorldSpace(eng::Vec2(0, 0));
+    eng::Node* button = LumoButtonLayer::getInstance()->getAchievementButton();
+    return button->getParent()->convertToWorldSpace(button->getPosition());
 }
 
 std::string spriteFile(eng::Node* node) {
