@@ -8,5 +8,6 @@
 class LumoDrawClearManager : public LumoDrawImageManager {
   public:
     void drawClearData();
-    static void drawClearImage(uint8_t* current, const uint8_t* brush);
+    // `count` pixels in a row.
+    static void drawClearImage(uint8_t* current, const uint8_t* brush, int count);
 };

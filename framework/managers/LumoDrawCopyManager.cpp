@@ -3,11 +3,10 @@
 #include <cstring>
 
 void LumoDrawCopyManager::drawCopyData() {
-    forEachStampPixel([](uint8_t* current, const uint8_t* brush, const DrawRect&, int, int) {
-        drawCopyImage(current, brush);
-    });
+    forEachStampRun([](uint8_t* current, const uint8_t* brush, int count, const DrawRect&, int,
+                       int) { drawCopyImage(current, brush, count); });
 }
 
-void LumoDrawCopyManager::drawCopyImage(uint8_t* current, const uint8_t* brush) {
-    std::memcpy(current, brush, 4);
+void LumoDrawCopyManager::drawCopyImage(uint8_t* current, const uint8_t* brush, int count) {
+    std::memcpy(current, brush, static_cast<size_t>(count) * 4);
 }

@@ -8,5 +8,6 @@
 class LumoDrawCopyManager : public LumoDrawCoverManager {
   public:
     void drawCopyData();
-    static void drawCopyImage(uint8_t* current, const uint8_t* brush);
+    // `count` pixels in a row.
+    static void drawCopyImage(uint8_t* current, const uint8_t* brush, int count);
 };

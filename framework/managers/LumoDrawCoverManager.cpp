@@ -4,10 +4,13 @@
 #include <cstdlib>
 
 void LumoDrawCoverManager::drawCoverData() {
-    forEachStampPixel(
-        [this](uint8_t* current, const uint8_t* brush, const DrawRect& stamp, int x, int y) {
-            drawCoverImage(current, brush, getCoverDistance(x, y, stamp.centreX, stamp.centreY));
-        });
+    forEachStampRun([this](uint8_t* current, const uint8_t* brush, int count, const DrawRect& stamp,
+                           int x, int y) {
+        for (int i = 0; i < count; ++i) {
+            drawCoverImage(current + i * 4, brush + i * 4,
+                           getCoverDistance(x + i, y, stamp.centreX, stamp.centreY));
+        }
+    });
 }
 
 int LumoDrawCoverManager::getCoverDistance(int x, int y, int centreX, int centreY) {

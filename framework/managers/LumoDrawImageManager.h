@@ -65,10 +65,12 @@ class LumoDrawImageManager {
     void reloadInitCacheImage(const std::string& file);
 
     // Walks every pixel that the stamps reach inside the current base picture, stamp by stamp,
-    // and hands `apply` the base pixel, the brush pixel at the same place and the stamp. Clears
-    // the changed flag first and sets it when a pixel was reached.
-    template <class Apply>
-    void forEachStampPixel(Apply apply);
+    // one run of a row at a time: `apply(base, brush, count, stamp, x, y)` gets the first base
+    // pixel of the run, the brush pixel at the same place, the run's length in pixels, the
+    // stamp, and the run's first column and its row. Clears the changed flag first and sets it
+    // when a pixel was reached.
+    template <class ApplyRun>
+    void forEachStampRun(ApplyRun apply);
 
     std::vector<DrawRect> DrawRects;
     std::vector<std::unique_ptr<DrawImageIcon>> InitCache;
@@ -87,8 +89,8 @@ class LumoDrawImageManager {
                                     const std::string& file);
 };
 
-template <class Apply>
-void LumoDrawImageManager::forEachStampPixel(Apply apply) {
+template <class ApplyRun>
+void LumoDrawImageManager::forEachStampRun(ApplyRun apply) {
     IsChanged = false;
     eng::Image* base = getInitImage();
     eng::Image* brush = getDrawImage();
@@ -108,18 +110,28 @@ void LumoDrawImageManager::forEachStampPixel(Apply apply) {
         const int x1 = stamp.right > width - 1 ? width - 1 : stamp.right;
         const int y0 = stamp.bottom < 1 ? 1 : stamp.bottom;
         const int y1 = stamp.top > height ? height : stamp.top;
-        for (int x = x0; x <= x1; ++x) {
-            const int64_t dx = static_cast<int64_t>(x) - stamp.centreX;
-            for (int y = y0; y <= y1; ++y) {
-                if (stamp.circular) {
-                    const int64_t dy = static_cast<int64_t>(y) - stamp.centreY;
-                    if (dx * dx + dy * dy >= r2)
-                        continue;
-                }
-                const size_t at = (static_cast<size_t>(height - y) * width + x) * 4;
-                apply(basePixels + at, brushPixels + at, stamp, x, y);
-                IsChanged = true;
+        // Row by row through memory: each pixel of a stamp is reached once, so the order
+        // within a stamp does not change the result.
+        for (int y = y0; y <= y1; ++y) {
+            const int64_t dy = static_cast<int64_t>(y) - stamp.centreY;
+            int from = x0;
+            int to = x1;
+            if (stamp.circular) {
+                // Columns strictly inside the disc on this row.
+                const auto inside = [&](int x) {
+                    const int64_t dx = static_cast<int64_t>(x) - stamp.centreX;
+                    return dx * dx + dy * dy < r2;
+                };
+                while (from <= to && !inside(from))
+                    ++from;
+                while (to >= from && !inside(to))
+                    --to;
             }
+            if (from > to)
+                continue;
+            const size_t at = (static_cast<size_t>(height - y) * width + from) * 4;
+            apply(basePixels + at, brushPixels + at, to - from + 1, stamp, from, y);
+            IsChanged = true;
         }
     }
 }
