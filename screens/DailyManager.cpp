@@ -36,7 +36,7 @@ void DailyManager::onOpenDaily(int day) {
 bool DailyManager::onOpenDailyView() {
     const int today = eng::Engine::getInstance().getClock().dayOfMonth();
     // Only the day of the month is compared, as the reward has always done.
-    if (dailyTime_ != 0 && dailyTime_ == today)
+    if (dailyTime_ == today)
         return false;
     int day = 1;
     if (dailyTime_ != 0) {
