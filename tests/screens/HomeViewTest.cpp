@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 
 #include "engine/base/WeakPtr.h"
 #include "engine/particles/ParticleSystem.h"
@@ -183,6 +184,10 @@ struct InsetCase {
     std::optional<eng::Rect> safeArea;
     float inset;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const InsetCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HomeViewInsetTest : public HomeViewTest, public ::testing::WithParamInterface<InsetCase> {
   protected:

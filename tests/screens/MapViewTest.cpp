@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "engine/base/Clock.h"
@@ -91,6 +92,10 @@ struct WalkCase {
     int to;
     std::vector<size_t> points;  // children of "lujing" in walking order
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const WalkCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MapWalkTest : public MapViewTest, public ::testing::WithParamInterface<WalkCase> {};
 

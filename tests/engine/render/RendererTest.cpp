@@ -2,12 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/base/WeakPtr.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 #include "tests/engine/render/RenderFixtures.h"
 
 namespace eng {
+
+// Test listings name the filter; found through the enum's namespace, so it stays out of the
+// unnamed one.
+static void PrintTo(Renderer::Filter filter, std::ostream* os) {
+    *os << (filter == Renderer::Filter::Nearest ? "nearest" : "bilinear");
+}
+
 namespace {
 
 using test::makeImage;
@@ -53,6 +62,10 @@ struct TurnCase {
     int (*srcX)(int x, int y);
     int (*srcY)(int x, int y);
 };
+// Test listings name the case instead of dumping its bytes (pointers among them).
+void PrintTo(const TurnCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SpriteTurnTest
     : public RendererTest,
@@ -155,6 +168,11 @@ struct CascadeCase {
     bool cascade;
     uint8_t grey;  // white sprite over black
 };
+void PrintTo(const CascadeCase& c, std::ostream* os) {
+    *os << "parent " << int(c.parentOpacity) << (c.parentVisible ? "" : " hidden") << ", child "
+        << int(c.childOpacity) << (c.childVisible ? "" : " hidden")
+        << (c.cascade ? "" : ", no cascade");
+}
 
 class OpacityCascadeTest : public RendererTest,
                            public ::testing::WithParamInterface<CascadeCase> {};
@@ -201,6 +219,9 @@ struct TintCase {
     Color4B background;
     Color4B expected;
 };
+void PrintTo(const TintCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TintTest : public RendererTest, public ::testing::WithParamInterface<TintCase> {};
 

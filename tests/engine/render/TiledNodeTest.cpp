@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TileShrink.h"
@@ -24,6 +26,10 @@ struct TileCase {
     int j;
     float scale;
 };
+// Test listings name the case instead of dumping its bytes.
+void PrintTo(const TileCase& c, std::ostream* os) {
+    *os << "tile " << c.i << "," << c.j << " after " << c.steps << " frames";
+}
 
 class TileShrinkTest : public ::testing::TestWithParam<TileCase> {};
 
