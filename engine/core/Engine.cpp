@@ -68,6 +68,7 @@ void Engine::stepFrame(float dt) {
         return;
     totalTime_ += dt;
     ++frames_;
+    getScheduler().beginFrame();
     getActionManager().update(dt);
     getScheduler().update(dt);
     // A copy: a hook may register another, which then runs from the next frame.

@@ -152,8 +152,15 @@ void Scheduler::run(Element* element, Timer* timer, float dt) {
     }
 }
 
-void Scheduler::update(float dt) {
+void Scheduler::beginFrame() {
     ++frame_;
+    frameBegun_ = true;
+}
+
+void Scheduler::update(float dt) {
+    if (!frameBegun_)
+        ++frame_;
+    frameBegun_ = false;
     updating_ = true;
     for (size_t e = 0; e < elements_.size(); ++e) {
         Element* element = elements_[e];

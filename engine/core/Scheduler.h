@@ -33,6 +33,10 @@ class Scheduler {
     size_t getTimerCount() const;
 
     void targetEntered(Node* target);
+    // Starts a frame: timers scheduled from here on (also from the actions' callbacks, which run
+    // before the timers) wait for the next frame. update() starts one itself when this was not
+    // called.
+    void beginFrame();
     void update(float dt);
 
   private:
@@ -46,6 +50,7 @@ class Scheduler {
     std::vector<Element*> elements_;
     std::unordered_map<const Node*, Element*> index_;
     uint64_t frame_ = 0;
+    bool frameBegun_ = false;
     bool updating_ = false;
     bool needsCompact_ = false;
 };

@@ -77,6 +77,26 @@ TEST_F(SchedulerTiming, TenTicksOfFiftyMillisecondsTakeHalfASecond) {
     EXPECT_EQ(ticks, 10);
 }
 
+// Actions step before timers inside a frame; a timer scheduled from an action's callback, or
+// whose node enters the scene there, still counts time from the next frame, as an action would.
+TEST_F(SchedulerTiming, TimersStartedFromAnActionCallbackWaitForTheNextFrame) {
+    Node* off = Node::create();
+    off->retain();
+    std::vector<uint64_t> fired;
+    uint64_t startedIn = 0;
+    node->runAction(CallFunc::create([&] {
+        startedIn = frame();
+        node->scheduleOnce([&](float) { fired.push_back(frame() - startedIn); }, 0.1f, "once");
+        off->schedule([&](float) { fired.push_back(frame() - startedIn); }, 0.05f, 0, 0, "tick");
+        harness.scene()->addChild(off);
+    }));
+    harness.advance(0.5f);
+    EXPECT_EQ(startedIn, 1u);
+    EXPECT_EQ(fired, (std::vector<uint64_t>{3, 6}));
+    off->removeFromParent();
+    off->release();
+}
+
 TEST_F(SchedulerTiming, ReschedulingAKeyReplacesItsTimer) {
     std::vector<std::string> fired;
     node->schedule([&](float) { fired.push_back("old"); }, 0.1f, "k");
