@@ -203,17 +203,12 @@ std::optional<std::string> JniJavaBridge::callStaticString(const Method& method)
     if (clearException(found.env, method, "exception from") || !result) {
         return std::nullopt;
     }
-    JNIEnv* e = found.env;
-    jstring text = static_cast<jstring>(result.get());
-    jsize length = e->GetStringLength(text);
-    const jchar* chars = e->GetStringChars(text, nullptr);
-    if (!chars) {
-        clearException(e, method, "cannot read the result of");
-        return std::nullopt;
+    std::optional<std::string> text = readJavaString(found.env, static_cast<jstring>(result.get()));
+    if (!text) {
+        ENG_LOGW(kTag, "cannot read the result of %s.%s", method.classPath.c_str(),
+                 method.name.c_str());
     }
-    std::u16string utf16(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(length));
-    e->ReleaseStringChars(text, chars);
-    return utf16ToUtf8(utf16);
+    return text;
 }
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 
 #include <jni.h>
 
+#include <optional>
 #include <string>
 
 namespace eng {
@@ -18,7 +19,9 @@ std::string utf16ToUtf8(const std::u16string& utf16);
 
 // A new local reference to a Java string, or null (with no exception left pending) on failure.
 jstring newJavaString(JNIEnv* env, const std::string& utf8);
-// The text of a Java string; empty for null or on failure (no exception left pending).
+// The text of a Java string; nullopt for null or on failure (no exception left pending).
+std::optional<std::string> readJavaString(JNIEnv* env, jstring text);
+// The same, empty for null or on failure.
 std::string javaStringToUtf8(JNIEnv* env, jstring text);
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/Utf8.h"
 #include "engine/ui/FixedTextMetrics.h"
 
 namespace eng {
@@ -17,71 +18,20 @@ std::unique_ptr<TextMetrics>& currentSlot() {
     return slot;
 }
 
-bool isContinuation(unsigned char c) {
-    return (c & 0xC0) == 0x80;
-}
-
-// Length of the valid sequence starting at text[i], or 0 when the byte is invalid there.
-size_t sequenceLength(const std::string& text, size_t i, char32_t* codePoint) {
-    const auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = at(i);
-    if (lead < 0x80) {
-        *codePoint = lead;
-        return 1;
-    }
-    size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    char32_t value = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-        if (lead == 0xE0)
-            low = 0xA0;  // overlong
-        if (lead == 0xED)
-            high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-        if (lead == 0xF0)
-            low = 0x90;  // overlong
-        if (lead == 0xF4)
-            high = 0x8F;  // above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (i + length > text.size())
-        return 0;
-    for (size_t k = 1; k < length; ++k) {
-        const unsigned char c = at(i + k);
-        if (!isContinuation(c))
-            return 0;
-        if (k == 1 && (c < low || c > high))
-            return 0;
-        value = (value << 6) | (c & 0x3F);
-    }
-    *codePoint = value;
-    return length;
-}
-
 }  // namespace
 
 std::vector<Glyph> TextMetrics::decodeUtf8(const std::string& text) {
     std::vector<Glyph> glyphs;
     glyphs.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        char32_t cp = 0;
-        const size_t length = sequenceLength(text, i, &cp);
-        if (length == 0) {
+    for (size_t i = 0; i < text.size();) {
+        const Utf8Sequence sequence = decodeUtf8At(text, i);
+        if (sequence.valid) {
+            glyphs.push_back({sequence.codePoint, i, sequence.length});
+            i += sequence.length;
+        } else {
+            // One glyph per byte: a cut sequence shows as many replacements as it has bytes.
             glyphs.push_back({kReplacement, i, 1});
             ++i;
-        } else {
-            glyphs.push_back({cp, i, length});
-            i += length;
         }
     }
     return glyphs;

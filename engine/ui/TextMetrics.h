@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/Types.h"
+#include "engine/base/Utf8.h"
 
 namespace eng {
 
@@ -32,7 +33,7 @@ struct TextLayout {
 // the default without touching them.
 class TextMetrics {
   public:
-    static constexpr char32_t kReplacement = 0xFFFD;
+    static constexpr char32_t kReplacement = kReplacementCharacter;
 
     virtual ~TextMetrics() = default;
 
