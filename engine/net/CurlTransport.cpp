@@ -145,13 +145,9 @@ void CurlTransport::poll(const std::function<void(unsigned id, HttpResponse resp
             } else {
                 response.error = curl_easy_strerror(code);
             }
-        } else if (response.status < 200 || response.status >= 300) {
-            response.error = "HTTP " + std::to_string(response.status);
         } else {
-            response.succeeded = true;
-        }
-        if (code == CURLE_OK) {  // never a partial body
-            response.body = std::move(transfer->body);
+            applyHttpStatus(response, response.status);
+            response.body = std::move(transfer->body);  // never a partial one
         }
         curl_multi_remove_handle(multi, easy);
         curl_easy_cleanup(easy);

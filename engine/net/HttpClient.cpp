@@ -1,6 +1,7 @@
 #include "engine/net/HttpClient.h"
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,12 @@ bool hasHttpScheme(const std::string& url) {
 }
 
 }  // namespace
+
+void applyHttpStatus(HttpResponse& response, long status) {
+    response.status = status;
+    response.succeeded = status >= 200 && status < 300;
+    response.error = response.succeeded ? "" : "HTTP " + std::to_string(status);
+}
 
 struct HttpClient::Pending {
     struct Entry {

@@ -19,6 +19,10 @@ struct HttpResponse {
     HttpRequest request;
 };
 
+// Takes the HTTP status of a reply that arrived whole: success for a 2xx status, otherwise the
+// error "HTTP <status>".
+void applyHttpStatus(HttpResponse& response, long status);
+
 class HttpClient;
 using HttpCallback = std::function<void(HttpClient&, const HttpResponse&)>;
 

@@ -61,12 +61,8 @@ bool ScriptedHttpTransport::respond(unsigned id, long status, const std::string&
     }
     r->open = false;
     HttpResponse response;
-    response.status = status;
-    response.succeeded = status >= 200 && status < 300;
+    applyHttpStatus(response, status);
     response.body = body;
-    if (!response.succeeded) {
-        response.error = "HTTP " + std::to_string(status);
-    }
     answers_.emplace_back(id, std::move(response));
     return true;
 }
