@@ -173,18 +173,24 @@ const SkeletonAnimationData* Armature::findAnimation(const std::string& name) co
     return nullptr;
 }
 
+const SkeletonAnimationData* Armature::findAnimationOrWarn(const std::string& name) const {
+    const SkeletonAnimationData* anim = findAnimation(name);
+    if (!anim) {
+        ENG_LOGW("skeleton", "armature \"%s\" has no animation \"%s\"", armature_->name.c_str(),
+                 name.c_str());
+    }
+    return anim;
+}
+
 const std::string& Armature::getCurrentAnimation() const {
     static const std::string kNone;
     return animation_ ? animation_->name : kNone;
 }
 
 bool Armature::play(const std::string& animation, int playTimes) {
-    const SkeletonAnimationData* anim = findAnimation(animation);
-    if (!anim) {
-        ENG_LOGW("skeleton", "armature \"%s\" has no animation \"%s\"", armature_->name.c_str(),
-                 animation.c_str());
+    const SkeletonAnimationData* anim = findAnimationOrWarn(animation);
+    if (!anim)
         return false;
-    }
     animation_ = anim;
     playTimes_ = playTimes < 0 ? anim->playTimes : playTimes;
     playedTimes_ = 0;
@@ -196,12 +202,9 @@ bool Armature::play(const std::string& animation, int playTimes) {
 }
 
 bool Armature::gotoAndStopByFrame(const std::string& animation, int frame) {
-    const SkeletonAnimationData* anim = findAnimation(animation);
-    if (!anim) {
-        ENG_LOGW("skeleton", "armature \"%s\" has no animation \"%s\"", armature_->name.c_str(),
-                 animation.c_str());
+    const SkeletonAnimationData* anim = findAnimationOrWarn(animation);
+    if (!anim)
         return false;
-    }
     animation_ = anim;
     playing_ = false;
     complete_ = false;

@@ -71,6 +71,8 @@ class Armature : public Node {
     bool build(std::shared_ptr<const SkeletonData> data, size_t index,
                std::shared_ptr<const SkeletonAtlas> atlas);
     const SkeletonAnimationData* findAnimation(const std::string& name) const;
+    // The same, with a log line when there is none.
+    const SkeletonAnimationData* findAnimationOrWarn(const std::string& name) const;
     void applyPose(float frame);
 
     std::shared_ptr<const SkeletonData> data_;
