@@ -12,11 +12,11 @@ class Node;
 
 // Builds node trees from layout files (the JSON format of assets/README.md, "Layouts") and the
 // actions that play their timelines. The game names layouts by their editor names ("3.csb",
-// "kefu/kefu_shu.csb"); fileForName is the one place that maps such a name to our file.
+// "panel/help.csb"); fileForName is the one place that maps such a name to our file.
 // Parsed files are cached until the engine purges its caches.
 class LayoutLoader {
   public:
-    // "kefu/kefu_shu.csb" -> "kefu/kefu_shu.layout.json"; a name already ending ".layout.json" is
+    // "panel/help.csb" -> "panel/help.layout.json"; a name already ending ".layout.json" is
     // kept, any other name gets the suffix. (The file locator refuses names leaving the tree.)
     static std::string fileForName(const std::string& name);
 

@@ -24,7 +24,7 @@ namespace eng {
 namespace fs = std::filesystem;
 
 std::string EngineHarness::defaultResourceRoot() {
-    if (const char* env = std::getenv("VELMORA_ASSET_DIR"))
+    if (const char* env = std::getenv("ENG_ASSET_DIR"))
         return env;
     // The staged pack sits in the build tree above the test executable (build/<preset>/assets).
     std::error_code ec;
@@ -45,7 +45,7 @@ EngineHarness::EngineHarness() : EngineHarness(Options()) {}
 
 EngineHarness::EngineHarness(const Options& options) : options_(options) {
     if (options_.directory.empty()) {
-        std::string pattern = (fs::temp_directory_path() / "velmora-XXXXXX").string();
+        std::string pattern = (fs::temp_directory_path() / "eng-harness-XXXXXX").string();
         if (mkdtemp(pattern.data())) {
             directory_ = pattern;
             ownsDirectory_ = true;

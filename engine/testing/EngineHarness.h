@@ -24,7 +24,7 @@ class EngineHarness {
         Size window{680, 1024};
         std::optional<Rect> safeArea;  // the whole window when unset
         // Resource root of the file locator; empty: the staged asset pack of the build tree.
-        std::string resourceRoot = compiledAssetDir();
+        std::string resourceRoot;
         // Settings directory to reuse (a restart); empty: a fresh one, removed afterwards.
         std::string directory;
         float frameInterval = 1.0f / 60.0f;
@@ -81,14 +81,6 @@ class EngineHarness {
     std::vector<std::string> assetErrors() const;
     void expectNoAssetErrors() const;
 
-    // The staged asset pack when the including target knows it, otherwise empty.
-    static std::string compiledAssetDir() {
-#ifdef VELMORA_ASSET_DIR
-        return VELMORA_ASSET_DIR;
-#else
-        return "";
-#endif
-    }
     // Where the resource root points when none was given.
     static std::string defaultResourceRoot();
 
