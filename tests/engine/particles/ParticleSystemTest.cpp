@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <vector>
+
 #include "engine/render/Renderer.h"
 #include "tests/engine/fixtures/LoaderAssets.h"
 
@@ -100,6 +103,24 @@ TEST(ParticleSystem, SameSeedGivesTheSameParticles) {
         differs = differs || a->getParticles()[i].position != c->getParticles()[i].position;
     }
     EXPECT_TRUE(differs);
+}
+
+// The game's own rand() stays predictable under srand(seed) while particles are simulated.
+TEST(ParticleSystem, LeavesTheCLibraryRandomStreamAlone) {
+    ParticleAssets assets;
+    std::srand(1234);
+    std::vector<int> expected;
+    for (int i = 0; i < 5; ++i)
+        expected.push_back(std::rand());
+    std::srand(1234);
+    ParticleSystem* system = ParticleSystem::create("particles/burst.plist");
+    assets.scene->addChild(system);
+    test::LoaderAssets::frames(30);
+    ASSERT_GT(system->getParticleCount(), 0u);
+    std::vector<int> drawn;
+    for (int i = 0; i < 5; ++i)
+        drawn.push_back(std::rand());
+    EXPECT_EQ(drawn, expected);
 }
 
 // Free particles stay where they were born in the world while the emitter moves on and scales.
