@@ -124,6 +124,32 @@ TEST_F(YinSiZhengCeServer, OneRequestInFlightAFailureClearsTheFlag) {
     EXPECT_EQ(service->getYinSiNeiRong(), "second\n");
 }
 
+// The game's requests go out with the HTTP layer's default body cap of 1 MiB: a larger reply is
+// a failed request, a reply at the cap is read.
+TEST_F(YinSiZhengCeServer, RepliesOverOneMebibyteFailAndKeepTheText) {
+    YinSiZhengCeManager* service = YinSiZhengCeManager::getInstance();
+    auto replyOfSize = [](size_t bytes) {
+        const std::string head = "{\"data\":{\"p_content\":\"";
+        const std::string tail = "\"}}";
+        return head + std::string(bytes - head.size() - tail.size(), 'x') + tail;
+    };
+    answer(200, replyOfSize(eng::HttpClient::kMaxBodyBytes));
+    service->addYinSiHttp();
+    ASSERT_TRUE(runUntil([] { return inFlight() == 0; }));
+    const std::string atCap = service->getYinSiNeiRong();
+    EXPECT_GT(atCap.size(), eng::HttpClient::kMaxBodyBytes - 100);
+
+    answer(200, replyOfSize(eng::HttpClient::kMaxBodyBytes + 1));
+    service->addYinSiHttp();
+    ASSERT_TRUE(runUntil([] { return inFlight() == 0; }));
+    EXPECT_EQ(requests, 2);
+    EXPECT_TRUE(eng::Engine::getInstance().getLog().contains("http fail: body larger than"));
+    EXPECT_EQ(service->getYinSiNeiRong(), atCap);
+    // The flag is clear again: the next ask is sent.
+    service->addYinSiHttp();
+    ASSERT_TRUE(runUntil([&] { return requests == 3 && inFlight() == 0; }));
+}
+
 TEST_F(YinSiZhengCeServer, AReplyOfAnotherTagOnlyClearsTheFlag) {
     YinSiZhengCeManager* service = YinSiZhengCeManager::getInstance();
     answer(200, "{\"data\":{\"p_content\":\"policy\"}}");
