@@ -54,6 +54,9 @@ struct Settings::Impl {
     sqlite3_stmt* upsert = nullptr;
     int batchDepth = 0;
     bool batchOpen = false;
+    // A batch whose transaction could not start or one of whose writes failed: its remaining
+    // writes are skipped and it rolls back, so no batch is ever half written.
+    bool batchBroken = false;
 
     ~Impl() { close(); }
 
@@ -230,6 +233,10 @@ struct Settings::Impl {
     bool beginWrite(const std::string& key, int kind) {
         if (!upsert)
             return false;
+        if (batchDepth > 0 && batchBroken) {
+            ENG_LOGE(kTag, "settings write of %s skipped: its batch failed", key.c_str());
+            return false;
+        }
         sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(upsert, 2, kind);
         return true;
@@ -238,6 +245,8 @@ struct Settings::Impl {
     void finishWrite(const std::string& key) {
         if (sqlite3_step(upsert) != SQLITE_DONE) {
             ENG_LOGE(kTag, "settings write of %s failed: %s", key.c_str(), lastError());
+            if (batchDepth > 0)
+                batchBroken = true;
         }
     }
 };
@@ -336,6 +345,7 @@ void Settings::beginBatch() {
     if (impl_->batchDepth++ > 0)
         return;
     impl_->batchOpen = impl_->exec("BEGIN IMMEDIATE");
+    impl_->batchBroken = !impl_->batchOpen;
     if (!impl_->batchOpen) {
         ENG_LOGE(kTag, "settings batch cannot start: %s", impl_->lastError());
     }
@@ -346,9 +356,19 @@ void Settings::commitBatch() {
         ENG_LOGW(kTag, "settings batch committed without being begun");
         return;
     }
-    if (--impl_->batchDepth > 0 || !impl_->batchOpen)
+    if (--impl_->batchDepth > 0)
+        return;
+    const bool broken = impl_->batchBroken;
+    impl_->batchBroken = false;
+    if (!impl_->batchOpen)
         return;
     impl_->batchOpen = false;
+    if (broken) {
+        ENG_LOGE(kTag, "settings batch rolled back: one of its writes failed");
+        if (impl_->db && !sqlite3_get_autocommit(impl_->db))
+            impl_->exec("ROLLBACK");
+        return;
+    }
     if (!impl_->exec("COMMIT")) {
         ENG_LOGE(kTag, "settings batch commit failed: %s", impl_->lastError());
         if (impl_->db && !sqlite3_get_autocommit(impl_->db))

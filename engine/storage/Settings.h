@@ -37,7 +37,8 @@ class Settings {
     std::unique_ptr<Impl> impl_;
 };
 
-// Commits every set made during its lifetime in one transaction.
+// Commits every set made during its lifetime in one transaction; when one of them fails (or the
+// transaction cannot start) none is kept.
 class SettingsBatch {
   public:
     explicit SettingsBatch(Settings& settings) : settings_(settings) { settings_.beginBatch(); }

@@ -176,6 +176,37 @@ TEST(SettingsTest, BatchIsAllOrNothingWhenTheProcessIsKilled) {
     EXPECT_FALSE(fs::exists(dir / "settings.db.corrupt-1"));
 }
 
+// A write that fails inside a batch (here a trigger stands in for a full disk) rolls the whole
+// batch back, also the keys written before it, and the store goes on working afterwards.
+TEST(SettingsTest, BatchWithAFailedWriteLeavesNothingOfIt) {
+    TempDir dir;
+    { Settings settings(dir.path()); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "settings.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'day4' "
+                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    {
+        Settings settings(dir.path());
+        settings.setInt("before", 1);
+        {
+            SettingsBatch batch(settings);
+            for (int k = 0; k < 8; ++k)
+                settings.setInt("day" + std::to_string(k), 1);
+        }
+        settings.setInt("after", 1);
+    }
+    Settings settings(dir.path());
+    for (int k = 0; k < 8; ++k)
+        EXPECT_FALSE(settings.has("day" + std::to_string(k))) << k;
+    EXPECT_EQ(settings.getInt("before"), 1);
+    EXPECT_EQ(settings.getInt("after"), 1);
+    EXPECT_EQ(countLogLines("rolled back"), 1u);
+}
+
 void writeGarbage(const TempDir& dir) {
     std::string junk;
     for (int i = 0; i < 300; ++i)
