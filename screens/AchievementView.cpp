@@ -24,19 +24,13 @@ eng::Node* childTagged(eng::Node* group, int tag) {
 
 void AchievementView::onEnter() {
     // In place of the base's scene-graph listener and tick.
-    eng::TouchDispatcher& dispatcher = eng::Engine::getInstance().getTouchDispatcher();
-    if (eng::TouchListener* previous = listener_.get())
-        dispatcher.removeListener(previous);
     eng::TouchListener* listener = createTouchListener();
-    dispatcher.addListenerWithFixedPriority(listener, kTouchPriority);
-    listener_ = listener;
+    listener_.registerWithPriority(listener, kTouchPriority);
     eng::Node::onEnter();
 }
 
 void AchievementView::onExit() {
-    if (eng::TouchListener* listener = listener_.get())
-        eng::Engine::getInstance().getTouchDispatcher().removeListener(listener);
-    listener_.reset();
+    listener_.unregister();
     eng::Node::onExit();
 }
 

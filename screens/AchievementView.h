@@ -3,6 +3,7 @@
 #include "engine/base/WeakPtr.h"
 #include "engine/input/TouchListener.h"
 #include "framework/views/LumoBaseView.h"
+#include "framework/views/LumoListenerHandle.h"
 
 // The achievements panel on the UI layer: the progress of the step, the two level stars and the
 // twelve level badges, those not yet reached under grey covers. Its own listener at the fixed
@@ -25,5 +26,5 @@ class AchievementView : public LumoBaseView {
   private:
     eng::Node* getLayoutChild(const char* name) const;
 
-    eng::WeakPtr<eng::TouchListener> listener_;
+    LumoListenerHandle listener_;
 };

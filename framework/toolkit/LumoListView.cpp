@@ -39,12 +39,8 @@ eng::Node* LumoListView::getPanelBg() const {
 }
 
 void LumoListView::onEnter() {
-    eng::TouchDispatcher& dispatcher = eng::Engine::getInstance().getTouchDispatcher();
-    if (eng::TouchListener* previous = listener_.get())
-        dispatcher.removeListener(previous);
     eng::TouchListener* listener = createTouchListener();
-    dispatcher.addListenerWithFixedPriority(listener, kTouchPriority);
-    listener_ = listener;
+    listener_.registerWithPriority(listener, kTouchPriority);
     if (eng::Node* ui = getUINode())
         PanelPosition = ui->getPosition();
     // No base listener and no tick: the list's own listener is all it needs.
@@ -52,9 +48,7 @@ void LumoListView::onEnter() {
 }
 
 void LumoListView::onExit() {
-    if (eng::TouchListener* listener = listener_.get())
-        eng::Engine::getInstance().getTouchDispatcher().removeListener(listener);
-    listener_.reset();
+    listener_.unregister();
     Dragging = false;
     PressedIcon.reset();
     LumoDropView::onExit();

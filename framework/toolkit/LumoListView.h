@@ -6,6 +6,7 @@
 #include "engine/input/TouchListener.h"
 #include "engine/ui/CellList.h"
 #include "framework/toolkit/LumoDropView.h"
+#include "framework/views/LumoListenerHandle.h"
 
 class LumoListIconView;
 
@@ -77,5 +78,5 @@ class LumoListView : public LumoDropView,
     eng::Node* getQuYu() const;
     eng::Node* getPanelBg() const;
 
-    eng::WeakPtr<eng::TouchListener> listener_;
+    LumoListenerHandle listener_;
 };

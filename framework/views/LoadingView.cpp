@@ -17,17 +17,13 @@ LoadingView* LoadingView::create() {
 }
 
 void LoadingView::onEnter() {
-    eng::TouchDispatcher& dispatcher = eng::Engine::getInstance().getTouchDispatcher();
-    if (eng::TouchListener* previous = listener_.get())
-        dispatcher.removeListener(previous);
     eng::TouchListener* listener = eng::TouchListener::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
     listener->onTouchMoved = [this](eng::Touch* t, eng::Event* e) { onTouchMoved(t, e); };
     listener->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { onTouchEnded(t, e); };
     listener->onTouchCancelled = [this](eng::Touch* t, eng::Event* e) { onTouchCancelled(t, e); };
-    dispatcher.addListenerWithSceneGraphPriority(listener, this);
-    listener_ = listener;
+    listener_.registerOnNode(listener, this);
     eng::TiledNode::onEnter();
     // Once: a re-entry keeps the pictures it has.
     if (getChildren().empty())

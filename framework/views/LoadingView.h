@@ -4,6 +4,7 @@
 #include "engine/input/Touch.h"
 #include "engine/input/TouchListener.h"
 #include "engine/render/TiledNode.h"
+#include "framework/views/LumoListenerHandle.h"
 
 // The transition overlay of a scene switch: two full-window pictures fade in, every touch that
 // reaches the scene-graph listeners is taken and swallowed, and onClear breaks the overlay into
@@ -29,5 +30,5 @@ class LoadingView : public eng::TiledNode {
   private:
     void addPictures();
 
-    eng::WeakPtr<eng::TouchListener> listener_;
+    LumoListenerHandle listener_;
 };

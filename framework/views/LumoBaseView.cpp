@@ -62,12 +62,8 @@ eng::TouchListener* LumoBaseView::createTouchListener() {
 }
 
 void LumoBaseView::onEnter() {
-    eng::TouchDispatcher& dispatcher = eng::Engine::getInstance().getTouchDispatcher();
-    if (eng::TouchListener* previous = baseListener_.get())
-        dispatcher.removeListener(previous);
     eng::TouchListener* listener = createTouchListener();
-    dispatcher.addListenerWithSceneGraphPriority(listener, this);
-    baseListener_ = listener;
+    baseListener_.registerOnNode(listener, this);
     schedule([this](float dt) { updateEffect(dt); }, kEffectTickInterval, eng::Node::kRepeatForever,
              0, kEffectTickKey);
     eng::Node::onEnter();

@@ -8,6 +8,7 @@
 #include "engine/input/Touch.h"
 #include "engine/input/TouchListener.h"
 #include "engine/scene/Node.h"
+#include "framework/views/LumoListenerHandle.h"
 
 // Entry and exit animation of a pop-up.
 enum ADD_UI_TYPE : int {
@@ -72,5 +73,5 @@ class LumoBaseView : public eng::Node {
 
     // The scene-graph listener of the last entry, so a view re-entering without cleanup does not
     // register twice.
-    eng::WeakPtr<eng::TouchListener> baseListener_;
+    LumoListenerHandle baseListener_;
 };

@@ -116,24 +116,18 @@ void LumoButtonLayer::onRun() {
 }
 
 void LumoButtonLayer::onEnter() {
-    eng::TouchDispatcher& dispatcher = eng::Engine::getInstance().getTouchDispatcher();
-    if (eng::TouchListener* previous = listener_.get())
-        dispatcher.removeListener(previous);
     eng::TouchListener* listener = eng::TouchListener::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
     listener->onTouchMoved = [](eng::Touch*, eng::Event*) {};
     listener->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { onTouchEnded(t, e); };
     listener->onTouchCancelled = [](eng::Touch*, eng::Event*) {};
-    dispatcher.addListenerWithSceneGraphPriority(listener, this);
-    listener_ = listener;
+    listener_.registerOnNode(listener, this);
     eng::Layer::onEnter();
 }
 
 void LumoButtonLayer::onExit() {
-    if (eng::TouchListener* listener = listener_.get())
-        eng::Engine::getInstance().getTouchDispatcher().removeListener(listener);
-    listener_.reset();
+    listener_.unregister();
     eng::Layer::onExit();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/input/TouchListener.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/ImageButton.h"
+#include "framework/views/LumoListenerHandle.h"
 
 namespace eng {
 class ButtonMenu;
@@ -96,5 +97,5 @@ class LumoButtonLayer : public eng::Layer {
     eng::ButtonMenu* nextMenu_ = nullptr;
     eng::WeakPtr<MoreGamesBtnView> moreGames_;
     eng::WeakPtr<eng::Node> ccNode_;
-    eng::WeakPtr<eng::TouchListener> listener_;
+    LumoListenerHandle listener_;
 };

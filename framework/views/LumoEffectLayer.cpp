@@ -29,24 +29,18 @@ LumoEffectLayer* LumoEffectLayer::getInstance() {
 }
 
 void LumoEffectLayer::onEnter() {
-    eng::TouchDispatcher& dispatcher = eng::Engine::getInstance().getTouchDispatcher();
-    if (eng::TouchListener* previous = listener_.get())
-        dispatcher.removeListener(previous);
     eng::TouchListener* listener = eng::TouchListener::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
     listener->onTouchMoved = [](eng::Touch*, eng::Event*) {};
     listener->onTouchEnded = [](eng::Touch*, eng::Event*) {};
     listener->onTouchCancelled = [](eng::Touch*, eng::Event*) {};
-    dispatcher.addListenerWithFixedPriority(listener, kTouchPriority);
-    listener_ = listener;
+    listener_.registerWithPriority(listener, kTouchPriority);
     eng::Layer::onEnter();
 }
 
 void LumoEffectLayer::onExit() {
-    if (eng::TouchListener* listener = listener_.get())
-        eng::Engine::getInstance().getTouchDispatcher().removeListener(listener);
-    listener_.reset();
+    listener_.unregister();
     eng::Layer::onExit();
 }
 

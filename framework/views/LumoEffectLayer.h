@@ -8,6 +8,7 @@
 #include "engine/input/Touch.h"
 #include "engine/input/TouchListener.h"
 #include "engine/scene/Layer.h"
+#include "framework/views/LumoListenerHandle.h"
 
 namespace eng {
 class ParticleSystem;
@@ -37,6 +38,6 @@ class LumoEffectLayer : public eng::Layer {
     // Removes the systems added here that have ended and show no particle any more.
     void removeFinishedParticles();
 
-    eng::WeakPtr<eng::TouchListener> listener_;
+    LumoListenerHandle listener_;
     std::vector<eng::WeakPtr<eng::ParticleSystem>> particles_;
 };

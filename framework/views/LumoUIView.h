@@ -3,6 +3,7 @@
 #include "engine/base/WeakPtr.h"
 #include "engine/input/TouchListener.h"
 #include "framework/views/LumoBaseView.h"
+#include "framework/views/LumoListenerHandle.h"
 
 // Pop-up base: its own swallowing listener at the fixed priority -4 asks it before every
 // ordinary view; it has no 0.05 s tick.
@@ -16,5 +17,5 @@ class LumoUIView : public LumoBaseView {
     virtual void clearEvent(bool off);
 
   protected:
-    eng::WeakPtr<eng::TouchListener> listener_;
+    LumoListenerHandle listener_;
 };

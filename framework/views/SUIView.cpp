@@ -4,23 +4,16 @@
 #include "engine/input/TouchDispatcher.h"
 
 void SUIView::onEnter() {
-    eng::TouchDispatcher& dispatcher = eng::Engine::getInstance().getTouchDispatcher();
-    if (eng::TouchListener* previous = listener_.get())
-        dispatcher.removeListener(previous);
     eng::TouchListener* listener = createTouchListener();
-    dispatcher.addListenerWithFixedPriority(listener, kTouchPriority);
-    listener_ = listener;
+    listener_.registerWithPriority(listener, kTouchPriority);
     eng::Node::onEnter();
 }
 
 void SUIView::onExit() {
-    if (eng::TouchListener* listener = listener_.get())
-        eng::Engine::getInstance().getTouchDispatcher().removeListener(listener);
-    listener_.reset();
+    listener_.unregister();
     eng::Node::onExit();
 }
 
 void SUIView::clearEvent(bool off) {
-    if (eng::TouchListener* listener = listener_.get())
-        listener->setEnabled(!off);
+    listener_.setEnabled(!off);
 }

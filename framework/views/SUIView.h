@@ -3,6 +3,7 @@
 #include "engine/base/WeakPtr.h"
 #include "engine/input/TouchListener.h"
 #include "framework/views/LumoBaseView.h"
+#include "framework/views/LumoListenerHandle.h"
 
 // Pop-up base like LumoUIView (fixed priority -4, no tick); its clearEvent is not virtual.
 class SUIView : public LumoBaseView {
@@ -15,5 +16,5 @@ class SUIView : public LumoBaseView {
     void clearEvent(bool off);
 
   protected:
-    eng::WeakPtr<eng::TouchListener> listener_;
+    LumoListenerHandle listener_;
 };
