@@ -114,9 +114,7 @@ TEST(Startup, PlaceholdersTakeTheJavaBannerHeight) {
 }
 
 TEST(Startup, StoredConsentShowsTheLogoWithoutOverlay) {
-    GameHarness::Options options;
-    options.consent = true;
-    GameHarness game(options);
+    GameHarness game(GameHarness::withConsent());
     game.defineJavaVoid("showSplash");
     game.launch();
 
@@ -183,9 +181,7 @@ TEST(Startup, ForegroundWithoutAScreenOnlyAddsTheDialog) {
 }
 
 TEST(Startup, ForegroundAfterConsentLeavesTheGameAlone) {
-    GameHarness::Options options;
-    options.consent = true;
-    GameHarness game(options);
+    GameHarness game(GameHarness::withConsent());
     game.launch();
     LumoScreenManager::getInstance()->changeScene(SCENE_MAP, false);
     game.advance(1);

@@ -31,9 +31,7 @@ class Panel : public SUIView {
 class BaseViewTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameHarness::Options options;
-        options.consent = true;
-        game = std::make_unique<GameHarness>(options);
+        game = std::make_unique<GameHarness>(GameHarness::withConsent());
         game->launch();
         LumoScreenManager::getInstance()->changeScene(SCENE_MAP, false);
     }

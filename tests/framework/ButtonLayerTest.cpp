@@ -15,9 +15,7 @@ namespace {
 class ButtonLayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameHarness::Options options;
-        options.consent = true;
-        game = std::make_unique<GameHarness>(options);
+        game = std::make_unique<GameHarness>(GameHarness::withConsent());
         game->launch();
         // After the launch: the HUD loads its pictures when it is first asked for.
         hud = LumoButtonLayer::getInstance();

@@ -31,9 +31,7 @@ constexpr float kSpacing = 98;
 class HudTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameHarness::Options options;
-        options.consent = true;
-        game = std::make_unique<GameHarness>(options);
+        game = std::make_unique<GameHarness>(GameHarness::withConsent());
         game->defineJavaVoid("showCommon");
         game->launch();
         hud = LumoButtonLayer::getInstance();

@@ -64,9 +64,7 @@ TEST(BackKey, Table) {
 }
 
 TEST(BackKey, OnlyTheReleaseOfTheBackKeyCounts) {
-    GameHarness::Options options;
-    options.consent = true;
-    GameHarness game(options);
+    GameHarness game(GameHarness::withConsent());
     game.launch();
     eng::TouchDispatcher& keys = eng::Engine::getInstance().getTouchDispatcher();
     keys.keyPressed(6);
@@ -86,9 +84,7 @@ TEST(BackKey, OnlyTheReleaseOfTheBackKeyCounts) {
 class EffectLayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameHarness::Options options;
-        options.consent = true;
-        game = std::make_unique<GameHarness>(options);
+        game = std::make_unique<GameHarness>(GameHarness::withConsent());
         game->launch();
         LumoScreenManager::getInstance()->changeScene(SCENE_MAP, false);
     }

@@ -39,9 +39,7 @@ namespace {
 class SceneSwitchTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameHarness::Options options;
-        options.consent = true;
-        game = std::make_unique<GameHarness>(options);
+        game = std::make_unique<GameHarness>(GameHarness::withConsent());
         for (const char* method :
              {"showInterstitial", "onAllInit", "showSplash", "showBanner", "hideBanner"})
             game->defineJavaVoid(method);

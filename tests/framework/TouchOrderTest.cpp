@@ -58,9 +58,7 @@ T* addProbe(eng::Node* parent, const std::string& name) {
 class TouchOrder : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameHarness::Options options;
-        options.consent = true;
-        game = std::make_unique<GameHarness>(options);
+        game = std::make_unique<GameHarness>(GameHarness::withConsent());
         game->launch();
         // A map-like scene: the HUD is shown.
         LumoScreenManager::getInstance()->changeScene(SCENE_MAP, false);

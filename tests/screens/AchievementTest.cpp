@@ -88,9 +88,7 @@ std::string spriteFile(eng::Node* node) {
 class AchievementScreen : public ::testing::Test {
   protected:
     void start(int points) {
-        GameHarness::Options options;
-        options.consent = true;
-        game = std::make_unique<GameHarness>(options);
+        game = std::make_unique<GameHarness>(GameHarness::withConsent());
         game->launch();
         // The HUD folds its gear menu in its first 0.3 s.
         game->advance(0.5f);

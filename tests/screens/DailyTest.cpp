@@ -65,9 +65,7 @@ std::set<int> openDays() {
 class DailyReward : public ::testing::Test {
   protected:
     void start(int points, int dailyTime, const std::set<int>& open) {
-        GameHarness::Options options;
-        options.consent = true;
-        game = std::make_unique<GameHarness>(options);
+        game = std::make_unique<GameHarness>(GameHarness::withConsent());
         if (points)
             game->settings().setInt("achievementNum", points);
         if (dailyTime)

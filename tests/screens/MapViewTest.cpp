@@ -24,9 +24,7 @@ namespace {
 class MapViewTest : public ::testing::Test {
   protected:
     void open(int mapId = 1) {
-        GameHarness::Options options;
-        options.consent = true;
-        game = std::make_unique<GameHarness>(options);
+        game = std::make_unique<GameHarness>(GameHarness::withConsent());
         game->launch();
         LumoData::getInstance()->setMapID(mapId);
         LumoScreenManager::getInstance()->changeScene(SCENE_MAP, false);

@@ -42,9 +42,7 @@ T* childOf(eng::Node* parent) {
 class ProgressOnMap : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameHarness::Options options;
-        options.consent = true;
-        game = std::make_unique<GameHarness>(options);
+        game = std::make_unique<GameHarness>(GameHarness::withConsent());
         game->defineJavaVoid("onCommon");
         game->launch();
         std::tm local{};

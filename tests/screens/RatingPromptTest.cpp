@@ -114,9 +114,7 @@ TEST(RatingPrompt, PicturesAreEnglishUnlessTheLanguageIsChinese) {
     const char* names[] = {"biaoti", "neirong", "queren", "quxiao"};
     for (const Case& c : cases) {
         const int code = runInChildProcess([&] {
-            GameHarness::Options options;
-            options.consent = true;
-            GameHarness game(options);
+            GameHarness game(GameHarness::withConsent());
             game.settings().setInt("language", c.language);
             game.launch();
             for (int check = 0; check < 3; ++check)

@@ -34,9 +34,7 @@ class StageComplete : public ::testing::Test {
   protected:
     // What a station does at its last step.
     void finish(int points) {
-        GameHarness::Options options;
-        options.consent = true;
-        game = std::make_unique<GameHarness>(options);
+        game = std::make_unique<GameHarness>(GameHarness::withConsent());
         game->launch();
         AchievementManager::getInstance()->setAchievementNum(points);
         station = eng::createView<ProbeStation>();

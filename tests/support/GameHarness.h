@@ -37,6 +37,13 @@ class GameHarness {
         std::string settingsDir;
     };
 
+    // Options of a player who agreed to the privacy policy on an earlier start.
+    static Options withConsent() {
+        Options options;
+        options.consent = true;
+        return options;
+    }
+
     GameHarness();
     explicit GameHarness(const Options& options);
     ~GameHarness();

@@ -21,9 +21,7 @@ namespace toolkit_test {
 class ToolkitTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameHarness::Options options;
-        options.consent = true;
-        game = std::make_unique<GameHarness>(options);
+        game = std::make_unique<GameHarness>(GameHarness::withConsent());
         game->launch();
         LumoMainLayer::getInstance()->removeAllChildren();
         // The HUD folds its gear menu at start; it holds touches until that is over.

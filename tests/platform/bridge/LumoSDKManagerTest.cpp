@@ -36,9 +36,7 @@ const char* const kVoidMethods[] = {
 class BridgeTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameHarness::Options options;
-        options.consent = true;
-        game_ = std::make_unique<GameHarness>(options);
+        game_ = std::make_unique<GameHarness>(GameHarness::withConsent());
         defineJavaTable();
         game_->launch();
         ASSERT_EQ(scene(), SCENE_LOGO);

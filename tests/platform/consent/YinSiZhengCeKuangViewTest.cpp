@@ -125,9 +125,7 @@ TEST(YinSiZhengCeKuangView, OpenedAfterTheReplyShowsTheTextAtOnce) {
 }
 
 TEST(YinSiZhengCeKuangView, BannerCallsDependOnTheScene) {
-    GameHarness::Options options;
-    options.consent = true;
-    GameHarness game(options);
+    GameHarness game(GameHarness::withConsent());
     for (const char* method : {"hideBanner", "showBanner", "showSplash"})
         game.defineJavaVoid(method);
     game.launch();
@@ -256,9 +254,7 @@ YinSiZhengCeShuPingView* policyButtonOf(HomeView* home) {
 }
 
 TEST(YinSiZhengCeShuPingView, TheTitleScreenButtonOpensTheViewer) {
-    GameHarness::Options options;
-    options.consent = true;
-    GameHarness game(options);
+    GameHarness game(GameHarness::withConsent());
     game.defineJavaVoid("hideBanner");
     game.launch();
     answerPolicy(game);
@@ -293,9 +289,7 @@ TEST(YinSiZhengCeShuPingView, TheTitleScreenButtonOpensTheViewer) {
 }
 
 TEST(YinSiZhengCeShuPingView, ATouchBesideItReachesTheTitleScreen) {
-    GameHarness::Options options;
-    options.consent = true;
-    GameHarness game(options);
+    GameHarness game(GameHarness::withConsent());
     game.launch();
     HomeView* home = openHome(game);
     ASSERT_NE(home, nullptr);
