@@ -13,6 +13,7 @@
 
 #include "engine/java/JavaBridge.h"
 #include "engine/java/JniJavaBridge.h"
+#include "tests/jvm/TestJavaVm.h"
 
 namespace {
 
@@ -33,29 +34,8 @@ const std::pair<const char*, const char*> kCallbacks[] = {
     {"APPListManager", "setAppList"},
 };
 
-// One VM per process; each case runs in a process of its own.
 JavaVM* javaVm() {
-    static JavaVM* vm = [] {
-        std::string classPath = std::string("-Djava.class.path=") + BRIDGE_JAR;
-        JavaVMOption options[] = {
-            {const_cast<char*>(classPath.c_str()), nullptr},
-            {const_cast<char*>("-Xcheck:jni"), nullptr},
-            {const_cast<char*>("-Xrs"), nullptr},
-            {const_cast<char*>("-Xmx64m"), nullptr},
-            {const_cast<char*>("-XX:+UseSerialGC"), nullptr},
-        };
-        JavaVMInitArgs args{};
-        args.version = JNI_VERSION_1_8;
-        args.nOptions = sizeof options / sizeof options[0];
-        args.options = options;
-        args.ignoreUnrecognized = JNI_FALSE;
-        JavaVM* created = nullptr;
-        JNIEnv* env = nullptr;
-        return JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) == JNI_OK
-                   ? created
-                   : nullptr;
-    }();
-    return vm;
+    return testJavaVm(BRIDGE_JAR);
 }
 
 // The game library loaded and launched with consent stored: the logo screen shows.

@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/java/JavaBridge.h"
 #include "engine/java/JniJavaBridge.h"
+#include "tests/jvm/TestJavaVm.h"
 
 namespace eng {
 namespace {
@@ -21,28 +22,8 @@ namespace {
 constexpr const char* kRecorder = "jvmprobe/Recorder";
 
 // One VM per process (JNI_CreateJavaVM cannot be called twice); each case runs in its own
-// process anyway.
 JavaVM* javaVm() {
-    static JavaVM* vm = [] {
-        std::string classPath = std::string("-Djava.class.path=") + VELMORA_PROBE_JAR;
-        JavaVMOption options[] = {
-            {const_cast<char*>(classPath.c_str()), nullptr},
-            {const_cast<char*>("-Xcheck:jni"), nullptr},  // invalid JNI use aborts
-            {const_cast<char*>("-Xrs"), nullptr},
-            {const_cast<char*>("-Xmx64m"), nullptr},
-            {const_cast<char*>("-XX:+UseSerialGC"), nullptr},
-        };
-        JavaVMInitArgs args{};
-        args.version = JNI_VERSION_1_8;
-        args.nOptions = sizeof options / sizeof options[0];
-        args.options = options;
-        args.ignoreUnrecognized = JNI_FALSE;
-        JavaVM* created = nullptr;
-        JNIEnv* env = nullptr;
-        jint rc = JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args);
-        return rc == JNI_OK ? created : nullptr;
-    }();
-    return vm;
+    return testJavaVm(VELMORA_PROBE_JAR);
 }
 
 class JvmBridgeTest : public ::testing::Test {
