@@ -176,12 +176,19 @@ void LumoDropView::applyVisible(eng::Node* node, DROP_NODE_VISIBLE visible) {
 }
 
 void LumoDropView::setShadowsVisible(eng::Node* node, bool visible) {
-    eng::Node* parent = node->getParent();
+    for (eng::Node* shadow : getShadows(node))
+        shadow->setVisible(visible);
+}
+
+std::vector<eng::Node*> LumoDropView::getShadows(eng::Node* item) {
+    std::vector<eng::Node*> shadows;
+    eng::Node* parent = item ? item->getParent() : nullptr;
     if (!parent)
-        return;
+        return shadows;
     for (eng::Node* sibling : parent->getChildren()) {
-        if (sibling != node && sibling->getName() == "yingzi" &&
-            sibling->getTag() == node->getTag())
-            sibling->setVisible(visible);
+        if (sibling != item && sibling->getName() == "yingzi" &&
+            sibling->getTag() == item->getTag())
+            shadows.push_back(sibling);
     }
+    return shadows;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/base/WeakPtr.h"
 #include "engine/input/Touch.h"
@@ -45,11 +46,13 @@ class LumoDropView : public LumoBaseView {
     void onExit() override;
 
   protected:
+    // Shadows of `item`: its siblings named "yingzi" with its tag.
+    static std::vector<eng::Node*> getShadows(eng::Node* item);
+
     eng::WeakPtr<eng::Node> DropNode;
     eng::WeakPtr<eng::Sprite> DropingView;
 
   private:
     static void applyVisible(eng::Node* node, DROP_NODE_VISIBLE visible);
-    // Sets the visibility of the node's siblings named "yingzi" that carry its tag.
-    static void setShadowsVisible(eng::Node* node, bool visible);
+    static void setShadowsVisible(eng::Node* node, bool visible);  // of getShadows(node)
 };

@@ -177,25 +177,27 @@ void LumoListView::onTouchMoved(eng::Touch* touch, eng::Event* event) {
 }
 
 void LumoListView::onTouchEnded(eng::Touch* touch, eng::Event* event) {
-    if (Dragging) {
-        Dragging = false;
-        onDropListEnded(touch);
-        return;
-    }
-    PressedIcon.reset();
-    if (eng::CellList* table = TableView.get())
-        table->onTouchEnded(touch, event);
+    endTouch(touch, event, false);
 }
 
 void LumoListView::onTouchCancelled(eng::Touch* touch, eng::Event* event) {
+    endTouch(touch, event, true);
+}
+
+void LumoListView::endTouch(eng::Touch* touch, eng::Event* event, bool cancelled) {
     if (Dragging) {
         Dragging = false;
         onDropListEnded(touch);
         return;
     }
     PressedIcon.reset();
-    if (eng::CellList* table = TableView.get())
+    eng::CellList* table = TableView.get();
+    if (!table)
+        return;
+    if (cancelled)
         table->onTouchCancelled(touch, event);
+    else
+        table->onTouchEnded(touch, event);
 }
 
 void LumoListView::onDropListBegan(eng::Touch* touch) {

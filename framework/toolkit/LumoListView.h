@@ -74,6 +74,8 @@ class LumoListView : public LumoDropView,
     bool IsDroped = false;
 
   private:
+    // The release of a touch, or its cancel: a drag out ends, else the table view gets it.
+    void endTouch(eng::Touch* touch, eng::Event* event, bool cancelled);
     void releaseIcons();
     eng::Node* getQuYu() const;
     eng::Node* getPanelBg() const;

@@ -203,16 +203,3 @@ void LumoToolView::onDecodeHeZiState(eng::Node* item) {
         }
     }
 }
-
-std::vector<eng::Node*> LumoToolView::getShadows(eng::Node* item) {
-    std::vector<eng::Node*> shadows;
-    eng::Node* parent = item ? item->getParent() : nullptr;
-    if (!parent)
-        return shadows;
-    for (eng::Node* sibling : parent->getChildren()) {
-        if (sibling != item && sibling->getName() == "yingzi" &&
-            sibling->getTag() == item->getTag())
-            shadows.push_back(sibling);
-    }
-    return shadows;
-}

@@ -69,8 +69,4 @@ class LumoToolView : public LumoDropView {
     std::vector<TOOLPOSITION> ToolPositions;
     bool IsVertical = false;
     TOOL_DROP_TYPE DropType = TOOL_DROP_ON_MOVE;
-
-  private:
-    // Shadows of `item`: its siblings named "yingzi" with its tag.
-    static std::vector<eng::Node*> getShadows(eng::Node* item);
 };

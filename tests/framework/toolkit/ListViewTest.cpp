@@ -126,6 +126,24 @@ TEST_F(ListViewTest, AnIconDraggedOutPast60UnitsIsChosenWhereverItIsDropped) {
     EXPECT_TRUE(icon->isVisible());
 }
 
+TEST_F(ListViewTest, ACancelledTouchIsNoTapButACancelledDragStillEndsAsADrop) {
+    buildSix();
+    list->setIsDroped(true);
+    engine().touchBegin(4, centreOf(0));
+    engine().touchCancel(4, centreOf(0));
+    EXPECT_EQ(list->icon(0)->clicked, 0);
+
+    press(5, centreOf(0));
+    move(5, centreOf(0) + eng::Vec2(-100, 0));
+    ASSERT_TRUE(list->isDragging());
+    engine().touchCancel(5, centreOf(0) + eng::Vec2(-100, 0));
+    EXPECT_FALSE(list->isDragging());
+    EXPECT_EQ(list->icon(0)->clicked, 1);
+    game->advance(0.3f);
+    EXPECT_EQ(LumoEffectLayer::getInstance()->getChildByName("drop_view"), nullptr);
+    EXPECT_TRUE(list->icon(0)->isVisible());
+}
+
 TEST_F(ListViewTest, AnIconWithANegativeNumberStaysInTheList) {
     buildSix(-1);
     list->setIsDroped(true);
