@@ -105,6 +105,36 @@ TEST_F(DrawManagerTest, AFastMoveWithAutoLineFillsABandAlongTheWholeMove) {
     EXPECT_EQ(at(cached(), 120, 32), kBrush);
 }
 
+TEST_F(DrawManagerTest, AMoveMostlyUpOrDownLaysItsStripsAcrossTheRows) {
+    eng::Sprite* face = show("base64.png");
+    // Straight down: strips 7 wide and 11 high at every row from 50 down to 10.
+    draw->onDrawBegan(kOrigin + eng::Vec2(30, 50));
+    paint(face, 30, 10, "base64.png", "brush64.png", DRAW_COPY, 3, true);
+    expectPainted([](int x, int y) {
+        return (x >= 27 && x <= 33 && y >= 5 && y <= 55) ||
+               (x - 30) * (x - 30) + (y - 10) * (y - 10) < 9;
+    });
+
+    // Down and to the right, four rows a column: row 30 is reached by the strips at
+    // p = (20 + k / 4, 50 - k) for k 15 to 25, x 23.75 to 26.25, so columns 20 to 29.
+    draw->onClearDrawImage("base64.png");
+    draw->onDrawBegan(kOrigin + eng::Vec2(20, 50));
+    paint(face, 30, 10, "base64.png", "brush64.png", DRAW_COPY, 3, true);
+    EXPECT_EQ(at(cached(), 19, 30), kBase);
+    EXPECT_EQ(at(cached(), 20, 30), kBrush);
+    EXPECT_EQ(at(cached(), 29, 30), kBrush);
+    EXPECT_EQ(at(cached(), 30, 30), kBase);
+}
+
+TEST_F(DrawManagerTest, BoundsAndCentresLeftOfThePictureTruncateTowardZero) {
+    eng::Sprite* face = show("base64.png");
+    // At x -0.5 the disc's centre is column 0 and its right bound 2 (flooring would give -1
+    // and 1, leaving column 2 bare).
+    draw->onDrawBegan(kOrigin + eng::Vec2(-0.5f, 32));
+    paint(face, -0.5f, 32, "base64.png", "brush64.png", DRAW_COPY, 3, false);
+    expectPainted([](int x, int y) { return x <= 2 && y >= 30 && y <= 34; });
+}
+
 TEST_F(DrawManagerTest, ClearCompoundsWhereStampsOverlap) {
     solid("dirt.png", 64, 64, {200, 200, 200, 200});
     solid("clean.png", 64, 64, {0, 0, 0, 0});
