@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/WeakPtr.h"
+#include "engine/core/Engine.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "engine/testing/EngineHarness.h"
@@ -181,6 +182,18 @@ TEST_F(AchievementScreen, AwardWithoutBurstOrWithoutBarHasNoSparkles) {
     EXPECT_EQ(countSparkles(), 0);
     EXPECT_EQ(game->settings().getInt("achievementNum", -1), 20);
     game->advance(1.5f);
+}
+
+TEST_F(AchievementScreen, SparklesStillLandInAWindowWithNoWidth) {
+    start(0);
+    // A window folded away to nothing: the random first leg has no width to draw from.
+    eng::Engine::getInstance().getWindow().setSize(eng::Size(0, 1024));
+    AchievementManager::getInstance()->addAchievementNum(10, 340, 512, 0, 0);
+    EXPECT_EQ(countSparkles(), AchievementManager::kSparkles);
+    game->advance(1.1f + kFrame);
+    EXPECT_EQ(countSparkles(), 0);
+    EXPECT_EQ(countEffects(*game, "doudou.mp3"), 10);
+    EXPECT_EQ(game->settings().getInt("achievementNum", -1), 10);
 }
 
 TEST_F(AchievementScreen, BarShowsTheStepAndItsStars) {

@@ -83,7 +83,7 @@ TEST_F(HomeViewTest, ButtonAnimationsHandOverFromIntroToIdleLoop) {
     EXPECT_EQ(ui()->getChildByName("start_intro"), nullptr);
 }
 
-TEST_F(HomeViewTest, StartReleasedAnywhereSwitchesToTheMapOnceAfterOneSecondAndAHalf) {
+TEST_F(HomeViewTest, StartReleasedAnywhereSwitchesToTheMapOnce1_2sLater) {
     game->advance(2);
     // A touch that begins off the button is not taken.
     EXPECT_FALSE(game->tap(eng::Vec2(340, 700)));

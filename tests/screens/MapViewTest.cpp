@@ -17,6 +17,7 @@
 #include "screens/DailyView.h"
 #include "screens/MapManager.h"
 #include "screens/MapView.h"
+#include "screens/PingFenManager.h"
 #include "tests/support/GameHarness.h"
 
 namespace {
@@ -226,6 +227,11 @@ TEST_F(MapViewTest, ChecksDoNotRunWhenTheMapWasLeftEarlier) {
     EXPECT_NE(scene(), SCENE_MAP);
     EXPECT_EQ(DailyManager::getInstance()->getDailyTime(), 0);
     EXPECT_FALSE(game->settings().has("dailyTime"));
+    // Nor did the rating check count this visit: the prompt still comes on the third check.
+    PingFenManager* rating = PingFenManager::getInstance();
+    EXPECT_FALSE(rating->check_add_pingfen());
+    EXPECT_FALSE(rating->check_add_pingfen());
+    EXPECT_TRUE(rating->check_add_pingfen());
 }
 
 }  // namespace
