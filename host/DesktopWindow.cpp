@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/input/TouchDispatcher.h"
@@ -42,6 +43,15 @@ bool DesktopWindow::open(int width, int height, const std::string& title, std::s
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return fail("cannot start SDL video");
     sdlStarted_ = true;
+    // Without a display SDL falls back to drivers that show nothing, and the game would run
+    // unseen until killed.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+        if (error)
+            *error = std::string("no display to show a window on (SDL video driver \"") +
+                     (driver ? driver : "") + "\"); set DISPLAY or WAYLAND_DISPLAY";
+        return false;
+    }
 
     // The design canvas scaled down to fit the usable part of the screen, never enlarged.
     double scale = 1.0;
