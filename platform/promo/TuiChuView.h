@@ -2,7 +2,9 @@
 
 #include "framework/views/SUIView.h"
 
-// The exit dialog of the back key; it removes itself when closed.
+// The exit dialog of the back key: dims the screen over everything, leaves the app through the
+// Java part or closes and removes itself. The promoted games it will offer come from the app
+// lists, which the game does not read yet.
 class TuiChuView : public SUIView {
   public:
     static TuiChuView* create();

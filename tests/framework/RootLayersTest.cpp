@@ -181,3 +181,24 @@ TEST(MainLayer, CurrentScreenReadsNullOnceItIsGone) {
 }
 
 }  // namespace
+
+TEST(BackKey, TheExitDialogDimsTheScreenAndLeavesThroughTheJavaPart) {
+    GameHarness game(GameHarness::withConsent());
+    game.defineJavaVoid("onExit");
+    game.launch();
+    game.pressBack();
+    auto* dialog = static_cast<TuiChuView*>(game.scene()->getChildByName("tuichu_view"));
+    ASSERT_NE(dialog, nullptr);
+    game.advance(0.5f);
+    eng::Node* gray = dialog->getChildByName("grayLayer");
+    ASSERT_NE(gray, nullptr);
+    EXPECT_EQ(gray->getOpacity(), 255);
+
+    // A touch beside the buttons stays with the dialog and does nothing.
+    EXPECT_TRUE(game.tap({20, 20}));
+    EXPECT_EQ(exitDialogs(game.scene()), 1u);
+
+    ASSERT_TRUE(game.tapNode(dialog->getUINode()->getChildByName("tuichu")));
+    EXPECT_EQ(game.javaCalls("onExit"), 1u);
+    EXPECT_EQ(exitDialogs(game.scene()), 1u);
+}
