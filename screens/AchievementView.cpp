@@ -3,8 +3,6 @@
 #include <string>
 
 #include "engine/base/Log.h"
-#include "engine/core/Engine.h"
-#include "engine/input/TouchDispatcher.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ProgressBar.h"

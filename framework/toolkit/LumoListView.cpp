@@ -8,8 +8,6 @@
 #include "engine/actions/MoveTo.h"
 #include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
-#include "engine/core/Engine.h"
-#include "engine/input/TouchDispatcher.h"
 #include "engine/ui/Cell.h"
 #include "framework/toolkit/LumoListIconView.h"
 

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "engine/base/WeakPtr.h"
-#include "engine/input/TouchListener.h"
 #include "engine/ui/CellList.h"
 #include "framework/toolkit/LumoDropView.h"
 #include "framework/views/LumoListenerHandle.h"

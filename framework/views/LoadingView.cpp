@@ -8,7 +8,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Engine.h"
-#include "engine/input/TouchDispatcher.h"
+#include "engine/input/TouchListener.h"
 #include "engine/render/TileShrink.h"
 #include "engine/scene/Sprite.h"
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "engine/base/WeakPtr.h"
 #include "engine/input/Touch.h"
-#include "engine/input/TouchListener.h"
 #include "engine/render/TiledNode.h"
 #include "framework/views/LumoListenerHandle.h"
 

@@ -8,7 +8,6 @@
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
 #include "engine/core/Engine.h"
-#include "engine/input/TouchDispatcher.h"
 #include "engine/scene/Sprite.h"
 #include "framework/managers/LumoScreenManager.h"
 #include "framework/managers/LumoSoundManager.h"

@@ -15,7 +15,7 @@
 #include "engine/actions/Spawn.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Engine.h"
-#include "engine/input/TouchDispatcher.h"
+#include "engine/input/TouchListener.h"
 #include "engine/ui/ButtonMenu.h"
 #include "engine/ui/ImageButton.h"
 #include "framework/managers/LumoData.h"

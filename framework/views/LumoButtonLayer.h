@@ -2,7 +2,6 @@
 
 #include "engine/base/WeakPtr.h"
 #include "engine/input/Touch.h"
-#include "engine/input/TouchListener.h"
 #include "engine/scene/Layer.h"
 #include "engine/ui/ImageButton.h"
 #include "framework/views/LumoListenerHandle.h"

@@ -12,7 +12,7 @@
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
 #include "engine/core/Engine.h"
-#include "engine/input/TouchDispatcher.h"
+#include "engine/input/TouchListener.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "framework/managers/LumoScreenManager.h"

@@ -6,7 +6,6 @@
 #include "engine/base/Types.h"
 #include "engine/base/WeakPtr.h"
 #include "engine/input/Touch.h"
-#include "engine/input/TouchListener.h"
 #include "engine/scene/Layer.h"
 #include "framework/views/LumoListenerHandle.h"
 

@@ -1,8 +1,5 @@
 #include "framework/views/LumoUIView.h"
 
-#include "engine/core/Engine.h"
-#include "engine/input/TouchDispatcher.h"
-
 void LumoUIView::onEnter() {
     eng::TouchListener* listener = createTouchListener();
     listener_.registerWithPriority(listener, kTouchPriority);

@@ -1,8 +1,5 @@
 #include "framework/views/SUIView.h"
 
-#include "engine/core/Engine.h"
-#include "engine/input/TouchDispatcher.h"
-
 void SUIView::onEnter() {
     eng::TouchListener* listener = createTouchListener();
     listener_.registerWithPriority(listener, kTouchPriority);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/base/WeakPtr.h"
-#include "engine/input/TouchListener.h"
 #include "framework/views/LumoBaseView.h"
 #include "framework/views/LumoListenerHandle.h"
 
