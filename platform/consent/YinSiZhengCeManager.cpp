@@ -126,31 +126,44 @@ std::vector<std::string> YinSiZhengCeManager::decodeNeiRongQie(const std::string
 }
 
 std::string YinSiZhengCeManager::decodeNeiRongQu(const std::string& line) {
-    std::string text = line;
+    // Each pass works as if it erased one tag (or entity) at a time from the front and searched
+    // again, but in one scan: the text before a removed tag holds neither delimiter, so the next
+    // search can start after the tag. Erasing in place would take quadratic time on a long reply.
+    //
     // Tags. A ">" before the first "<" (directly before it too) means a broken tag: the rest of
-    // the line goes, so every round shortens the text.
-    for (;;) {
-        const size_t a = text.find('<');
-        const size_t b = text.find('>');
-        if (a == std::string::npos || b == std::string::npos)
+    // the line goes.
+    std::string text;
+    text.reserve(line.size());
+    for (size_t at = 0;;) {
+        const size_t a = line.find('<', at);
+        const size_t b = line.find('>', at);
+        if (a == std::string::npos || b == std::string::npos) {
+            text.append(line, at, std::string::npos);
             break;
-        if (b > a)
-            text.erase(a, b - a + 1);
-        else
-            text.erase(a);
-    }
-    // Entities become one space each; a ";" right before the "&" keeps the ";", and the next
-    // round then drops the rest from the "&".
-    for (;;) {
-        const size_t a = text.find('&');
-        const size_t b = text.find(';');
-        if (a == std::string::npos || b == std::string::npos)
+        }
+        text.append(line, at, a - at);
+        if (b < a)
             break;
-        if (b > a)
-            text.erase(a, b - a + 1);
-        else if (a - b >= 2)
-            text.erase(a);
-        text.insert(a, 1, ' ');
+        at = b + 1;
     }
-    return text;
+    // Entities become one space each. A ";" before the first "&" ends the pass with the rest from
+    // the "&" made one space, or two when the ";" is right before it (the ";" is kept).
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0;;) {
+        const size_t a = text.find('&', at);
+        const size_t b = text.find(';', at);
+        if (a == std::string::npos || b == std::string::npos) {
+            out.append(text, at, std::string::npos);
+            break;
+        }
+        out.append(text, at, a - at);
+        if (b < a) {
+            out.append(a - b >= 2 ? " " : "  ");
+            break;
+        }
+        out += ' ';
+        at = b + 1;
+    }
+    return out;
 }

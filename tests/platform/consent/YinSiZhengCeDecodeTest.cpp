@@ -70,6 +70,21 @@ TEST(YinSiZhengCeDecode, SplitKeepsEmptyPiecesButNoEmptyTail) {
             << '"' << row.text << "\" at \"" << row.separator << '"';
 }
 
+// A reply as large as the client takes, one line of tags and entities: the stripping is one scan,
+// where erasing each tag in place took seconds on the engine's thread.
+TEST(YinSiZhengCeDecode, FullSizeLineStripsInOneScan) {
+    std::string line;
+    std::string expected;
+    while (line.size() + 8 <= (1u << 20)) {
+        line += "<b>x&a;y";
+        expected += "x y";
+    }
+    EXPECT_EQ(YinSiZhengCeManager::decodeNeiRongQu(line), expected);
+    // A broken tag after the first and an entity cut by a ";" before it.
+    EXPECT_EQ(YinSiZhengCeManager::decodeNeiRongQu(line + "><tail"), expected + ">");
+    EXPECT_EQ(YinSiZhengCeManager::decodeNeiRongQu(line + ";&tail"), expected + ";  ");
+}
+
 // The stripping exactly as the rules read, each pass repeated until it finds nothing. The tag
 // pass of a ">" directly before the first "<" would repeat without end: the guard notes it and
 // applies the recorded rule (remove from that "<" to the end), the round that stalls.
