@@ -1,0 +1,17 @@
+// Picture files through libpng.
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/scene/Image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    eng::Image image;
+    if (image.loadPngData(data, size)) {
+        if (image.pixels.size() !=
+            static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
+            __builtin_trap();
+    } else if (!image.empty()) {
+        __builtin_trap();  // a failed load leaves the image empty
+    }
+    return 0;
+}
