@@ -69,22 +69,21 @@ bool HostSession::start(std::string* error) {
     engine.setSettings(std::make_unique<eng::Settings>(options_.settingsDir));
     started_ = true;
 
-    if (options_.serviceUrl.empty()) {
+    std::string serviceBaseUrl = options_.serviceUrl;
+    if (serviceBaseUrl.empty()) {
         server_ = std::make_unique<ServiceServer>((fs::path(options_.assets) / "service").string());
         std::string why;
         if (!server_->start(&why))
             return fail(why);
-        serviceBaseUrl_ = server_->getBaseUrl();
-    } else {
-        serviceBaseUrl_ = options_.serviceUrl;
+        serviceBaseUrl = server_->getBaseUrl();
     }
     std::unique_ptr<eng::HttpTransport> transport = eng::createDefaultHttpTransport();
     if (!options_.window)
         transport = std::make_unique<SettlingTransport>(std::move(transport));
     auto client = std::make_unique<eng::HttpClient>(std::move(transport));
-    client->setServiceBaseUrl(serviceBaseUrl_);
+    client->setServiceBaseUrl(serviceBaseUrl);
     engine.setHttpClient(std::move(client));
-    ENG_LOGI("host", "web service %s", serviceBaseUrl_.c_str());
+    ENG_LOGI("host", "web service %s", serviceBaseUrl.c_str());
 
     auto bridge = std::make_unique<eng::ScriptedJavaBridge>();
     java_ = bridge.get();

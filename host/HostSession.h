@@ -67,7 +67,6 @@ class HostSession {
     double getTime() const;
     // Scene numbers of the screens shown so far (1 and up).
     const std::set<int>& getVisitedScenes() const { return visited_; }
-    const std::string& getServiceBaseUrl() const { return serviceBaseUrl_; }
     HostConsole& getConsole() const { return console_; }
 
     // Notes the current scene; the host calls it after every frame and every input.
@@ -81,7 +80,6 @@ class HostSession {
     std::unique_ptr<DesktopWindow> window_;
     std::unique_ptr<ScreenPicture> picture_;
     eng::ScriptedJavaBridge* java_ = nullptr;  // owned by the engine
-    std::string serviceBaseUrl_;
     std::set<int> visited_;
     int nextTouchId_ = 1;
     bool started_ = false;

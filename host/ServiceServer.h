@@ -34,7 +34,6 @@ class ServiceServer {
     int getPort() const { return port_; }
     // "http://127.0.0.1:<port>", empty while stopped.
     std::string getBaseUrl() const;
-    const std::string& getFolder() const { return folder_; }
 
     // A file name below the icons folder that a request may name.
     static bool isValidIconName(const std::string& name);

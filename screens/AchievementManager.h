@@ -31,7 +31,6 @@ class AchievementManager {
     virtual void setAchievementTitleView(AchievementTitleView* view);
 
     void onInitAchievement();
-    const std::vector<ACHIEVEMENT_TYPE>& getAchievementList() const { return steps_; }
 
     // The step in progress (1 to 13), its size and the total at which it began. A total past
     // every entry reads as the last entry, so the size is never 0.

@@ -53,7 +53,6 @@ class LumoDrawImageManager {
     virtual void setDrawLockNum(int count) { DrawLockNum = count; }
 
     const std::vector<DrawRect>& getDrawRects() const { return DrawRects; }
-    bool getIsChanged() const { return IsChanged; }
 
   protected:
     // The cached picture of `file`, decoded on a miss (empty when it cannot be read).

@@ -44,7 +44,6 @@ class LumoListView : public LumoDropView,
 
     eng::CellList* getTableView() const { return TableView.get(); }
     const std::vector<LumoListIconView*>& getIcons() const { return Icons; }
-    LumoListIconView* getPressedIcon() const { return PressedIcon.get(); }
     bool isDragging() const { return Dragging; }
 
     void onEnter() override;

@@ -61,8 +61,6 @@ class LumoToolView : public LumoDropView {
     static std::optional<std::string> getHeZiKey(const std::string& name);
 
     eng::Node* getToolNode() const;
-    const std::vector<TOOLPOSITION>& getToolPositions() const { return ToolPositions; }
-    const eng::Vec2& getStartPoint() const { return StartPoint; }
 
   protected:
     eng::Vec2 StartPoint;

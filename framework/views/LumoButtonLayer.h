@@ -64,7 +64,6 @@ class LumoButtonLayer : public eng::Layer {
     eng::ImageButton* getMapButton() const { return map_; }
     eng::ButtonMenu* getMainMenu() const { return mainMenu_; }
     MoreGamesBtnView* getMoreGamesBtnView() const { return moreGames_.get(); }
-    eng::Node* getCcNode() const { return ccNode_.get(); }
 
   private:
     // The fold's move of one button: to `target` in 0.3 s with back-out easing while turning to
