@@ -2,7 +2,6 @@
 
 #include "engine/core/Engine.h"
 #include "framework/loaders/DragonBonesView.h"
-#include "framework/managers/LumoScreenManager.h"
 
 namespace {
 // Half the design height: the armature's origin sits this far from the canvas's top and bottom.
@@ -16,10 +15,7 @@ DragonBonesView* LumoDragonBonesManager::getActionNodeFromDragonBones(
     if (!view)
         return nullptr;
     view->addDragonBonesAnimate(skeletonFile, atlasFile, playTimes);
-    LumoReaderManager::applyScale(view, scale, LumoScreenManager::getScreenBigScale680_1024(),
-                                  LumoScreenManager::getScreenSmallScale680_1024(),
-                                  LumoScreenManager::getScreenFullScaleX680_1024(),
-                                  LumoScreenManager::getScreenFullScaleY680_1024());
+    LumoReaderManager::applyScale(view, scale, 680, 1024);
     view->setPosition(0, 0);
     const eng::Size& window = eng::Engine::getInstance().getWindow().getSize();
     switch (align) {

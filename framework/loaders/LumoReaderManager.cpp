@@ -5,24 +5,24 @@
 #include "engine/scene/Node.h"
 #include "framework/managers/LumoScreenManager.h"
 
-void LumoReaderManager::applyScale(eng::Node* node, SCALETYPE scale, float cover, float fit,
-                                   float fullX, float fullY) {
+void LumoReaderManager::applyScale(eng::Node* node, SCALETYPE scale, float designWidth,
+                                   float designHeight) {
     switch (scale) {
         case SCALE_COVER:
-            node->setScale(cover);
+            node->setScale(LumoScreenManager::getScreenBigScale(designWidth, designHeight));
             break;
         case SCALE_FIT:
-            node->setScale(fit);
+            node->setScale(LumoScreenManager::getScreenSmallScale(designWidth, designHeight));
             break;
         case SCALE_STRETCH:
-            node->setScaleX(fullX);
-            node->setScaleY(fullY);
+            node->setScaleX(LumoScreenManager::getScreenFullScaleX(designWidth));
+            node->setScaleY(LumoScreenManager::getScreenFullScaleY(designHeight));
             break;
         case SCALE_WIDTH:
-            node->setScale(fullX);
+            node->setScale(LumoScreenManager::getScreenFullScaleX(designWidth));
             break;
         case SCALE_HEIGHT:
-            node->setScale(fullY);
+            node->setScale(LumoScreenManager::getScreenFullScaleY(designHeight));
             break;
         default:
             break;
@@ -71,23 +71,14 @@ eng::Node* LumoReaderManager::getNodeFromStudio(const std::string& file, ALIGNTY
                                                 SCALETYPE scale, float designWidth,
                                                 float designHeight) {
     eng::Node* node = eng::LayoutLoader::load(file);
-    applyScale(node, scale, LumoScreenManager::getScreenBigScale(designWidth, designHeight),
-               LumoScreenManager::getScreenSmallScale(designWidth, designHeight),
-               LumoScreenManager::getScreenFullScaleX(designWidth),
-               LumoScreenManager::getScreenFullScaleY(designHeight));
+    applyScale(node, scale, designWidth, designHeight);
     applyAlign(node, align, designWidth, designHeight);
     return node;
 }
 
 eng::Node* LumoReaderManager::getNodeFromStudio680_1024(const std::string& file, ALIGNTYPE align,
                                                         SCALETYPE scale) {
-    eng::Node* node = eng::LayoutLoader::load(file);
-    applyScale(node, scale, LumoScreenManager::getScreenBigScale680_1024(),
-               LumoScreenManager::getScreenSmallScale680_1024(),
-               LumoScreenManager::getScreenFullScaleX680_1024(),
-               LumoScreenManager::getScreenFullScaleY680_1024());
-    applyAlign(node, align, 680, 1024);
-    return node;
+    return getNodeFromStudio(file, align, scale, 680, 1024);
 }
 
 eng::Node* LumoReaderManager::getActionNodeFromStudio(const std::string& file, ALIGNTYPE align,

@@ -41,10 +41,9 @@ class LumoReaderManager {
     static eng::Node* getActionNodeFromStudio(const std::string& file, ALIGNTYPE align,
                                               SCALETYPE scale, bool loop);
 
-    // Shared by the skeletal loader: scales `node` by `scale` against the design size, with the
-    // ratios given (cover, fit, full x, full y).
-    static void applyScale(eng::Node* node, SCALETYPE scale, float cover, float fit, float fullX,
-                           float fullY);
+    // Shared by the skeletal loader: scales `node` by `scale`, fitting a design canvas of
+    // designWidth x designHeight to the window.
+    static void applyScale(eng::Node* node, SCALETYPE scale, float designWidth, float designHeight);
     // Moves `node` to its place for `align`, the canvas being designWidth x designHeight at the
     // node's current scale.
     static void applyAlign(eng::Node* node, ALIGNTYPE align, float designWidth, float designHeight);
