@@ -139,7 +139,7 @@ void AchievementManager::addSparkles(AchievementTitleView* bar, int burstX, int 
     LumoEffectLayer* layer = LumoEffectLayer::getInstance();
     const eng::Vec2 target = layer->convertToNodeSpace(bar->getProgressWorldPosition());
     const int width = static_cast<int>(eng::Engine::getInstance().getWindow().getSize().width);
-    const float scale = LumoScreenManager::getScreenSmallScale(680, 1024);
+    const float scale = LumoScreenManager::getScreenSmallScale680_1024();
     for (int i = 0; i < kSparkles; ++i) {
         // Drawn in this order: the place in the 200 x 100 box, then the x of the first leg.
         const int r1 = rand() % 200;

@@ -75,7 +75,7 @@ void HomeView::onRun() {
     eng::Sprite* notice = eng::Sprite::create("zhuyi.png");
     notice->setName("zhuyi");
     addChild(notice);
-    notice->setScale(LumoScreenManager::getScreenSmallScale(680, 1024) * kNoticeScale);
+    notice->setScale(LumoScreenManager::getScreenSmallScale680_1024() * kNoticeScale);
     notice->setAnchorPoint(eng::Vec2(0.5f, 0));
     notice->setPosition(window.getSize().width * 0.5f, kNoticeBottom);
 }

@@ -31,7 +31,7 @@ constexpr EnglishPicture kEnglishPictures[] = {
 void PingFenView::onRun() {
     addGrayLayer();
     eng::Node* ui = eng::LayoutLoader::load(kLayout);
-    ui->setScale(LumoScreenManager::getScreenSmallScale(680, 1024));
+    ui->setScale(LumoScreenManager::getScreenSmallScale680_1024());
     setUINode(ui);
     addChild(ui);
     const eng::Size& window = eng::Engine::getInstance().getWindow().getSize();

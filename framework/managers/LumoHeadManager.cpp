@@ -44,7 +44,7 @@ void LumoHeadManager::addClickHead(eng::Node* node, HEADPOSITION /*position*/) {
         return;
     hand->setName("click_head");
     effects->addChild(hand, kHeadZOrder);
-    hand->setScale(LumoScreenManager::getScreenSmallScale(680, 1024));
+    hand->setScale(LumoScreenManager::getScreenSmallScale680_1024());
     hand->setAnchorPoint(eng::Vec2(0.25f, 0.7f));
 
     // HEAD_CENTER, the one place there is: the middle of the node's scaled box.
@@ -79,7 +79,7 @@ void LumoHeadManager::addMoveHead(const eng::Vec2& from, const eng::Vec2& to) {
         return;
     hand->setName("move_head");
     hand->setAnchorPoint(eng::Vec2(0, 1));
-    hand->setScale(LumoScreenManager::getScreenSmallScale(680, 1024));
+    hand->setScale(LumoScreenManager::getScreenSmallScale680_1024());
     hand->setPosition(from);
     LumoEffectLayer::getInstance()->addChild(hand, kHeadZOrder);
     hand->runAction(eng::RepeatForever::create(eng::Sequence::create(

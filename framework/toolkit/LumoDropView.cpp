@@ -70,7 +70,7 @@ void LumoDropView::onDropBegin(eng::Touch* touch, const std::string& file, bool 
     copy->setName("drop_view");
     copy->setPosition(toSpaceOf(effects, touch->getLocation()));
 
-    const float fit = LumoScreenManager::getScreenSmallScale(680, 1024);
+    const float fit = LumoScreenManager::getScreenSmallScale680_1024();
     copy->setScale(0.8f * fit);
     copy->runAction(eng::EaseBackOut::create(eng::ScaleTo::create(kPopDuration, fit)));
 

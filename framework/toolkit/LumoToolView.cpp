@@ -18,10 +18,6 @@ bool endsWith(const std::string& text, const std::string& ending) {
     return text.size() >= ending.size() &&
            text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
-
-float fitScale() {
-    return LumoScreenManager::getScreenSmallScale(680, 1024);
-}
 }  // namespace
 
 bool LumoToolView::onToolDropBegan(eng::Touch* /*touch*/) {
@@ -86,7 +82,8 @@ void LumoToolView::onTouchMoved(eng::Touch* touch, eng::Event* /*event*/) {
         return;
     const eng::Vec2 at = touch->getLocation();
     const float across = getIsVertical() ? StartPoint.x - at.x : at.y - StartPoint.y;
-    if (across >= kDragStartDistance * fitScale() && onToolDropBegan(touch))
+    if (across >= kDragStartDistance * LumoScreenManager::getScreenSmallScale680_1024() &&
+        onToolDropBegan(touch))
         setClickNode(nullptr);
 }
 

@@ -57,7 +57,7 @@ LumoButtonLayer* LumoButtonLayer::getInstance() {
 }
 
 void LumoButtonLayer::onRun() {
-    scale_ = LumoScreenManager::getScreenSmallScale(680, 1024);
+    scale_ = LumoScreenManager::getScreenSmallScale680_1024();
     auto make = [this](const char* picture, void (LumoButtonLayer::*hook)(eng::ImageButton*)) {
         eng::ImageButton* button = eng::ImageButton::create(
             picture, picture, picture,

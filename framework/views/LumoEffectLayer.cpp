@@ -53,7 +53,7 @@ void LumoEffectLayer::addParticle(const std::string& file, const eng::Vec2& poin
     if (!particle)
         return;
     particle->setPosition(point);
-    particle->setScale(LumoScreenManager::getScreenSmallScale(680, 1024));
+    particle->setScale(LumoScreenManager::getScreenSmallScale680_1024());
     addChild(particle);
     particles_.emplace_back(particle);
     if (!isScheduled(kReapKey))
@@ -108,7 +108,7 @@ void LumoEffectLayer::addOneStar() {
     const float x = static_cast<float>(rand() % width);
     const float y = static_cast<float>(rand() % height);
     star->setPosition(x, y);
-    const float scale = LumoScreenManager::getScreenBigScale(680, 1024) * (rand() % 10) / 10.0f;
+    const float scale = LumoScreenManager::getScreenBigScale680_1024() * (rand() % 10) / 10.0f;
     star->runAction(
         eng::Sequence::create({eng::ScaleTo::create(0.3f, scale), eng::RotateTo::create(0.5f, 20),
                                eng::FadeTo::create(0.3f, 0), eng::RemoveSelf::create()}));

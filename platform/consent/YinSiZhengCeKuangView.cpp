@@ -60,7 +60,7 @@ void YinSiZhengCeKuangView::onRun() {
         const eng::Size& window = windowSize();
         eng::Sprite* spinner = eng::Sprite::create(kSpinnerPicture);
         spinner->setName(kSpinnerName);
-        spinner->setScale(LumoScreenManager::getScreenSmallScale(680, 1024));
+        spinner->setScale(LumoScreenManager::getScreenSmallScale680_1024());
         spinner->setPosition(convertToNodeSpace({window.width / 2, window.height / 2}));
         addChild(spinner);
         spinner->runAction(
