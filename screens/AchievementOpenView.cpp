@@ -26,7 +26,7 @@ eng::Vec2 achievementButtonWorldPosition() {
     eng::Node* button = hud->getAchievementButton();
     if (!button || !button->getParent())
         return hud->convertToWorldSpace(eng::Vec2(0, 0));
-    return button->getParent()->convertToWorldSpace(button->getPosition());
+    return button->getWorldPosition();
 }
 }  // namespace
 

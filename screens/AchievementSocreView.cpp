@@ -40,7 +40,7 @@ void AchievementSocreView::award(int points) {
     int badgeY = 0;
     auto* bar = dynamic_cast<AchievementTitleView*>(getChildByName("title"));
     if (eng::Node* end = bar ? bar->getTitleChild("end") : nullptr) {
-        const eng::Vec2 world = end->getParent()->convertToWorldSpace(end->getPosition());
+        const eng::Vec2 world = end->getWorldPosition();
         badgeX = static_cast<int>(world.x);
         badgeY = static_cast<int>(world.y);
     } else {

@@ -53,8 +53,8 @@ eng::Node* AchievementTitleView::getTitleChild(const std::string& name) const {
 
 eng::Vec2 AchievementTitleView::getProgressWorldPosition() const {
     if (eng::Node* progress = getTitleChild("progress"))
-        return progress->getParent()->convertToWorldSpace(progress->getPosition());
-    return getParent() ? getParent()->convertToWorldSpace(getPosition()) : getPosition();
+        return progress->getWorldPosition();
+    return getWorldPosition();
 }
 
 void AchievementTitleView::changeNum(bool animate) {

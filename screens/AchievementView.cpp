@@ -89,8 +89,7 @@ void AchievementView::onClickAchievement(int id) {
         eng::ParticleSystem* glow = eng::ParticleSystem::create("faguang.plist");
         glow->setName("select_par");
         glow->setScale(0.5f);
-        glow->setPosition(
-            ui->convertToNodeSpace(badge->getParent()->convertToWorldSpace(badge->getPosition())));
+        glow->setPosition(ui->convertToNodeSpace(badge->getWorldPosition()));
         ui->addChild(glow);
         LumoEffectManager::getInstance()->playToFlatToInit(badge, 1, 1);
     }

@@ -87,7 +87,7 @@ void DailyView::playReward(eng::Node* flag, int day) {
     // whether this award completed a level.
     const int before = manager->getNextAchievementIDFor(manager->getAchievementNum() -
                                                         DailyManager::getDailyPoints(day));
-    const eng::Vec2 world = flag->getParent()->convertToWorldSpace(flag->getPosition());
+    const eng::Vec2 world = flag->getWorldPosition();
     manager->playAchievementReaction(before, static_cast<int>(world.x), static_cast<int>(world.y),
                                      0, 0);
 }

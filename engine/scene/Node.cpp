@@ -333,6 +333,10 @@ Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
     return getNodeToWorldTransform().apply(nodePoint);
 }
 
+Vec2 Node::getWorldPosition() const {
+    return parent_ ? parent_->convertToWorldSpace(position_) : position_;
+}
+
 Rect Node::getBoundingBox() const {
     return getNodeToParentTransform().applyToRect(
         Rect(0, 0, contentSize_.width, contentSize_.height));

@@ -102,6 +102,8 @@ class Node : public Ref {
     // infinity-free garbage that no box contains: use hasInvertibleWorldTransform to check.
     Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    // The position mapped through the parent into world space; the position itself without one.
+    Vec2 getWorldPosition() const;
     bool hasInvertibleWorldTransform() const;
     // Bounding box in the parent's space; handles rotation and negative scale.
     Rect getBoundingBox() const;

@@ -128,12 +128,8 @@ void LumoDropView::onRemoveDropView(DROP_NODE_VISIBLE visible) {
         return;
     // Back to the drop node; with the node gone the copy just ends where it is.
     eng::Vec2 target = copy->getPosition();
-    if (eng::Node* dropNode = getDropNode()) {
-        eng::Node* parent = dropNode->getParent();
-        const eng::Vec2 world =
-            parent ? parent->convertToWorldSpace(dropNode->getPosition()) : dropNode->getPosition();
-        target = toSpaceOf(copy->getParent(), world);
-    }
+    if (eng::Node* dropNode = getDropNode())
+        target = toSpaceOf(copy->getParent(), dropNode->getWorldPosition());
 
     eng::WeakPtr<LumoDropView> self(this);
     eng::WeakPtr<eng::Sprite> weakCopy(copy);

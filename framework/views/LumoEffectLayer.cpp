@@ -63,10 +63,7 @@ void LumoEffectLayer::addParticle(const std::string& file, const eng::Vec2& poin
 void LumoEffectLayer::addParticle(const std::string& file, eng::Node* node) {
     if (!node)
         return;
-    eng::Node* parent = node->getParent();
-    eng::Vec2 world =
-        parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
-    addParticle(file, world);
+    addParticle(file, node->getWorldPosition());
 }
 
 void LumoEffectLayer::removeFinishedParticles() {

@@ -150,6 +150,26 @@ TEST(HitGeometry, ConversionsRoundTripAndCachesFollowAncestorChanges) {
     EXPECT_NEAR(moved.y, world.y, 1e-3);
 }
 
+TEST(HitGeometry, WorldPositionGoesThroughTheParentOnly) {
+    EngineHarness harness;
+    Node* a = Node::create();
+    Node* b = Node::create();
+    a->setPosition(10, 20);
+    a->setScale(2);
+    a->setRotation(90);
+    b->setPosition(3, 4);
+    b->setScale(5);
+    b->setRotation(45);
+    // Without a parent the position is already in world space.
+    EXPECT_EQ(b->getWorldPosition().x, 3);
+    EXPECT_EQ(b->getWorldPosition().y, 4);
+    a->addChild(b);
+    harness.scene()->addChild(a);
+    // b's own scale and turn do not move its origin; a's do. Clockwise 90: (x, y) -> (y, -x).
+    EXPECT_NEAR(b->getWorldPosition().x, 10 + 2 * 4, 1e-3);
+    EXPECT_NEAR(b->getWorldPosition().y, 20 - 2 * 3, 1e-3);
+}
+
 TEST(HitGeometry, SingularTransformsGiveFiniteFarPoints) {
     EngineHarness harness;
     Node* a = Node::create();
