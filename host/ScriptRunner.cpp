@@ -19,6 +19,11 @@ ScriptRunner::ScriptRunner(HostSession& session, std::string scriptName)
 ScriptReport ScriptRunner::run(const PlayScript& script) {
     ScriptReport report;
     report.expectationsTotal = script.getExpectationCount();
+    const auto fail = [&](const ScriptCommand& at, const std::string& why) {
+        report.ok = false;
+        report.failedLine = at.line;
+        report.failure = scriptName_ + ":" + std::to_string(at.line) + ": " + at.text + ": " + why;
+    };
     const std::vector<ScriptCommand>& commands = script.getCommands();
     for (size_t i = 0; i < commands.size(); ++i) {
         const ScriptCommand& command = commands[i];
@@ -27,20 +32,13 @@ ScriptReport ScriptRunner::run(const PlayScript& script) {
             const auto unchecked =
                 std::find_if(commands.begin() + static_cast<long>(i), commands.end(),
                              [](const ScriptCommand& c) { return c.isExpectation(); });
-            if (unchecked != commands.end()) {
-                report.ok = false;
-                report.failedLine = unchecked->line;
-                report.failure = scriptName_ + ":" + std::to_string(unchecked->line) + ": " +
-                                 unchecked->text + ": not run, " + session_.endReason();
-            }
+            if (unchecked != commands.end())
+                fail(*unchecked, "not run, " + session_.endReason());
             return report;
         }
         const std::string why = execute(command, report);
         if (!why.empty()) {
-            report.ok = false;
-            report.failedLine = command.line;
-            report.failure =
-                scriptName_ + ":" + std::to_string(command.line) + ": " + command.text + ": " + why;
+            fail(command, why);
             return report;
         }
         if (command.isExpectation())
