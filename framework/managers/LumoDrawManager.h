@@ -11,7 +11,8 @@ class Sprite;
 
 // Paints along a drag: each move stamps a disc (and, with auto line, strips along the segment
 // from the last point) into the cached base picture, taking the pixels from the brush picture of
-// the same size, and hands the sprite a new texture every third move that changed pixels.
+// the same size, and hands the sprite a new texture at most every third move, on a move that
+// changed pixels.
 class LumoDrawManager : public LumoDrawCopyManager {
   public:
     // Half-width of the strips of a DRAW_COPY line; the other rules use 0.
