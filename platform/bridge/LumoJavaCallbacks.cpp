@@ -49,7 +49,7 @@ void LumoJavaCallbacks::onSplashClose() {
 void LumoJavaCallbacks::closeAdIcon() {}
 
 void LumoJavaCallbacks::setAppList(const std::string& list) {
-    // Stored before the requests start: the list replies are filtered against it.
+    // Only kept: nothing in the game checks the promotion replies against it.
     LumoData::getInstance()->setAppList(LumoData::getStringVector(list, ","));
     AppManager* apps = AppManager::getInstance();
     apps->addXinAppHttp();

@@ -25,6 +25,6 @@ bool MoreGamesView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
 }
 
 void MoreGamesView::onTouchEnded(eng::Touch* /*touch*/, eng::Event* /*event*/) {
-    // The press is taken so it does not reach the title screen; the more-apps page it opens
-    // comes with the cross-promotion views.
+    // The press is taken so it does not reach the title screen; there is no more-apps page to
+    // open.
 }

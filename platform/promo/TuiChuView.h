@@ -3,8 +3,7 @@
 #include "framework/views/SUIView.h"
 
 // The exit dialog of the back key: dims the screen over everything, leaves the app through the
-// Java part or closes and removes itself. The promoted games it will offer come from the app
-// lists, which the game does not read yet.
+// Java part or closes and removes itself. It shows no promoted games.
 class TuiChuView : public SUIView {
   public:
     static TuiChuView* create();
