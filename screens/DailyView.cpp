@@ -22,6 +22,14 @@ eng::Node* firstChild(eng::Node* group, const std::string& name, int tag) {
     }
     return nullptr;
 }
+
+// A tile shows its day number, or the today mark in its place.
+void showToday(eng::Node* tile, bool today) {
+    if (eng::Node* day = tile->getChildByName("day"))
+        day->setVisible(!today);
+    if (eng::Node* mark = tile->getChildByName("today"))
+        mark->setVisible(today);
+}
 }  // namespace
 
 void DailyView::onRun() {
@@ -41,12 +49,8 @@ void DailyView::onInitFlag() {
         return;
     }
     for (eng::Node* tile : board->getChildren()) {
-        if (tile->getName() != "daily")
-            continue;
-        if (eng::Node* day = tile->getChildByName("day"))
-            day->setVisible(true);
-        if (eng::Node* today = tile->getChildByName("today"))
-            today->setVisible(false);
+        if (tile->getName() == "daily")
+            showToday(tile, false);
     }
     DailyManager* daily = DailyManager::getInstance();
     for (const DAILY_TYPE& entry : daily->getDailyList()) {
@@ -57,12 +61,8 @@ void DailyView::onInitFlag() {
     const int newest = daily->getNewestOpenDay();
     if (newest == 0)
         return;
-    if (eng::Node* tile = firstChild(board, "daily", newest)) {
-        if (eng::Node* day = tile->getChildByName("day"))
-            day->setVisible(false);
-        if (eng::Node* today = tile->getChildByName("today"))
-            today->setVisible(true);
-    }
+    if (eng::Node* tile = firstChild(board, "daily", newest))
+        showToday(tile, true);
     eng::Node* flag = firstChild(board, "flag", newest);
     if (!flag) {
         ENG_LOGW(eng::kAssetLogTag, "%s has no flag %d", kLayout, newest);
