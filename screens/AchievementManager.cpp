@@ -104,24 +104,23 @@ void AchievementManager::addAchievementNum(int points, int burstX, int burstY, i
 
 void AchievementManager::playAchievementReaction(int fromId, int burstX, int burstY, int badgeX,
                                                  int badgeY) {
-    if (getNextAchievementID() > fromId) {
-        // One pop-up for the last level reached, however many steps one award completed.
-        AchievementOpenView* open = eng::createView<AchievementOpenView>();
-        if (open) {
-            LumoUiLayer::getInstance()->addChild(open);
-            open->setVisible(false);
-            eng::WeakPtr<AchievementOpenView> weakOpen(open);
-            open->runAction(eng::Sequence::create(
-                {eng::DelayTime::create(kLevelUpDelay), eng::CallFunc::create([=]() {
-                     AchievementOpenView* view = weakOpen.get();
-                     if (!view)
-                         return;
-                     view->setVisible(true);
-                     view->setAchievementOpen(
-                         AchievementManager::getInstance()->getNextAchievementID() - 1, badgeX,
-                         badgeY);
-                 })}));
-        }
+    // One pop-up for the last level reached, however many steps one award completed.
+    AchievementOpenView* open =
+        getNextAchievementID() > fromId ? eng::createView<AchievementOpenView>() : nullptr;
+    if (open) {
+        LumoUiLayer::getInstance()->addChild(open);
+        open->setVisible(false);
+        eng::WeakPtr<AchievementOpenView> weakOpen(open);
+        auto show = [weakOpen, badgeX, badgeY]() {
+            AchievementOpenView* view = weakOpen.get();
+            if (!view)
+                return;
+            view->setVisible(true);
+            view->setAchievementOpen(AchievementManager::getInstance()->getNextAchievementID() - 1,
+                                     badgeX, badgeY);
+        };
+        open->runAction(eng::Sequence::create(
+            {eng::DelayTime::create(kLevelUpDelay), eng::CallFunc::create(show)}));
     }
 
     AchievementTitleView* bar = getAchievementTitleView();

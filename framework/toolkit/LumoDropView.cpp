@@ -133,21 +133,21 @@ void LumoDropView::onRemoveDropView(DROP_NODE_VISIBLE visible) {
 
     eng::WeakPtr<LumoDropView> self(this);
     eng::WeakPtr<eng::Sprite> weakCopy(copy);
-    copy->runAction(eng::Sequence::create({eng::MoveTo::create(kFlyBackDuration, target),
-                                           eng::CallFunc::create([self, weakCopy, visible]() {
-                                               // The copy is running this step: keep it until the
-                                               // step is over.
-                                               eng::RefPtr<eng::Sprite> keep(weakCopy.get());
-                                               if (keep)
-                                                   keep->removeFromParent();
-                                               LumoDropView* view = self.get();
-                                               if (!view)
-                                                   return;
-                                               if (view->getDropingView() == keep.get())
-                                                   view->setDropingView(nullptr);
-                                               applyVisible(view->getDropNode(), visible);
-                                               view->setDropNode(nullptr);
-                                           })}));
+    auto landed = [self, weakCopy, visible]() {
+        // The copy is running this step: keep it until the step is over.
+        eng::RefPtr<eng::Sprite> keep(weakCopy.get());
+        if (keep)
+            keep->removeFromParent();
+        LumoDropView* view = self.get();
+        if (!view)
+            return;
+        if (view->getDropingView() == keep.get())
+            view->setDropingView(nullptr);
+        applyVisible(view->getDropNode(), visible);
+        view->setDropNode(nullptr);
+    };
+    copy->runAction(eng::Sequence::create(
+        {eng::MoveTo::create(kFlyBackDuration, target), eng::CallFunc::create(landed)}));
 }
 
 void LumoDropView::onExit() {
