@@ -9,6 +9,7 @@
 #include "engine/base/Types.h"
 #include "engine/core/Engine.h"
 #include "engine/java/ScriptedJavaBridge.h"
+#include "framework/managers/LanguageManager.h"
 #include "platform/bridge/LumoJavaCallbacks.h"
 
 namespace host {
@@ -100,14 +101,18 @@ int DesktopJava::languageForLocale(const std::string& locale) {
     }
     static const struct {
         const char* code;
-        int number;
-    } kLanguages[] = {{"zh", 1}, {"en", 2}, {"ar", 3}, {"pt", 4},  {"es", 5},  {"vi", 6}, {"id", 7},
-                      {"in", 7}, {"ru", 8}, {"fr", 9}, {"ko", 10}, {"ja", 11}, {"th", 12}};
+        LANGUAGE_TYPE number;
+    } kLanguages[] = {
+        {"zh", LANGUAGE_ZHONGWEN},  {"en", LANGUAGE_YINGYU},    {"ar", LANGUAGE_ALABOYU},
+        {"pt", LANGUAGE_PUTAOYAYU}, {"es", LANGUAGE_XIBANYAYU}, {"vi", LANGUAGE_YUENANYU},
+        {"id", LANGUAGE_YINNIYU},   {"in", LANGUAGE_YINNIYU},   {"ru", LANGUAGE_EYU},
+        {"fr", LANGUAGE_FAYU},      {"ko", LANGUAGE_HANYU},     {"ja", LANGUAGE_RIYU},
+        {"th", LANGUAGE_TAIYU}};
     for (const auto& entry : kLanguages) {
         if (language == entry.code)
             return entry.number;
     }
-    return 2;
+    return LANGUAGE_YINGYU;
 }
 
 std::string DesktopJava::environmentLocale() {
