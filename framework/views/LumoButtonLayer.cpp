@@ -261,20 +261,20 @@ void LumoButtonLayer::onCommon(eng::ImageButton* /*sender*/) {
 
 void LumoButtonLayer::onMusicOff(eng::ImageButton* /*sender*/) {
     playClick();
-    LumoSoundManager* sound = LumoSoundManager::getInstance();
-    sound->onStopSound();
-    musicOn_->setVisible(sound->getSoundFlag());
-    musicOff_->setVisible(!musicOn_->isVisible());
-    LumoEffectManager::getInstance()->playToFlatToInit(musicOff_, scale_, scale_);
+    LumoSoundManager::getInstance()->onStopSound();
+    showSoundButton(musicOff_);
 }
 
 void LumoButtonLayer::onMusicOn(eng::ImageButton* /*sender*/) {
     playClick();
-    LumoSoundManager* sound = LumoSoundManager::getInstance();
-    sound->onPlaySound();
-    musicOn_->setVisible(sound->getSoundFlag());
+    LumoSoundManager::getInstance()->onPlaySound();
+    showSoundButton(musicOn_);
+}
+
+void LumoButtonLayer::showSoundButton(eng::ImageButton* pressed) {
+    musicOn_->setVisible(LumoSoundManager::getInstance()->getSoundFlag());
     musicOff_->setVisible(!musicOn_->isVisible());
-    LumoEffectManager::getInstance()->playToFlatToInit(musicOn_, scale_, scale_);
+    LumoEffectManager::getInstance()->playToFlatToInit(pressed, scale_, scale_);
 }
 
 void LumoButtonLayer::onNext(eng::ImageButton* /*sender*/) {

@@ -75,6 +75,8 @@ class LumoButtonLayer : public eng::Layer {
     // The spacing of the buttons.
     float getSpacing() const;
     void placeMoreGames(int steps);
+    // The music button for the stored sound flag, and the squash of the one pressed.
+    void showSoundButton(eng::ImageButton* pressed);
 
     float margin_ = 10;
     bool isCanShowFull_ = true;
