@@ -275,23 +275,40 @@ TEST(SettingsTest, ASecondBadFileGetsItsOwnSuffix) {
 }
 
 // A read-only but healthy store is moved aside like a broken one, but its values come along.
+// File modes do not bind root, so as root the player's part runs in a child without privileges.
 TEST(SettingsTest, AReadOnlyFileKeepsItsValues) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file modes do not bind root";
+    constexpr uid_t kNobody = 65534;
     TempDir dir;
-    {
-        Settings settings(dir.path());
-        settings.setInt("achievementNum", 12);
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
     }
-    fs::permissions(dir / "settings.db", fs::perms::owner_read | fs::perms::group_read);
-    {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (asRoot && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(2);
+        int failures = 0;
+        {
+            Settings settings(dir.path());
+            settings.setInt("achievementNum", 12);
+        }
+        fs::permissions(dir / "settings.db", fs::perms::owner_read | fs::perms::group_read);
+        {
+            Settings settings(dir.path());
+            failures += settings.getInt("achievementNum") != 12;
+            settings.setInt("achievementNum", 13);
+        }
         Settings settings(dir.path());
-        EXPECT_EQ(settings.getInt("achievementNum"), 12);
-        settings.setInt("achievementNum", 13);
+        failures += settings.getInt("achievementNum") != 13;
+        failures += countLogLines("values copied") != 1u;
+        _exit(failures ? 1 : 0);
     }
-    Settings settings(dir.path());
-    EXPECT_EQ(settings.getInt("achievementNum"), 13);
-    EXPECT_EQ(countLogLines("values copied"), 1u);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: a value or the log line was wrong; 2: no privilege drop";
 }
 
 }  // namespace
