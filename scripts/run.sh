@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target velmora-host -j "$(nproc)"
+cmake --build --preset release --target velmora-host -j "${JOBS:-$(nproc)}"
 rm -rf out/demo-state
 exec build/release/host/velmora-host --script host/demo.play --settings-dir out/demo-state "$@"
