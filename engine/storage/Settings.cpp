@@ -16,12 +16,21 @@ namespace {
 
 constexpr const char* kTag = "settings";
 constexpr const char* kFileName = "settings.db";
+constexpr int kBusyTimeoutMs = 2000;
 
 // Stored next to each value so that a key read as another type yields the caller's default.
 enum Kind : int { kBool = 1, kInt = 2, kFloat = 3, kString = 4 };
 
-// Busy: another connection holds the file; it is left alone, never moved aside.
-enum class OpenResult { Ok, ReadOnly, Busy, Broken };
+// Corrupt: SQLite reports the file damaged or not a database, or it holds a table of another
+// layout; only such a file is moved aside. NotWritable: it reads but cannot be changed (file or
+// folder read-only, locked by another process, disk full). Unopenable: it cannot even be read
+// (no access rights, out of file descriptors). The last two leave the file untouched.
+enum class OpenResult { Ok, NotWritable, Unopenable, Corrupt };
+
+bool isCorruptCode(int code) {
+    code &= 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
 
 bool exists(const std::string& path) {
     std::error_code ec;
@@ -52,6 +61,9 @@ struct Settings::Impl {
     std::string path;  // empty for an in-memory store
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* upsert = nullptr;
+    // What made the write probe fail, kept past its rollback.
+    int probeCode = 0;
+    std::string probeError;
     int batchDepth = 0;
     bool batchOpen = false;
     // A batch whose transaction could not start or one of whose writes failed: its remaining
@@ -77,26 +89,13 @@ struct Settings::Impl {
         return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
 
-    // Opens `file`, sets it up and checks it. On anything but Ok the connection is closed.
-    OpenResult tryOpen(const std::string& file, std::string* why) {
-        close();
-        int rc =
-            sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK)
-            return fail(OpenResult::Broken, why);
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, 2000);
-        // A rollback journal with full syncs: a process killed mid-transaction leaves a hot
-        // journal that the next open rolls back, so a batch is never half applied.
-        if (!exec("PRAGMA journal_mode=DELETE") || !exec("PRAGMA synchronous=FULL") ||
-            !exec("CREATE TABLE IF NOT EXISTS settings("
-                  "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)")) {
-            return fail(OpenResult::Broken, why);
-        }
-        if (!quickCheck())
-            return fail(OpenResult::Broken, why, "integrity check failed");
-        if (sqlite3_db_readonly(db, "main") == 1) {
-            return fail(OpenResult::ReadOnly, why, "read-only");
+    // Creates the table when missing and prepares the two statements; an SQLite result code.
+    int setUp() {
+        if (sqlite3_exec(db,
+                         "CREATE TABLE IF NOT EXISTS settings("
+                         "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
+                         nullptr, nullptr, nullptr) != SQLITE_OK) {
+            return sqlite3_errcode(db);
         }
         if (sqlite3_prepare_v2(db, "SELECT kind, value FROM settings WHERE key = ?1", -1, &select,
                                nullptr) != SQLITE_OK ||
@@ -105,32 +104,94 @@ struct Settings::Impl {
                                "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, "
                                "value = excluded.value",
                                -1, &upsert, nullptr) != SQLITE_OK) {
-            return fail(OpenResult::Broken, why);
+            return sqlite3_errcode(db);
         }
+        return SQLITE_OK;
+    }
+
+    // Opens `file` for reading and writing and checks that it reads and can be written. On
+    // anything but Ok the connection is closed and `why` says what failed.
+    OpenResult tryOpen(const std::string& file, std::string* why) {
+        close();
+        int rc =
+            sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK)
+            return fail(isCorruptCode(rc) ? OpenResult::Corrupt : OpenResult::Unopenable, why);
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        // A rollback journal with full syncs: a process killed mid-transaction leaves a hot
+        // journal that the next open rolls back, so a batch is never half applied.
+        if (!exec("PRAGMA journal_mode=DELETE") || !exec("PRAGMA synchronous=FULL"))
+            return failByCode(why);
+        switch (quickCheck()) {
+            case SQLITE_OK:
+                break;
+            case SQLITE_CORRUPT:
+                return fail(OpenResult::Corrupt, why, "integrity check failed");
+            default:
+                return failByCode(why);
+        }
+        if (sqlite3_db_readonly(db, "main") == 1)
+            return fail(OpenResult::NotWritable, why, "read-only file");
+        rc = setUp();
+        // The table reads but is not the one this store writes: a file of another program.
+        if ((rc & 0xff) == SQLITE_ERROR)
+            return fail(OpenResult::Corrupt, why);
+        if (rc != SQLITE_OK)
+            return failByCode(why);
+        if (!probeWrite())
+            return failByCode(why);
         return OpenResult::Ok;
+    }
+
+    // A write that is rolled back: the journal can be made, the lock taken and the header
+    // page changed. Catches a read-only folder, a lock held elsewhere and a full disk at the
+    // start instead of at the first lost write.
+    bool probeWrite() {
+        if (!exec("BEGIN IMMEDIATE"))
+            return false;
+        const bool ok = exec("PRAGMA user_version = 0");
+        if (!ok) {
+            probeCode = sqlite3_extended_errcode(db);
+            probeError = lastError();
+        }
+        if (!sqlite3_get_autocommit(db))
+            exec("ROLLBACK");
+        return ok;
+    }
+
+    OpenResult failByCode(std::string* why) {
+        const int code = probeCode ? probeCode : (db ? sqlite3_errcode(db) : SQLITE_OK);
+        const OpenResult result =
+            isCorruptCode(code) ? OpenResult::Corrupt : OpenResult::NotWritable;
+        return fail(result, why, probeCode ? probeError.c_str() : nullptr);
     }
 
     OpenResult fail(OpenResult result, std::string* why, const char* reason = nullptr) {
         *why = reason ? reason : lastError();
-        int code = db ? (sqlite3_errcode(db) & 0xff) : SQLITE_OK;
-        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-            result = OpenResult::Busy;
+        probeCode = 0;
+        probeError.clear();
         close();
         return result;
     }
 
-    bool quickCheck() {
+    // SQLITE_OK for a sound file, SQLITE_CORRUPT when the check finds damage, otherwise the
+    // code of the failed read.
+    int quickCheck() {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr) != SQLITE_OK) {
-            return false;
-        }
-        bool ok = false;
-        if (sqlite3_step(stmt) == SQLITE_ROW) {
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr) != SQLITE_OK)
+            return sqlite3_errcode(db);
+        int result = SQLITE_CORRUPT;
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
             const unsigned char* text = sqlite3_column_text(stmt, 0);
-            ok = text && std::string(reinterpret_cast<const char*>(text)) == "ok";
+            if (text && std::string(reinterpret_cast<const char*>(text)) == "ok")
+                result = SQLITE_OK;
+        } else {
+            result = sqlite3_errcode(db);
         }
         sqlite3_finalize(stmt);
-        return ok;
+        return result;
     }
 
     // Renames the database and its journal files with a free ".corrupt-N" suffix; returns the
@@ -155,64 +216,99 @@ struct Settings::Impl {
         return "";
     }
 
-    // Copies a read-only but healthy store into the fresh file so the stored progress survives.
-    static bool copyInto(const std::string& from, const std::string& to) {
-        sqlite3* src = nullptr;
-        sqlite3* dst = nullptr;
-        bool ok = sqlite3_open_v2(from.c_str(), &src, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-                  sqlite3_open_v2(to.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                  nullptr) == SQLITE_OK;
-        if (ok) {
-            sqlite3_backup* backup = sqlite3_backup_init(dst, "main", src, "main");
-            ok = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
-            if (backup)
-                sqlite3_backup_finish(backup);
+    bool openMemory(std::string* why) {
+        close();
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+                SQLITE_OK ||
+            setUp() != SQLITE_OK) {
+            *why = lastError();
+            close();
+            return false;
         }
-        sqlite3_close_v2(src);
-        sqlite3_close_v2(dst);
-        return ok;
+        return true;
     }
 
     void openMemory() {
         std::string why;
         path.clear();
-        if (tryOpen(":memory:", &why) != OpenResult::Ok) {
+        if (!openMemory(&why))
             ENG_LOGE(kTag, "settings store unavailable: %s", why.c_str());
+    }
+
+    // Copies the stored values of `file`, opened read-only, into a store in memory; the file is
+    // not changed. False (and an empty store in memory) when it cannot be read.
+    bool openSnapshot(const std::string& file, std::string* why) {
+        sqlite3* source = nullptr;
+        bool ok = false;
+        if (sqlite3_open_v2(file.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(source, kBusyTimeoutMs);
+            ok = openMemory(why);
+            if (ok) {
+                sqlite3_finalize(select);
+                sqlite3_finalize(upsert);
+                select = upsert = nullptr;
+                sqlite3_backup* backup = sqlite3_backup_init(db, "main", source, "main");
+                ok = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+                if (!ok)
+                    *why = sqlite3_errmsg(source);
+                if (backup)
+                    sqlite3_backup_finish(backup);
+                ok = ok && setUp() == SQLITE_OK;
+            }
+        } else {
+            *why = source ? sqlite3_errmsg(source) : "cannot open";
         }
+        sqlite3_close_v2(source);
+        if (!ok)
+            openMemory();
+        return ok;
     }
 
     void openDirectory(const std::string& directory) {
         std::error_code ec;
         fs::create_directories(directory, ec);
-        path = (fs::path(directory) / kFileName).string();
+        const std::string file = (fs::path(directory) / kFileName).string();
+        path = file;
         std::string why;
-        OpenResult result = tryOpen(path, &why);
+        OpenResult result = tryOpen(file, &why);
         if (result == OpenResult::Ok)
             return;
-        if (result == OpenResult::Busy) {
-            ENG_LOGE(kTag, "settings store %s is busy (%s); keeping values in memory only",
-                     path.c_str(), why.c_str());
-            openMemory();
+        if (result != OpenResult::Corrupt) {
+            // Sound or not, the file stays as it is: this run reads what it can and keeps its
+            // changes in memory, the next one tries again.
+            std::string readWhy;
+            if (openSnapshot(file, &readWhy)) {
+                ENG_LOGW(kTag,
+                         "settings store %s cannot be written (%s); stored values read, changes "
+                         "kept in memory for this run",
+                         file.c_str(), why.c_str());
+            } else {
+                ENG_LOGE(kTag,
+                         "settings store %s cannot be opened (%s); left as it is, values kept in "
+                         "memory for this run",
+                         file.c_str(), readWhy.c_str());
+            }
+            path.clear();
             return;
         }
-
-        std::string aside = moveAside(path);
+        std::string aside = moveAside(file);
         if (aside.empty()) {
             ENG_LOGE(kTag,
                      "settings store %s unusable (%s) and cannot be moved; keeping values "
                      "in memory only",
-                     path.c_str(), why.c_str());
+                     file.c_str(), why.c_str());
             openMemory();
             return;
         }
-        bool copied = result == OpenResult::ReadOnly && copyInto(aside, path);
-        ENG_LOGW(kTag, "settings store %s unusable (%s); moved to %s, %s", path.c_str(),
-                 why.c_str(), aside.c_str(), copied ? "values copied" : "starting empty");
+        ENG_LOGW(kTag, "settings store %s unusable (%s); moved to %s, starting empty", file.c_str(),
+                 why.c_str(), aside.c_str());
         std::string again;
-        if (tryOpen(path, &again) == OpenResult::Ok)
+        if (tryOpen(file, &again) == OpenResult::Ok)
             return;
+        // A fresh file that cannot be set up (a full disk) is not damaged: the next start reads
+        // it as an empty store instead of moving it aside again.
         ENG_LOGE(kTag, "settings store %s cannot be created (%s); keeping values in memory only",
-                 path.c_str(), again.c_str());
+                 file.c_str(), again.c_str());
         openMemory();
     }
 

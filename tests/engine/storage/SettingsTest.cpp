@@ -1,14 +1,20 @@
 #include "engine/storage/Settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
@@ -274,41 +280,182 @@ TEST(SettingsTest, ASecondBadFileGetsItsOwnSuffix) {
     EXPECT_TRUE(fs::exists(dir / "settings.db.corrupt-2"));
 }
 
-// A read-only but healthy store is moved aside like a broken one, but its values come along.
-// File modes do not bind root, so as root the player's part runs in a child without privileges.
-TEST(SettingsTest, AReadOnlyFileKeepsItsValues) {
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs `player` in a child process as an unprivileged user (file modes do not bind root) and
+// returns its exit status: 0 when every check in it held.
+int runAsPlayer(const TempDir& dir, int (*player)(const TempDir&)) {
     constexpr uid_t kNobody = 65534;
-    TempDir dir;
     const bool asRoot = geteuid() == 0;
-    if (asRoot) {
-        ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
-    }
+    if (asRoot && chown(dir.path().c_str(), kNobody, kNobody) != 0)
+        return 100;
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0)
+        return 101;
     if (child == 0) {
         if (asRoot && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
-            _exit(2);
-        int failures = 0;
-        {
-            Settings settings(dir.path());
-            settings.setInt("achievementNum", 12);
-        }
-        fs::permissions(dir / "settings.db", fs::perms::owner_read | fs::perms::group_read);
-        {
-            Settings settings(dir.path());
-            failures += settings.getInt("achievementNum") != 12;
-            settings.setInt("achievementNum", 13);
-        }
-        Settings settings(dir.path());
-        failures += settings.getInt("achievementNum") != 13;
-        failures += countLogLines("values copied") != 1u;
-        _exit(failures ? 1 : 0);
+            _exit(102);
+        Engine::getInstance().getLog().clear();
+        _exit(player(dir));
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0)
-        << "1: a value or the log line was wrong; 2: no privilege drop";
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return 103;
+    return WEXITSTATUS(status);
+}
+
+// Each number is a failed check, so a failure says which one.
+#define PLAYER_CHECK(condition, code) \
+    if (!(condition))                 \
+    return code
+
+// Ways a sound store becomes unwritable or unreadable for one start, and how they are undone.
+struct Fault {
+    const char* name;
+    bool readable;  // the stored values can still be read
+    std::function<std::function<void()>(const TempDir&)> apply;
+};
+
+void withoutFileSizeLimit() {
+    rlimit limit{RLIM_INFINITY, RLIM_INFINITY};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// No file may grow: every write to the journal or the database fails as on a full disk.
+std::function<void()> fillTheDisk(const TempDir&) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{0, RLIM_INFINITY};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return withoutFileSizeLimit;
+}
+
+const Fault kFaults[] = {
+    {"read-only file", true,
+     [](const TempDir& dir) -> std::function<void()> {
+         const std::string file = dir / "settings.db";
+         fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+         return [file] { fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write); };
+     }},
+    {"read-only folder", true,
+     [](const TempDir& dir) -> std::function<void()> {
+         const std::string folder = dir.path();
+         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+         return [folder] { fs::permissions(folder, fs::perms::owner_all); };
+     }},
+    {"locked by another process", true,
+     [](const TempDir& dir) -> std::function<void()> {
+         sqlite3* other = nullptr;
+         sqlite3_open((dir / "settings.db").c_str(), &other);
+         sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO settings VALUES('other', 2, 1)", nullptr,
+                      nullptr, nullptr);
+         return [other] {
+             sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+             sqlite3_close(other);
+         };
+     }},
+    {"disk full", true, fillTheDisk},
+    {"no access rights", false,
+     [](const TempDir& dir) -> std::function<void()> {
+         const std::string file = dir / "settings.db";
+         fs::permissions(file, fs::perms::none);
+         return [file] { fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write); };
+     }},
+    {"out of file descriptors", false,
+     [](const TempDir&) -> std::function<void()> {
+         // The lowest free descriptor becomes the limit: no new one can be had.
+         const int lowestFree = open("/dev/null", O_RDONLY);
+         close(lowestFree);
+         rlimit saved{};
+         getrlimit(RLIMIT_NOFILE, &saved);
+         rlimit limit = saved;
+         limit.rlim_cur = static_cast<rlim_t>(lowestFree);
+         setrlimit(RLIMIT_NOFILE, &limit);
+         return [saved] { setrlimit(RLIMIT_NOFILE, &saved); };
+     }},
+};
+
+const Fault* g_fault = nullptr;
+
+int playThroughFault(const TempDir& dir) {
+    {
+        Settings settings(dir.path());
+        settings.setInt("achievementNum", 12);
+        settings.setBool("yinsi_agree", true);
+    }
+    const std::string before = readFile(dir / "settings.db");
+    {
+        std::function<void()> undo = g_fault->apply(dir);
+        {
+            Settings settings(dir.path());
+            const int expected = g_fault->readable ? 12 : -1;
+            PLAYER_CHECK(settings.getInt("achievementNum", -1) == expected, 10);
+            PLAYER_CHECK(settings.getBool("yinsi_agree", false) == g_fault->readable, 11);
+            settings.setInt("achievementNum", 13);  // the run goes on with its changes
+            PLAYER_CHECK(settings.getInt("achievementNum") == 13, 12);
+        }
+        undo();
+    }
+    const char* line = g_fault->readable ? "cannot be written" : "cannot be opened";
+    PLAYER_CHECK(countLogLines(line) == 1u, 20);
+    PLAYER_CHECK(Engine::getInstance().getLog().getEntries().size() == 1u, 21);
+    PLAYER_CHECK(readFile(dir / "settings.db") == before, 22);
+    PLAYER_CHECK(!fs::exists(dir / "settings.db.corrupt-1"), 23);
+    // The next start, without the fault, has the stored progress and writes again.
+    {
+        Settings settings(dir.path());
+        PLAYER_CHECK(settings.getInt("achievementNum") == 12, 30);
+        settings.setInt("achievementNum", 14);
+    }
+    Settings settings(dir.path());
+    PLAYER_CHECK(settings.getInt("achievementNum") == 14, 31);
+    return 0;
+}
+
+TEST(SettingsTest, ASoundFileIsNeverMovedAsideAndItsValuesAreKeptWhenReadable) {
+    for (const Fault& fault : kFaults) {
+        SCOPED_TRACE(fault.name);
+        TempDir dir;
+        g_fault = &fault;
+        EXPECT_EQ(runAsPlayer(dir, playThroughFault), 0)
+            << "see the PLAYER_CHECK codes; 100-103: the child could not run as the player";
+    }
+}
+
+// A full disk moves a damaged file aside once: the fresh file that cannot be set up is not
+// taken for a damaged one at the following starts.
+int startOnAFullDisk(const TempDir& dir) {
+    writeGarbage(dir);
+    const std::string garbage = readFile(dir / "settings.db");
+    std::function<void()> undo = fillTheDisk(dir);
+    for (int start = 0; start < 3; ++start) {
+        Settings settings(dir.path());
+        settings.setInt("achievementNum", 5);
+        PLAYER_CHECK(settings.getInt("achievementNum") == 5, 10);
+    }
+    undo();
+    PLAYER_CHECK(countLogLines("moved to") == 1u, 20);
+    PLAYER_CHECK(readFile(dir / "settings.db.corrupt-1") == garbage, 21);
+    PLAYER_CHECK(!fs::exists(dir / "settings.db.corrupt-2"), 22);
+    {
+        Settings settings(dir.path());
+        settings.setInt("achievementNum", 6);
+    }
+    Settings settings(dir.path());
+    PLAYER_CHECK(settings.getInt("achievementNum") == 6, 30);
+    PLAYER_CHECK(!fs::exists(dir / "settings.db.corrupt-2"), 31);
+    return 0;
+}
+
+TEST(SettingsTest, AFullDiskPilesUpNoMovedAsideFiles) {
+    TempDir dir;
+    EXPECT_EQ(runAsPlayer(dir, startOnAFullDisk), 0);
 }
 
 }  // namespace
