@@ -12,9 +12,33 @@ namespace eng {
 
 namespace {
 
-// Larger headers are treated as corrupt rather than allocated.
-constexpr png_uint_32 kMaxSide = 8192;
-constexpr uint64_t kMaxPixels = 32u * 1024 * 1024;
+uint32_t readBigEndian(const uint8_t* bytes) {
+    return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+           static_cast<uint32_t>(bytes[2]) << 8 | static_cast<uint32_t>(bytes[3]);
+}
+
+// The size in the header chunk, which a PNG holds first, right after its signature; false when
+// it is too large to decode.
+bool headerSizeFits(const uint8_t* data, size_t size, std::string* why) {
+    if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return true;  // libpng reports the damage
+    const uint32_t width = readBigEndian(data + 16);
+    const uint32_t height = readBigEndian(data + 20);
+    if (width <= static_cast<uint32_t>(Image::kMaxSide) &&
+        height <= static_cast<uint32_t>(Image::kMaxSide)) {
+        return true;
+    }
+    if (why) {
+        *why = std::to_string(width) + " x " + std::to_string(height) + " is larger than " +
+               std::to_string(Image::kMaxSide) + " on a side";
+    }
+    return false;
+}
+
+void setReason(std::string* why, const char* reason) {
+    if (why)
+        *why = reason;
+}
 
 struct ReadSource {
     const uint8_t* data;
@@ -50,14 +74,12 @@ bool decode(png_structp png, png_infop info, ReadSource* source, Image* image,
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_read_fn(png, source, readFromMemory);
-    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_user_limits(png, Image::kMaxSide, Image::kMaxSide);
     png_read_info(png, info);
 
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
-    if (static_cast<uint64_t>(width) * height > kMaxPixels)
-        png_error(png, "picture too large");
     if (colorType == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
@@ -111,24 +133,29 @@ bool encode(png_structp png, png_infop info, const Image* image, std::vector<uin
 
 }  // namespace
 
-bool Image::loadPng(const std::string& path) {
+bool Image::loadPng(const std::string& path, std::string* why) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         *this = Image();
+        setReason(why, "cannot be opened");
         return false;
     }
     std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
     if (in.bad()) {
         *this = Image();
+        setReason(why, "cannot be read");
         return false;
     }
-    return loadPngData(data.data(), data.size());
+    return loadPngData(data.data(), data.size(), why);
 }
 
-bool Image::loadPngData(const uint8_t* data, size_t size) {
+bool Image::loadPngData(const uint8_t* data, size_t size, std::string* why) {
     *this = Image();
+    setReason(why, "not a PNG picture or damaged");
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0)
+        return false;
+    if (!headerSizeFits(data, size, why))
         return false;
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
@@ -150,6 +177,8 @@ bool Image::loadPngData(const uint8_t* data, size_t size) {
     png_destroy_read_struct(&png, &info, nullptr);
     if (!ok)
         *this = Image();
+    else
+        setReason(why, "");
     return ok;
 }
 

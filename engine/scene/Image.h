@@ -12,10 +12,15 @@ struct Image {
     int height = 0;
     std::vector<uint8_t> pixels;  // width * height * 4
 
+    // The widest and tallest picture read: the texture limit of most phones.
+    static constexpr int kMaxSide = 4096;
+
     bool empty() const { return width <= 0 || height <= 0 || pixels.empty(); }
-    // Decodes a PNG file or buffer through libpng; false (and the image left empty) on failure.
-    bool loadPng(const std::string& path);
-    bool loadPngData(const uint8_t* data, size_t size);
+    // Decodes a PNG file or buffer through libpng; false (and the image left empty) on failure,
+    // with the reason in `why` when one is given. A picture wider or taller than kMaxSide is
+    // refused from its header, before anything is decoded.
+    bool loadPng(const std::string& path, std::string* why = nullptr);
+    bool loadPngData(const uint8_t* data, size_t size, std::string* why = nullptr);
     bool savePng(const std::string& path) const;
     std::vector<uint8_t> encodePng() const;
 };

@@ -52,10 +52,14 @@ Texture* TextureCache::addImage(const std::string& file) {
     auto found = textures_.find(path);
     if (found != textures_.end())
         return found->second.get();
+    if (broken_.count(path))
+        return createPlaceholder(file);
 
     Image image;
-    if (!image.loadPng(path)) {
-        ENG_LOGW(kAssetLogTag, "unreadable picture: %s", path.c_str());
+    std::string why;
+    if (!image.loadPng(path, &why)) {
+        ENG_LOGW(kAssetLogTag, "unreadable picture: %s (%s)", path.c_str(), why.c_str());
+        broken_.insert(path);
         return createPlaceholder(file);
     }
     Texture* texture = Texture::createWithImage(image, path);

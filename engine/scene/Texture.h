@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/base/Ref.h"
@@ -28,7 +29,7 @@ class Texture : public Ref {
 };
 
 // Texture cache keyed by resolved path. A missing picture gives a 1 x 1 transparent texture and
-// one log line.
+// one log line; so does an unreadable one, which is remembered and not read or logged again.
 class TextureCache {
   public:
     static TextureCache& getInstance();
@@ -39,6 +40,7 @@ class TextureCache {
 
   private:
     std::map<std::string, RefPtr<Texture>> textures_;  // resolved path -> texture
+    std::set<std::string> broken_;                     // resolved paths that did not read
 };
 
 }  // namespace eng

@@ -11,8 +11,10 @@ eng::Image LumoDrawImageManager::decodeImage(const std::string& file) {
         ENG_LOGW(eng::kAssetLogTag, "missing picture to paint on: %s", file.c_str());
         return image;
     }
-    if (!image.loadPng(path)) {
-        ENG_LOGW(eng::kAssetLogTag, "unreadable picture to paint on: %s", file.c_str());
+    std::string why;
+    if (!image.loadPng(path, &why)) {
+        ENG_LOGW(eng::kAssetLogTag, "unreadable picture to paint on: %s (%s)", file.c_str(),
+                 why.c_str());
         image = eng::Image();
     }
     return image;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <string>
 #include <vector>
@@ -245,6 +246,45 @@ TEST(ImageTest, CorruptDataFailsAndLeavesTheImageEmpty) {
     }
     Image missing;
     EXPECT_FALSE(missing.loadPng("/nonexistent/picture.png"));
+}
+
+// A picture above the limit on either side is refused from its header with the reason: the
+// header of a 130 KB file can claim 8192 x 4096, whose pixels alone would take 128 MB.
+TEST(ImageTest, APictureLargerThanTheLimitIsRefusedBeforeDecoding) {
+    auto picture = [](int width, int height) {
+        Image image;
+        image.width = width;
+        image.height = height;
+        image.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 9);
+        return image.encodePng();
+    };
+    std::vector<uint8_t> claimsHuge = picture(2, 1);
+    const uint8_t huge[8] = {0, 0, 0x20, 0, 0, 0, 0x10, 0};  // 8192 x 4096, the CRC left stale
+    std::copy(huge, huge + 8, claimsHuge.begin() + 16);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> data;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"8192 x 4096 in the header", claimsHuge, "8192 x 4096 is larger than 4096 on a side"},
+        {"one column too wide", picture(Image::kMaxSide + 1, 1), "4097 x 1 is larger"},
+        {"one row too tall", picture(1, Image::kMaxSide + 1), "1 x 4097 is larger"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image;
+        std::string why;
+        EXPECT_FALSE(image.loadPngData(c.data.data(), c.data.size(), &why));
+        EXPECT_TRUE(image.empty());
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
+    const std::vector<uint8_t> atTheLimit = picture(Image::kMaxSide, 2);
+    Image image;
+    std::string why = "stale";
+    ASSERT_TRUE(image.loadPngData(atTheLimit.data(), atTheLimit.size(), &why));
+    EXPECT_EQ(image.width, Image::kMaxSide);
+    EXPECT_EQ(why, "");
 }
 
 }  // namespace

@@ -84,6 +84,22 @@ TEST_F(TextureTest, AMissingOrUnreadablePictureIsOneTransparentPixelAndOneLine) 
     EXPECT_EQ(cache.size(), 0u);
 }
 
+// Once found unreadable, a picture is not read again on later uses, not even after a purge:
+// mending the file during the run changes nothing, and nothing more is logged.
+TEST_F(TextureTest, AnUnreadablePictureIsRememberedAsBroken) {
+    TextureCache& cache = TextureCache::getInstance();
+    EXPECT_EQ(cache.addImage("bad.png")->getPixelsWide(), 1);
+    ASSERT_TRUE(picture_.savePng(dir_ / "res/common/bad.png"));
+    Engine::getInstance().purgeCaches();
+    for (int use = 0; use < 3; ++use) {
+        Texture* texture = cache.addImage("bad.png");
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->getPixelsWide(), 1);
+    }
+    EXPECT_EQ(assetLines(), 1u);
+    EXPECT_EQ(cache.size(), 0u);
+}
+
 TEST_F(TextureTest, PurgeDropsOnlyTexturesNobodyElseHolds) {
     TextureCache& cache = TextureCache::getInstance();
     RefPtr<Texture> held = cache.addImage("pic.png");
