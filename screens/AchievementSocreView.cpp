@@ -39,7 +39,7 @@ void AchievementSocreView::award(int points) {
     int badgeX = 0;
     int badgeY = 0;
     auto* bar = dynamic_cast<AchievementTitleView*>(getChildByName("title"));
-    if (eng::Node* end = bar ? bar->getTitleChild("end") : nullptr) {
+    if (eng::Node* end = bar ? bar->findUINode("title/end") : nullptr) {
         const eng::Vec2 world = end->getWorldPosition();
         badgeX = static_cast<int>(world.x);
         badgeY = static_cast<int>(world.y);

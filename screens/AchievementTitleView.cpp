@@ -35,24 +35,12 @@ void AchievementTitleView::onExit() {
 }
 
 void AchievementTitleView::onRun() {
-    eng::Node* ui =
-        LumoReaderManager::getNodeFromStudio(kLayout, ALIGN_BOTTOM_MIDDLE, SCALE_WIDTH, 680, 1024);
-    setUINode(ui);
-    addChild(ui);
+    addLayout(kLayout, ALIGN_BOTTOM_MIDDLE, SCALE_WIDTH);
     changeNum(false);
 }
 
-eng::Node* AchievementTitleView::getTitleChild(const std::string& name) const {
-    eng::Node* ui = getUINode();
-    eng::Node* title = ui ? ui->getChildByName("title") : nullptr;
-    eng::Node* child = title ? title->getChildByName(name) : nullptr;
-    if (!child)
-        ENG_LOGW(eng::kAssetLogTag, "%s has no node title/%s", kLayout, name.c_str());
-    return child;
-}
-
 eng::Vec2 AchievementTitleView::getProgressWorldPosition() const {
-    if (eng::Node* progress = getTitleChild("progress"))
+    if (eng::Node* progress = findUINode("title/progress"))
         return progress->getWorldPosition();
     return getWorldPosition();
 }
@@ -63,11 +51,11 @@ void AchievementTitleView::changeNum(bool animate) {
     const int size = manager->getNextAchievementNum();
     const int next = manager->getNextAchievementID();
 
-    if (auto* num = dynamic_cast<eng::BitmapLabel*>(getTitleChild("num")))
+    if (auto* num = dynamic_cast<eng::BitmapLabel*>(findUINode("title/num")))
         num->setString(std::to_string(done) + "/" + std::to_string(size));
 
     const float percent = static_cast<float>(done) / static_cast<float>(size) * 100.0f;
-    if (auto* bar = dynamic_cast<eng::ProgressBar*>(getTitleChild("progress"))) {
+    if (auto* bar = dynamic_cast<eng::ProgressBar*>(findUINode("title/progress"))) {
         // A refresh still running would add its remaining distance on top of this one.
         bar->stopActionByTag(kRefreshActionTag);
         if (!animate) {
@@ -93,12 +81,12 @@ void AchievementTitleView::changeNum(bool animate) {
         }
     }
 
-    if (auto* start = dynamic_cast<eng::Sprite*>(getTitleChild("start"))) {
+    if (auto* start = dynamic_cast<eng::Sprite*>(findUINode("title/start"))) {
         start->setVisible(next > 1);
         if (next > 1)
             start->setTexture(starPicture(next + 11));
     }
-    if (auto* end = dynamic_cast<eng::Sprite*>(getTitleChild("end"))) {
+    if (auto* end = dynamic_cast<eng::Sprite*>(findUINode("title/end"))) {
         end->setVisible(next < 13);
         if (next < 13)
             end->setTexture(starPicture(next + 12));

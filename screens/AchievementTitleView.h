@@ -24,8 +24,6 @@ class AchievementTitleView : public LumoBaseView {
     // new value lies below the current one.
     void changeNum(bool animate);
 
-    // A child of the layout's "title" node, null (with a log line) when the layout lacks it.
-    eng::Node* getTitleChild(const std::string& name) const;
     // The world position of "title"/"progress", where the sparkles land; the bar's own position
     // when the layout lacks them.
     eng::Vec2 getProgressWorldPosition() const;

@@ -34,42 +34,31 @@ void AchievementView::onExit() {
 
 void AchievementView::onRun() {
     addGrayLayer();
-    eng::Node* ui =
-        LumoReaderManager::getNodeFromStudio(kLayout, ALIGN_CENTER, SCALE_FIT, 680, 1024);
-    setUINode(ui);
-    addChild(ui);
+    addLayout(kLayout, ALIGN_CENTER, SCALE_FIT);
     changeNum();
     changeIcon();
     onClickAchievement(1);
-}
-
-eng::Node* AchievementView::getLayoutChild(const char* name) const {
-    eng::Node* ui = getUINode();
-    eng::Node* child = ui ? ui->getChildByName(name) : nullptr;
-    if (!child)
-        ENG_LOGW(eng::kAssetLogTag, "%s has no node %s", kLayout, name);
-    return child;
 }
 
 void AchievementView::changeNum() {
     AchievementManager* manager = AchievementManager::getInstance();
     const int next = manager->getNextAchievementID();
     const int done = manager->getAchievementNum() - manager->getAchievementMaxNum();
-    if (auto* bar = dynamic_cast<eng::ProgressBar*>(getLayoutChild("progress")))
+    if (auto* bar = dynamic_cast<eng::ProgressBar*>(findUINode("progress")))
         bar->setPercent(static_cast<float>(done) / manager->getNextAchievementNum() * 100.0f);
-    if (auto* start = dynamic_cast<eng::Sprite*>(getLayoutChild("start"))) {
+    if (auto* start = dynamic_cast<eng::Sprite*>(findUINode("start"))) {
         start->setVisible(next > 1);
         if (next > 1)
             start->setTexture("jiangbei/xing" + std::to_string(next + 11) + ".png");
     }
     // Past the twelfth level this is the star numbered 25.
-    if (auto* end = dynamic_cast<eng::Sprite*>(getLayoutChild("end")))
+    if (auto* end = dynamic_cast<eng::Sprite*>(findUINode("end")))
         end->setTexture("jiangbei/xing" + std::to_string(next + 12) + ".png");
 }
 
 void AchievementView::changeIcon() {
     const int next = AchievementManager::getInstance()->getNextAchievementID();
-    eng::Node* covers = getLayoutChild("chengjiu_hui");
+    eng::Node* covers = findUINode("chengjiu_hui");
     if (!covers)
         return;
     for (eng::Node* cover : covers->getChildren()) {
@@ -85,7 +74,7 @@ void AchievementView::onClickAchievement(int id) {
         return;
     ui->removeChildByName("select_par", true);
 
-    if (eng::Node* badge = childTagged(getLayoutChild("chengjiu"), id)) {
+    if (eng::Node* badge = childTagged(findUINode("chengjiu"), id)) {
         eng::ParticleSystem* glow = eng::ParticleSystem::create("faguang.plist");
         glow->setName("select_par");
         glow->setScale(0.5f);
@@ -93,7 +82,7 @@ void AchievementView::onClickAchievement(int id) {
         ui->addChild(glow);
         LumoEffectManager::getInstance()->playToFlatToInit(badge, 1, 1);
     }
-    if (eng::Node* cover = childTagged(getLayoutChild("chengjiu_hui"), id))
+    if (eng::Node* cover = childTagged(findUINode("chengjiu_hui"), id))
         LumoEffectManager::getInstance()->playToFlatToInit(cover, 1, 1);
 }
 

@@ -22,7 +22,5 @@ class AchievementView : public LumoBaseView {
     void onClickAchievement(int id);
 
   private:
-    eng::Node* getLayoutChild(const char* name) const;
-
     LumoListenerHandle listener_;
 };

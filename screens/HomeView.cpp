@@ -50,8 +50,7 @@ void HomeView::onRun() {
     addStartAnimate();
 
     const eng::Window& window = eng::Engine::getInstance().getWindow();
-    const eng::Rect& safe = window.getSafeArea();
-    const float topInset = window.getSize().height - safe.size.height - safe.origin.y;
+    const float topInset = window.getTopInset();
 
     if (KeFuBtnView* kefu = eng::createView<KeFuBtnView>()) {
         addChild(kefu, 2);

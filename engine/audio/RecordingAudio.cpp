@@ -83,4 +83,11 @@ std::vector<RecordingAudio::Effect> RecordingAudio::getPlayingEffects() const {
     return playing;
 }
 
+int RecordingAudio::countEffects(const std::string& file) const {
+    int count = 0;
+    for (const Effect& effect : effects_)
+        count += effect.file == file ? 1 : 0;
+    return count;
+}
+
 }  // namespace eng

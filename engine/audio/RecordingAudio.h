@@ -32,6 +32,8 @@ class RecordingAudio : public Audio {
     bool isMusicLooping() const { return musicLoop_; }
     const std::vector<Effect>& getEffects() const { return effects_; }  // every effect ever played
     std::vector<Effect> getPlayingEffects() const;
+    // How often the effect `file` was started.
+    int countEffects(const std::string& file) const;
     // One line per call, e.g. "playMusic sound/bg1.mp3 loop", "playEffect 3 doudou.mp3".
     const std::vector<std::string>& getCalls() const { return calls_; }
     void clearCalls() { calls_.clear(); }

@@ -21,6 +21,8 @@ class Window {
     void setSize(const Size& size);  // also resets the safe area to the whole window
     const Rect& getSafeArea() const { return safeArea_; }
     void setSafeArea(const Rect& area) { safeArea_ = area; }
+    // Height of the strip above the safe area (the notch), unrounded.
+    float getTopInset() const { return size_.height - safeArea_.origin.y - safeArea_.size.height; }
     bool isShowingStats() const { return showStats_; }
     void setShowStats(bool show) { showStats_ = show; }
     const ContextAttributes& getContextAttributes() const { return attrs_; }

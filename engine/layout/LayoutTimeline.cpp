@@ -87,19 +87,6 @@ int LayoutTimeline::getLength() const {
     return timeline_ ? timeline_->length : 0;
 }
 
-Node* LayoutTimeline::findByPath(Node* root, const std::string& path) {
-    Node* node = root;
-    size_t start = 0;
-    while (node && start < path.size()) {
-        size_t slash = path.find('/', start);
-        if (slash == std::string::npos)
-            slash = path.size();
-        node = node->getChildByName(path.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return node;
-}
-
 void LayoutTimeline::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     bound_.clear();
@@ -107,7 +94,7 @@ void LayoutTimeline::startWithTarget(Node* target) {
     if (!timeline_ || !target)
         return;
     for (const LayoutTrack& track : timeline_->tracks) {
-        Node* node = findByPath(target, track.path);
+        Node* node = target->findByPath(track.path);
         if (!node) {
             ENG_LOGD("layout", "timeline track \"%s\" has no node; skipped", track.path.c_str());
             continue;

@@ -30,9 +30,6 @@ class LayoutTimeline : public ActionInterval {
     // Tracks bound to a node at start.
     size_t getBoundTrackCount() const { return bound_.size(); }
 
-    // The node at `path` below `root` ("a/b"; empty for `root`), or null.
-    static Node* findByPath(Node* root, const std::string& path);
-
   private:
     explicit LayoutTimeline(std::shared_ptr<const LayoutData> data);
     void applyFrame(int frame);

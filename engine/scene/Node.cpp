@@ -163,6 +163,19 @@ void Node::detachChild(Node* child, size_t /*index*/, bool cleanupChild) {
     child->release();
 }
 
+Node* Node::findByPath(const std::string& path) const {
+    const Node* node = this;
+    size_t start = 0;
+    while (node && start <= path.size()) {
+        const size_t slash = path.find('/', start);
+        const size_t end = slash == std::string::npos ? path.size() : slash;
+        if (end > start)
+            node = node->getChildByName(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return const_cast<Node*>(node);
+}
+
 void Node::removeChildByName(const std::string& name, bool cleanupChild) {
     if (Node* child = getChildByName(name))
         removeChild(child, cleanupChild);

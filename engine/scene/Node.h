@@ -34,6 +34,9 @@ class Node : public Ref {
     // Direct children only, first match in child order.
     Node* getChildByName(const std::string& name) const;
     Node* getChildByTag(int tag) const;
+    // Child names joined by "/", each a direct child of the one before ("a/b/c"); empty parts
+    // are skipped, so "" is this node. Null when a name is missing on the way.
+    Node* findByPath(const std::string& path) const;
     // Children in draw order: ascending z, ties in order of addition.
     std::vector<Node*> getSortedChildren() const;
 

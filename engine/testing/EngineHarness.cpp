@@ -201,19 +201,7 @@ Node* EngineHarness::find(const std::string& path) const {
 }
 
 Node* EngineHarness::find(Node* root, const std::string& path) {
-    Node* node = root;
-    size_t start = 0;
-    while (node && start <= path.size()) {
-        const size_t slash = path.find('/', start);
-        const std::string name =
-            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (!name.empty())
-            node = node->getChildByName(name);
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    return node;
+    return root ? root->findByPath(path) : nullptr;
 }
 
 Vec2 EngineHarness::worldCentre(const Node* node) {

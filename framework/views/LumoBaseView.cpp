@@ -7,6 +7,7 @@
 #include "engine/actions/FadeTo.h"
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/Sprite.h"
 #include "framework/managers/LumoScreenManager.h"
@@ -17,6 +18,8 @@ constexpr const char* kEffectTickKey = "LumoBaseView::updateEffect";
 constexpr float kEffectTickInterval = 0.05f;
 constexpr int kEffectTicksBetweenSounds = 10;
 constexpr float kPopDuration = 0.5f;
+// Tag of the actions runAfter starts, so leaving can stop them and nothing else.
+constexpr int kTimedStepTag = 0x5173;
 }  // namespace
 
 bool LumoBaseView::init() {
@@ -70,6 +73,8 @@ void LumoBaseView::onEnter() {
 
 void LumoBaseView::onExit() {
     unschedule(kEffectTickKey);
+    while (getActionByTag(kTimedStepTag))
+        stopActionByTag(kTimedStepTag);
     eng::Node::onExit();
 }
 
@@ -192,4 +197,51 @@ eng::Node* LumoBaseView::getYingZi(eng::Node* node) {
             return sibling;
     }
     return nullptr;
+}
+
+eng::Node* LumoBaseView::addLayout(const std::string& file, ALIGNTYPE align, SCALETYPE scale,
+                                   LayoutRole role, LayoutPlay play) {
+    eng::Node* layout = play == LayoutPlay::Still
+                            ? LumoReaderManager::getNodeFromStudio680_1024(file, align, scale)
+                            : LumoReaderManager::getActionNodeFromStudio(
+                                  file, align, scale, play == LayoutPlay::Looped);
+    if (role == LayoutRole::Background) {
+        setUIBgNode(layout);
+        backgroundFile_ = file;
+    } else {
+        setUINode(layout);
+        layoutFile_ = file;
+    }
+    if (layout)
+        addChild(layout);
+    return layout;
+}
+
+eng::Node* LumoBaseView::findUINode(const std::string& path) const {
+    return findNode(getUINode(), path);
+}
+
+eng::Node* LumoBaseView::findUINodeOrNull(const std::string& path) const {
+    eng::Node* ui = getUINode();
+    return ui ? ui->findByPath(path) : nullptr;
+}
+
+eng::Node* LumoBaseView::findNode(eng::Node* root, const std::string& path) const {
+    eng::Node* node = root ? root->findByPath(path) : nullptr;
+    if (node)
+        return node;
+    const std::string& file =
+        root && root == getUIBgNode() && root != getUINode() ? backgroundFile_ : layoutFile_;
+    const std::string key = file + "\n" + path;
+    if (missingLogged_.insert(key).second)
+        ENG_LOGW(eng::kAssetLogTag, "%s has no node %s", file.empty() ? "the layout" : file.c_str(),
+                 path.c_str());
+    return nullptr;
+}
+
+void LumoBaseView::runAfter(float seconds, std::function<void()> step) {
+    eng::Action* timed = eng::Sequence::create(
+        {eng::DelayTime::create(seconds), eng::CallFunc::create(std::move(step))});
+    timed->setTag(kTimedStepTag);
+    runAction(timed);
 }

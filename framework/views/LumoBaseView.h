@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "engine/base/Types.h"
@@ -8,6 +9,7 @@
 #include "engine/input/Touch.h"
 #include "engine/input/TouchListener.h"
 #include "engine/scene/Node.h"
+#include "framework/loaders/LumoReaderManager.h"
 #include "framework/views/LumoListenerHandle.h"
 
 // Entry and exit animation of a pop-up.
@@ -18,8 +20,26 @@ enum ADD_UI_TYPE : int {
 // Base of every screen, pop-up and toolkit view: builds itself in onRun, takes touches through
 // four virtual hooks, ticks every 0.05 s while on screen, and offers the shared hit tests,
 // dimmer, pop-up helpers and the rate-limited effect sound.
+//
+// For station authors, the pieces every station uses:
+//   void MyStation::onRun() {
+//       addLayout("1_bj.csb", ALIGN_CENTER, SCALE_COVER, LayoutRole::Background);
+//       addLayout("1.csb", ALIGN_BOTTOM_MIDDLE, SCALE_FIT, LayoutRole::Foreground,
+//                 LayoutPlay::Looped);
+//       eng::Node* stones = findUINode("luzi/shitou");  // logged once when the layout lacks it
+//       runAfter(1.5f, [this] { enterStep(STEP_FIRST); });  // gone when the view leaves
+//   }
+// findUINode is for nodes the layout must have (a missing one is a layout error: one asset line
+// naming the file, then null); findUINodeOrNull is for nodes that may be absent.
+// The screen hooks (onNextPressed, onSceneLeaving) are what the HUD and the scene switch ask of
+// the current screen; the defaults do nothing.
 class LumoBaseView : public eng::Node {
   public:
+    // Which node a layout becomes: the UI node (the foreground) or the UI background node.
+    enum class LayoutRole { Foreground, Background };
+    // The layout's own timeline: not run, run once from frame 0, or looped.
+    enum class LayoutPlay { Still, Once, Looped };
+
     LumoBaseView() = default;
 
     virtual void updateEffect(float dt);
@@ -56,6 +76,35 @@ class LumoBaseView : public eng::Node {
 
     int getEffectTick() const { return effectTick; }
 
+    // Loads `file` on the 680 x 1024 canvas, keeps it as the UI node or the UI background node,
+    // adds it to this view and returns it (null when the file cannot be read, which the loader
+    // logs).
+    eng::Node* addLayout(const std::string& file, ALIGNTYPE align, SCALETYPE scale,
+                         LayoutRole role = LayoutRole::Foreground,
+                         LayoutPlay play = LayoutPlay::Still);
+    // The node at `path` ("a/b/c", names from the UI node). A missing node logs one asset line
+    // per path with the layout's file, then gives null.
+    eng::Node* findUINode(const std::string& path) const;
+    // The same without the log line.
+    eng::Node* findUINodeOrNull(const std::string& path) const;
+    // The same below any node of this view; the log line names the file of the layout `root`
+    // was loaded from (the foreground's for a root of neither layout).
+    eng::Node* findNode(eng::Node* root, const std::string& path) const;
+    // The file of the foreground layout, for log lines; set by addLayout or by a view that loads
+    // its layout otherwise.
+    const std::string& getLayoutFile() const { return layoutFile_; }
+    void setLayoutFile(const std::string& file) { layoutFile_ = file; }
+
+    // Runs `step` once `seconds` of this view's time have passed. Leaving the scene cancels every
+    // step still waiting, so a step never runs on a view that is gone or off screen.
+    void runAfter(float seconds, std::function<void()> step);
+
+    // What the HUD and the scene switch ask of the current screen. The HUD's Next button calls
+    // onNextPressed and goes on to the map only when it answers true. The switch calls
+    // onSceneLeaving on the screen of the scene being left, before anything is cleared.
+    virtual bool onNextPressed() { return true; }
+    virtual void onSceneLeaving() {}
+
   protected:
     // Binds a fresh swallowing listener to the four touch hooks.
     eng::TouchListener* createTouchListener();
@@ -74,4 +123,8 @@ class LumoBaseView : public eng::Node {
     // The scene-graph listener of the last entry, so a view re-entering without cleanup does not
     // register twice.
     LumoListenerHandle baseListener_;
+    std::string layoutFile_;
+    std::string backgroundFile_;
+    // Paths already reported missing, so a lookup run on every touch logs once.
+    mutable std::set<std::string> missingLogged_;
 };

@@ -85,9 +85,8 @@ void LumoButtonLayer::onRun() {
 
     eng::Window& window = eng::Engine::getInstance().getWindow();
     const eng::Size& size = window.getSize();
-    const eng::Rect& safe = window.getSafeArea();
     // The strip above the safe area (a notch) pushes the HUD line down.
-    const float inset = std::trunc(size.height - safe.origin.y - safe.size.height);
+    const float inset = std::trunc(window.getTopInset());
     const float line = size.height - inset - (size.height / 1024) * kLineDrop;
 
     next_->setPosition(

@@ -25,26 +25,12 @@ void playButtonSound() {
 }
 }  // namespace
 
-eng::Node* YinSiView::findBox(const char* name) const {
-    eng::Node* ui = getUINode();
-    return findIn(ui, name);
-}
-
-eng::Node* YinSiView::findIn(eng::Node* box, const char* name) const {
-    eng::Node* node = box ? box->getChildByName(name) : nullptr;
-    if (!node)
-        ENG_LOGW(eng::kAssetLogTag, "%s has no node %s", kLayout, name);
-    return node;
-}
-
 void YinSiView::onRun() {
     LumoSoundManager::getInstance()->onPlayEffect(kOpenSound);
 
-    eng::Node* ui = LumoReaderManager::getNodeFromStudio680_1024(kLayout, ALIGN_CENTER, SCALE_FIT);
-    setUINode(ui);
-    addChild(ui);
+    addLayout(kLayout, ALIGN_CENTER, SCALE_FIT);
 
-    if (eng::Node* box = findBox("di")) {
+    if (eng::Node* box = findUINode("di")) {
         const eng::Size& window = eng::Engine::getInstance().getWindow().getSize();
         eng::Node* parent = box->getParent();
         box->setPosition(parent->convertToNodeSpace({window.width / 2, window.height / 2}));
@@ -60,11 +46,11 @@ void YinSiView::onRun() {
 
     LumoButtonLayer::getInstance()->setVisible(false);
 
-    if (eng::Node* permission = findBox("quanxian_root")) {
+    if (eng::Node* permission = findUINode("quanxian_root")) {
         permission->setVisible(false);
-        if (eng::Node* on = findIn(permission, "btn_agree"))
+        if (eng::Node* on = findNode(permission, "btn_agree"))
             on->setVisible(false);
-        if (eng::Node* off = findIn(permission, "btn_disagree"))
+        if (eng::Node* off = findNode(permission, "btn_disagree"))
             off->setVisible(true);
     }
 }

@@ -14,10 +14,6 @@ class YinSiView : public LumoBaseView {
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
 
   private:
-    // A child of the UI node, or null with one log line when the layout lacks it.
-    eng::Node* findBox(const char* name) const;
-    eng::Node* findIn(eng::Node* box, const char* name) const;
-
     void onAgree(eng::Node* box, eng::Node* permission);
     void onOk(eng::Node* permission, eng::Node* toggleOff);
 

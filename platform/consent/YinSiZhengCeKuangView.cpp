@@ -71,11 +71,8 @@ void YinSiZhengCeKuangView::onRun() {
 }
 
 float YinSiZhengCeKuangView::topInset() {
-    const eng::Window& window = eng::Engine::getInstance().getWindow();
-    const eng::Rect& safe = window.getSafeArea();
-    const float inset = window.getSize().height - safe.size.height - safe.origin.y;
     // A safe area reaching past the window's top leaves no strip.
-    return std::max(0.0f, std::trunc(inset));
+    return std::max(0.0f, std::trunc(eng::Engine::getInstance().getWindow().getTopInset()));
 }
 
 void YinSiZhengCeKuangView::addBuJu() {

@@ -4,9 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/base/WeakPtr.h"
+#include "engine/core/Engine.h"
 #include "engine/scene/Sprite.h"
+#include "engine/storage/FileLocator.h"
+#include "engine/testing/EngineHarness.h"
 #include "framework/managers/LumoScreenManager.h"
 #include "framework/views/LumoBaseView.h"
 #include "framework/views/LumoMainLayer.h"
@@ -35,12 +39,7 @@ class BaseViewTest : public ::testing::Test {
         game->launch();
         LumoScreenManager::getInstance()->changeScene(SCENE_MAP, false);
     }
-    size_t effectsOf(const std::string& file) {
-        size_t n = 0;
-        for (const auto& effect : game->audio().getEffects())
-            n += effect.file == file;
-        return n;
-    }
+    size_t effectsOf(const std::string& file) { return game->audio().countEffects(file); }
     std::unique_ptr<GameHarness> game;
 };
 
@@ -140,6 +139,80 @@ TEST_F(BaseViewTest, YingZiIsTheFirstShadowWithTheSameTag) {
     item->setTag(5);
     EXPECT_EQ(LumoBaseView::getYingZi(item), nullptr);
     EXPECT_EQ(LumoBaseView::getYingZi(nullptr), nullptr);
+}
+
+// A screen built on the layout prelude, as the stations build theirs.
+class Prelude : public LumoBaseView {
+  public:
+    void onRun() override {
+        addLayout("canvas.csb", ALIGN_NONE, SCALE_NONE, LayoutRole::Background);
+        addLayout("canvas.csb", ALIGN_NONE, SCALE_NONE);
+    }
+};
+
+TEST_F(BaseViewTest, LayoutPreludeKeepsBothLayoutsInOrderAndMissingNodesLogOncePerPath) {
+    eng::Engine::getInstance().getFileLocator().addSearchPath(VELMORA_SOURCE_DIR
+                                                              "/tests/framework/fixtures");
+    Prelude* view = eng::createView<Prelude>();
+    ASSERT_NE(view->getUIBgNode(), nullptr);
+    ASSERT_NE(view->getUINode(), nullptr);
+    EXPECT_NE(view->getUINode(), view->getUIBgNode());
+    ASSERT_EQ(view->getChildrenCount(), 2u);
+    EXPECT_EQ(view->getChildren()[0], view->getUIBgNode());
+    EXPECT_EQ(view->getLayoutFile(), "canvas.csb");
+
+    game->allowMissingAsset("has no node");
+    eng::Log& log = game->engine().log();
+    auto missingLines = [&log] {
+        int n = 0;
+        for (const eng::Log::Entry& entry : log.getEntries())
+            n += entry.tag == eng::kAssetLogTag &&
+                 entry.text == "canvas.csb has no node nowhere/here";
+        return n;
+    };
+    EXPECT_EQ(view->findUINodeOrNull("nowhere/here"), nullptr);
+    EXPECT_EQ(missingLines(), 0);
+    EXPECT_EQ(view->findUINode("nowhere/here"), nullptr);
+    EXPECT_EQ(view->findUINode("nowhere/here"), nullptr);
+    EXPECT_EQ(missingLines(), 1);
+    EXPECT_EQ(view->findNode(nullptr, "nowhere/here"), nullptr);  // a missing root too
+    EXPECT_EQ(missingLines(), 1);
+    eng::RefPtr<LumoBaseView> keep(view);
+}
+
+TEST_F(BaseViewTest, TimedStepsRunOnTimeAndLeavingCancelsThem) {
+    LumoBaseView* view = eng::createView<LumoBaseView>();
+    LumoMainLayer::getInstance()->addChild(view);
+    std::vector<int> ran;
+    view->runAfter(0.5f, [&ran] { ran.push_back(1); });
+    view->runAfter(1.0f, [&ran] { ran.push_back(2); });
+    view->runAfter(1.0f, [view, &ran] {
+        ran.push_back(3);
+        view->runAfter(0.5f, [&ran] { ran.push_back(4); });  // a chain from a step
+    });
+    game->advance(0.45f);
+    EXPECT_TRUE(ran.empty());
+    game->advance(0.1f);
+    EXPECT_EQ(ran, std::vector<int>({1}));
+    game->advance(0.5f);
+    EXPECT_EQ(ran, std::vector<int>({1, 2, 3}));
+
+    // Off screen without cleanup, as a view parked for later: its steps are gone for good.
+    eng::RefPtr<LumoBaseView> keep(view);
+    view->removeFromParentAndCleanup(false);
+    LumoMainLayer::getInstance()->addChild(view);
+    game->advance(1);
+    EXPECT_EQ(ran, std::vector<int>({1, 2, 3}));
+    // A step asked for after re-entering runs as usual.
+    view->runAfter(0.2f, [&ran] { ran.push_back(5); });
+    game->advance(0.25f);
+    EXPECT_EQ(ran, std::vector<int>({1, 2, 3, 5}));
+}
+
+TEST_F(BaseViewTest, ScreenHooksLetTheHudGoOnByDefault) {
+    eng::RefPtr<LumoBaseView> view(eng::createView<LumoBaseView>());
+    EXPECT_TRUE(view->onNextPressed());
+    view->onSceneLeaving();  // does nothing
 }
 
 }  // namespace

@@ -59,12 +59,7 @@ TEST_F(ButtonLayerTest, NextSparklesAndChimesOncePerChangeToShown) {
             n += dynamic_cast<eng::ParticleSystem*>(child) != nullptr;
         return n;
     };
-    auto chimes = [&] {
-        size_t n = 0;
-        for (const auto& effect : game->audio().getEffects())
-            n += effect.file == "lingling.mp3";
-        return n;
-    };
+    auto chimes = [&] { return static_cast<size_t>(game->audio().countEffects("lingling.mp3")); };
     hud->setNextVisible(true);
     hud->setNextVisible(true);
     EXPECT_TRUE(hud->getNextButton()->isVisible());

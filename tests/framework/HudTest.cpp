@@ -53,12 +53,7 @@ class HudTest : public ::testing::Test {
         game->tap({340, 500});
         return reached > before;
     }
-    size_t clicks() const {
-        size_t n = 0;
-        for (const auto& effect : game->audio().getEffects())
-            n += effect.file == "click_btn.mp3";
-        return n;
-    }
+    size_t clicks() const { return game->audio().countEffects("click_btn.mp3"); }
     static void expectAt(eng::Node* node, float x, float y, const std::string& what) {
         EXPECT_NEAR(node->getPositionX(), x, 0.01) << what;
         EXPECT_NEAR(node->getPositionY(), y, 0.01) << what;

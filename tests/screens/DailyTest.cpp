@@ -95,7 +95,7 @@ class DailyReward : public ::testing::Test {
         return nullptr;
     }
     std::string barText() {
-        return dynamic_cast<eng::BitmapLabel*>(bar->getTitleChild("num"))->getString();
+        return dynamic_cast<eng::BitmapLabel*>(bar->findUINode("title/num"))->getString();
     }
 
     std::unique_ptr<GameHarness> game;

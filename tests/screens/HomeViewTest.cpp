@@ -55,12 +55,7 @@ class HomeViewTest : public ::testing::Test {
                 return view;
         return nullptr;
     }
-    size_t allClicks() const {
-        size_t n = 0;
-        for (const auto& effect : game->audio().getEffects())
-            n += effect.file == "click_btn.mp3";
-        return n;
-    }
+    size_t allClicks() const { return game->audio().countEffects("click_btn.mp3"); }
     // Since the screen was opened.
     size_t clicks() const { return allClicks() - clicksBefore; }
     CURRENTSCENE scene() const { return LumoScreenManager::getInstance()->getCurrentScene(); }

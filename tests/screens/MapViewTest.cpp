@@ -51,12 +51,7 @@ class MapViewTest : public ::testing::Test {
         return ui()->convertToWorldSpace(mapPoint);
     }
     CURRENTSCENE scene() const { return LumoScreenManager::getInstance()->getCurrentScene(); }
-    size_t allClicks() const {
-        size_t n = 0;
-        for (const auto& effect : game->audio().getEffects())
-            n += effect.file == "click_btn.mp3";
-        return n;
-    }
+    size_t allClicks() const { return game->audio().countEffects("click_btn.mp3"); }
     // Since the screen was opened.
     size_t clicks() const { return allClicks() - clicksBefore; }
     void expectFlagAt(const eng::Vec2& point, const char* when) const {

@@ -64,7 +64,7 @@ class ProgressOnMap : public ::testing::Test {
     }
     std::string barText(MapView* map) {
         auto* bar = childOf<AchievementTitleView>(map);
-        auto* num = bar ? dynamic_cast<eng::BitmapLabel*>(bar->getTitleChild("num")) : nullptr;
+        auto* num = bar ? dynamic_cast<eng::BitmapLabel*>(bar->findUINode("title/num")) : nullptr;
         return num ? num->getString() : "";
     }
 

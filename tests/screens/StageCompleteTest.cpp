@@ -1,5 +1,5 @@
-// The stage-complete pop-up as a station opens it: it takes every touch for 3 s, awards its
-// points 0.2 s in, shrinks its bar away and hands the level-up badge its start point.
+// The stage-complete pop-up as a station opens it (StationEnd): it takes every touch for 3 s,
+// awards its points 0.2 s in, shrinks its bar away and hands the level-up badge its start point.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +14,7 @@
 #include "screens/AchievementOpenView.h"
 #include "screens/AchievementSocreView.h"
 #include "screens/AchievementTitleView.h"
+#include "screens/StationEnd.h"
 #include "tests/support/GameHarness.h"
 
 namespace {
@@ -41,11 +42,11 @@ class StageComplete : public ::testing::Test {
         // Stations sit above the banner strip: the pop-up's bar is not at its layout's place.
         station->setPosition(40, 90);
         LumoMainLayer::getInstance()->addUINode(station);
-        popUp = eng::createView<AchievementSocreView>();
+        StationEnd::show(station, StationEnd::kPoints);
+        for (eng::Node* child : station->getChildren())
+            popUp = popUp ? popUp : dynamic_cast<AchievementSocreView*>(child);
         ASSERT_NE(popUp, nullptr);
-        popUp->addAchievementNum(10);
-        station->addChild(popUp);
-        LumoButtonLayer::getInstance()->setNextVisible(true);
+        ASSERT_TRUE(LumoButtonLayer::getInstance()->getNextButton()->isVisible());
     }
     bool popUpOnScreen() const {
         for (eng::Node* child : station->getChildren())
@@ -98,7 +99,7 @@ TEST_F(StageComplete, PointsAreStoredAt0_2sEvenWhenTheStationIsLeft) {
 TEST_F(StageComplete, BarShrinksAndTheLevelUpBadgeStartsFromItsEndStar) {
     finish(30);
     auto* bar = dynamic_cast<AchievementTitleView*>(popUp->getChildByName("title"));
-    eng::Node* end = bar->getTitleChild("end");
+    eng::Node* end = bar->findUINode("title/end");
     const eng::Vec2 star = end->getParent()->convertToWorldSpace(end->getPosition());
 
     game->advance(2.2f + kFrame);

@@ -98,6 +98,32 @@ TEST_F(NodeTree, ChildrenKeepAdditionOrderWhileZChangesDrawOrder) {
     parent->addChild(Node::create());                    // keep the pool happy
 }
 
+TEST_F(NodeTree, FindByPathWalksDirectChildrenOnly) {
+    RefPtr<Node> root(Node::create());
+    auto named = [](Node* parent, const char* name) {
+        Node* child = Node::create();
+        child->setName(name);
+        parent->addChild(child);
+        return child;
+    };
+    Node* a = named(root.get(), "a");
+    Node* b = named(a, "b");
+    Node* c = named(b, "c");
+    named(root.get(), "b");  // a second "b", not below "a"
+    struct Case {
+        const char* path;
+        Node* expected;
+    };
+    const Case cases[] = {
+        {"a/b/c", c},         {"a/b", b},    {"a", a},
+        {"", root.get()},     {"/a//b/", b}, {"b/c", nullptr},  // the root's own "b" has no "c"
+        {"a/c", nullptr},                                       // never skips a level
+        {"a/b/c/d", nullptr},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(root->findByPath(row.path), row.expected) << row.path;
+}
+
 TEST_F(NodeTree, OpacityAndColourCascadeWhileGettersReturnOwnValues) {
     Node* a = Node::create();
     Node* b = Node::create();

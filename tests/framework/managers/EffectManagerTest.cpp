@@ -63,10 +63,7 @@ TEST_F(EffectManagerTest, SparklesAtTheNodesPlaceOnScreenFromAllThreeFiles) {
         files.insert(sparkle->getFile());
     }
     EXPECT_EQ(files, (std::set<std::string>{"sanhua1.plist", "sanhua2.plist", "sanhua3.plist"}));
-    size_t chimes = 0;
-    for (const eng::RecordingAudio::Effect& effect : game->audio().getEffects())
-        chimes += effect.file == "dress.mp3";
-    EXPECT_EQ(chimes, 30u);
+    EXPECT_EQ(game->audio().countEffects("dress.mp3"), 30);
 }
 
 }  // namespace

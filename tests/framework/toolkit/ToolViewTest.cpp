@@ -17,10 +17,7 @@ namespace toolkit_test {
 namespace {
 
 size_t effectsPlayed(GameHarness& game, const std::string& file) {
-    size_t n = 0;
-    for (const eng::RecordingAudio::Effect& effect : game.audio().getEffects())
-        n += effect.file == file;
-    return n;
+    return game.audio().countEffects(file);
 }
 
 class ToolViewTest : public ToolkitTest {

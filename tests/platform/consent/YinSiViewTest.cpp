@@ -30,10 +30,7 @@ eng::Node* node(const std::string& path) {
 }
 
 size_t playsOf(GameHarness& game, const std::string& file) {
-    size_t n = 0;
-    for (const auto& effect : game.audio().getEffects())
-        n += effect.file == file ? 1 : 0;
-    return n;
+    return game.audio().countEffects(file);
 }
 
 bool viewerOpen(GameHarness& game) {
