@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the host need; a ready machine skips it.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format
+  build-essential cmake ninja-build pkg-config clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libsqlite3-dev rapidjson-dev libpugixml-dev libpixman-1-dev
   libcurl4-openssl-dev libcpp-httplib-dev openjdk-17-jdk-headless libsdl2-dev

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The whole test suite: dependencies, a sanitizer build with warnings as errors, every test case
-# in its own process, and the formatting check.
+# in its own process with leak detection on, the naming rule and the formatting check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=${JOBS:-$(nproc)}
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --preset dev -j "$jobs"
+JOBS=$jobs scripts/tidy.sh
 scripts/format.sh --check

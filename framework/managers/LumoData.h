@@ -16,105 +16,105 @@ class LumoData {
     // Pieces of `text` between occurrences of `separator` (matched whole), empty pieces dropped.
     static std::vector<std::string> getStringVector(std::string text, std::string separator);
 
-    virtual bool getISAPPQUEST() const { return mISAPPQUEST; }
-    virtual void setISAPPQUEST(bool value) { mISAPPQUEST = value; }
-    virtual bool getFirstHome() const { return mFirstHome; }
-    virtual void setFirstHome(bool value) { mFirstHome = value; }
-    virtual int getShiTouNum() const { return mShiTouNum; }
-    virtual void setShiTouNum(int value) { mShiTouNum = value; }
-    virtual int getBeiZiNum() const { return mBeiZiNum; }
-    virtual void setBeiZiNum(int value) { mBeiZiNum = value; }
-    virtual int getShuiGuoNum() const { return mShuiGuoNum; }
-    virtual void setShuiGuoNum(int value) { mShuiGuoNum = value; }
-    virtual int getYuPaoNum() const { return mYuPaoNum; }
-    virtual void setYuPaoNum(int value) { mYuPaoNum = value; }
-    virtual int getBaoYangShuiNum() const { return mBaoYangShuiNum; }
-    virtual void setBaoYangShuiNum(int value) { mBaoYangShuiNum = value; }
-    virtual int getMeiMao() const { return mMeiMao; }
-    virtual void setMeiMao(int value) { mMeiMao = value; }
-    virtual int getYanYing() const { return mYanYing; }
-    virtual void setYanYing(int value) { mYanYing = value; }
-    virtual int getYanXian() const { return mYanXian; }
-    virtual void setYanXian(int value) { mYanXian = value; }
-    virtual int getJieMao() const { return mJieMao; }
-    virtual void setJieMao(int value) { mJieMao = value; }
-    virtual int getSaiHong() const { return mSaiHong; }
-    virtual void setSaiHong(int value) { mSaiHong = value; }
-    virtual int getKouHong() const { return mKouHong; }
-    virtual void setKouHong(int value) { mKouHong = value; }
-    virtual int getDressYanJing() const { return mDressYanJing; }
-    virtual void setDressYanJing(int value) { mDressYanJing = value; }
-    virtual int getDressYanShi() const { return mDressYanShi; }
-    virtual void setDressYanShi(int value) { mDressYanShi = value; }
-    virtual int getDressTouFa() const { return mDressTouFa; }
-    virtual void setDressTouFa(int value) { mDressTouFa = value; }
-    virtual int getDressTouShi() const { return mDressTouShi; }
-    virtual void setDressTouShi(int value) { mDressTouShi = value; }
-    virtual int getDressErHuan() const { return mDressErHuan; }
-    virtual void setDressErHuan(int value) { mDressErHuan = value; }
-    virtual int getDressXiangLian() const { return mDressXiangLian; }
-    virtual void setDressXiangLian(int value) { mDressXiangLian = value; }
-    virtual int getDressLianYiQun() const { return mDressLianYiQun; }
-    virtual void setDressLianYiQun(int value) { mDressLianYiQun = value; }
-    virtual int getDressXieZi() const { return mDressXieZi; }
-    virtual void setDressXieZi(int value) { mDressXieZi = value; }
-    virtual int getDressWaZi() const { return mDressWaZi; }
-    virtual void setDressWaZi(int value) { mDressWaZi = value; }
-    virtual int getDressShouChi() const { return mDressShouChi; }
-    virtual void setDressShouChi(int value) { mDressShouChi = value; }
-    virtual int getMapID() const { return mMapID; }
-    virtual void setMapID(int value) { mMapID = value; }
+    virtual bool getISAPPQUEST() const { return isAppQuest_; }
+    virtual void setISAPPQUEST(bool value) { isAppQuest_ = value; }
+    virtual bool getFirstHome() const { return firstHome_; }
+    virtual void setFirstHome(bool value) { firstHome_ = value; }
+    virtual int getShiTouNum() const { return shiTouNum_; }
+    virtual void setShiTouNum(int value) { shiTouNum_ = value; }
+    virtual int getBeiZiNum() const { return beiZiNum_; }
+    virtual void setBeiZiNum(int value) { beiZiNum_ = value; }
+    virtual int getShuiGuoNum() const { return shuiGuoNum_; }
+    virtual void setShuiGuoNum(int value) { shuiGuoNum_ = value; }
+    virtual int getYuPaoNum() const { return yuPaoNum_; }
+    virtual void setYuPaoNum(int value) { yuPaoNum_ = value; }
+    virtual int getBaoYangShuiNum() const { return baoYangShuiNum_; }
+    virtual void setBaoYangShuiNum(int value) { baoYangShuiNum_ = value; }
+    virtual int getMeiMao() const { return meiMao_; }
+    virtual void setMeiMao(int value) { meiMao_ = value; }
+    virtual int getYanYing() const { return yanYing_; }
+    virtual void setYanYing(int value) { yanYing_ = value; }
+    virtual int getYanXian() const { return yanXian_; }
+    virtual void setYanXian(int value) { yanXian_ = value; }
+    virtual int getJieMao() const { return jieMao_; }
+    virtual void setJieMao(int value) { jieMao_ = value; }
+    virtual int getSaiHong() const { return saiHong_; }
+    virtual void setSaiHong(int value) { saiHong_ = value; }
+    virtual int getKouHong() const { return kouHong_; }
+    virtual void setKouHong(int value) { kouHong_ = value; }
+    virtual int getDressYanJing() const { return dressYanJing_; }
+    virtual void setDressYanJing(int value) { dressYanJing_ = value; }
+    virtual int getDressYanShi() const { return dressYanShi_; }
+    virtual void setDressYanShi(int value) { dressYanShi_ = value; }
+    virtual int getDressTouFa() const { return dressTouFa_; }
+    virtual void setDressTouFa(int value) { dressTouFa_ = value; }
+    virtual int getDressTouShi() const { return dressTouShi_; }
+    virtual void setDressTouShi(int value) { dressTouShi_ = value; }
+    virtual int getDressErHuan() const { return dressErHuan_; }
+    virtual void setDressErHuan(int value) { dressErHuan_ = value; }
+    virtual int getDressXiangLian() const { return dressXiangLian_; }
+    virtual void setDressXiangLian(int value) { dressXiangLian_ = value; }
+    virtual int getDressLianYiQun() const { return dressLianYiQun_; }
+    virtual void setDressLianYiQun(int value) { dressLianYiQun_ = value; }
+    virtual int getDressXieZi() const { return dressXieZi_; }
+    virtual void setDressXieZi(int value) { dressXieZi_ = value; }
+    virtual int getDressWaZi() const { return dressWaZi_; }
+    virtual void setDressWaZi(int value) { dressWaZi_ = value; }
+    virtual int getDressShouChi() const { return dressShouChi_; }
+    virtual void setDressShouChi(int value) { dressShouChi_ = value; }
+    virtual int getMapID() const { return mapID_; }
+    virtual void setMapID(int value) { mapID_ = value; }
     // The captured face picture (a render target). Only the pointer is held: the face
     // capture keeps the one reference while it is not null.
-    virtual eng::RenderTarget* getSaveFace() const { return mSaveFace; }
-    virtual void setSaveFace(eng::RenderTarget* value) { mSaveFace = value; }
-    virtual bool getBannerVisible() const { return mBannerVisible; }
-    virtual void setBannerVisible(bool value) { mBannerVisible = value; }
-    virtual bool getBannerSuccess() const { return mBannerSuccess; }
-    virtual void setBannerSuccess(bool value) { mBannerSuccess = value; }
-    virtual bool getBannerClose() const { return mBannerClose; }
-    virtual void setBannerClose(bool value) { mBannerClose = value; }
-    virtual bool getInterstitialSuccess() const { return mInterstitialSuccess; }
-    virtual void setInterstitialSuccess(bool value) { mInterstitialSuccess = value; }
+    virtual eng::RenderTarget* getSaveFace() const { return saveFace_; }
+    virtual void setSaveFace(eng::RenderTarget* value) { saveFace_ = value; }
+    virtual bool getBannerVisible() const { return bannerVisible_; }
+    virtual void setBannerVisible(bool value) { bannerVisible_ = value; }
+    virtual bool getBannerSuccess() const { return bannerSuccess_; }
+    virtual void setBannerSuccess(bool value) { bannerSuccess_ = value; }
+    virtual bool getBannerClose() const { return bannerClose_; }
+    virtual void setBannerClose(bool value) { bannerClose_ = value; }
+    virtual bool getInterstitialSuccess() const { return interstitialSuccess_; }
+    virtual void setInterstitialSuccess(bool value) { interstitialSuccess_ = value; }
     // A copy of the installed-app list, and its replacement.
-    virtual std::vector<std::string> getAppList() const { return mAppList; }
-    virtual void setAppList(const std::vector<std::string>& value) { mAppList = value; }
-    virtual bool getIsATInterstitialSuccess() const { return mIsATInterstitialSuccess; }
-    virtual void setIsATInterstitialSuccess(bool value) { mIsATInterstitialSuccess = value; }
+    virtual std::vector<std::string> getAppList() const { return appList_; }
+    virtual void setAppList(const std::vector<std::string>& value) { appList_ = value; }
+    virtual bool getIsATInterstitialSuccess() const { return isATInterstitialSuccess_; }
+    virtual void setIsATInterstitialSuccess(bool value) { isATInterstitialSuccess_ = value; }
 
   private:
     LumoData() = default;
     ~LumoData() = default;
 
-    bool mISAPPQUEST = false;
-    bool mFirstHome = false;
-    int mShiTouNum = 0;
-    int mBeiZiNum = 0;
-    int mShuiGuoNum = 0;
-    int mYuPaoNum = 0;
-    int mBaoYangShuiNum = 0;
-    int mMeiMao = 1;
-    int mYanYing = 1;
-    int mYanXian = 1;
-    int mJieMao = 1;
-    int mSaiHong = 1;
-    int mKouHong = 1;
-    int mDressYanJing = 1;
-    int mDressYanShi = 0;
-    int mDressTouFa = 1;
-    int mDressTouShi = 0;
-    int mDressErHuan = 0;
-    int mDressXiangLian = 0;
-    int mDressLianYiQun = 6;
-    int mDressXieZi = 1;
-    int mDressWaZi = 0;
-    int mDressShouChi = 0;
-    int mMapID = 1;
-    eng::RenderTarget* mSaveFace = nullptr;
-    bool mBannerVisible = false;
-    bool mBannerSuccess = false;
-    bool mBannerClose = false;
-    bool mInterstitialSuccess = false;
-    std::vector<std::string> mAppList;
-    bool mIsATInterstitialSuccess = false;
+    bool isAppQuest_ = false;
+    bool firstHome_ = false;
+    int shiTouNum_ = 0;
+    int beiZiNum_ = 0;
+    int shuiGuoNum_ = 0;
+    int yuPaoNum_ = 0;
+    int baoYangShuiNum_ = 0;
+    int meiMao_ = 1;
+    int yanYing_ = 1;
+    int yanXian_ = 1;
+    int jieMao_ = 1;
+    int saiHong_ = 1;
+    int kouHong_ = 1;
+    int dressYanJing_ = 1;
+    int dressYanShi_ = 0;
+    int dressTouFa_ = 1;
+    int dressTouShi_ = 0;
+    int dressErHuan_ = 0;
+    int dressXiangLian_ = 0;
+    int dressLianYiQun_ = 6;
+    int dressXieZi_ = 1;
+    int dressWaZi_ = 0;
+    int dressShouChi_ = 0;
+    int mapID_ = 1;
+    eng::RenderTarget* saveFace_ = nullptr;
+    bool bannerVisible_ = false;
+    bool bannerSuccess_ = false;
+    bool bannerClose_ = false;
+    bool interstitialSuccess_ = false;
+    std::vector<std::string> appList_;
+    bool isATInterstitialSuccess_ = false;
 };

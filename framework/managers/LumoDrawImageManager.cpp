@@ -34,15 +34,15 @@ eng::Image* LumoDrawImageManager::findOrDecode(std::vector<std::unique_ptr<DrawI
 }
 
 eng::Image* LumoDrawImageManager::getInitCacheImage(const std::string& file) {
-    return findOrDecode(InitCache, file);
+    return findOrDecode(initCache_, file);
 }
 
 eng::Image* LumoDrawImageManager::getDrawCacheImage(const std::string& file) {
-    return findOrDecode(DrawCache, file);
+    return findOrDecode(drawCache_, file);
 }
 
 void LumoDrawImageManager::reloadInitCacheImage(const std::string& file) {
-    for (const std::unique_ptr<DrawImageIcon>& icon : InitCache) {
+    for (const std::unique_ptr<DrawImageIcon>& icon : initCache_) {
         if (icon->name == file)
             icon->image = decodeImage(file);
     }

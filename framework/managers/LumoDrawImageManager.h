@@ -39,20 +39,20 @@ class LumoDrawImageManager {
   public:
     virtual ~LumoDrawImageManager() = default;
 
-    virtual eng::Image* getInitImage() const { return InitImage; }
-    virtual void setInitImage(eng::Image* image) { InitImage = image; }
-    virtual eng::Image* getDrawImage() const { return DrawImage; }
-    virtual void setDrawImage(eng::Image* image) { DrawImage = image; }
-    virtual bool getIsAuto() const { return IsAuto; }
-    virtual void setIsAuto(bool automatic) { IsAuto = automatic; }
-    virtual int getRadius() const { return Radius; }
-    virtual void setRadius(int radius) { Radius = radius; }
-    virtual DRAWTYPE getDrawType() const { return DrawType; }
-    virtual void setDrawType(DRAWTYPE type) { DrawType = type; }
-    virtual int getDrawLockNum() const { return DrawLockNum; }
-    virtual void setDrawLockNum(int count) { DrawLockNum = count; }
+    virtual eng::Image* getInitImage() const { return initImage_; }
+    virtual void setInitImage(eng::Image* image) { initImage_ = image; }
+    virtual eng::Image* getDrawImage() const { return drawImage_; }
+    virtual void setDrawImage(eng::Image* image) { drawImage_ = image; }
+    virtual bool getIsAuto() const { return isAuto_; }
+    virtual void setIsAuto(bool automatic) { isAuto_ = automatic; }
+    virtual int getRadius() const { return radius_; }
+    virtual void setRadius(int radius) { radius_ = radius; }
+    virtual DRAWTYPE getDrawType() const { return drawType_; }
+    virtual void setDrawType(DRAWTYPE type) { drawType_ = type; }
+    virtual int getDrawLockNum() const { return drawLockNum_; }
+    virtual void setDrawLockNum(int count) { drawLockNum_ = count; }
 
-    const std::vector<DrawRect>& getDrawRects() const { return DrawRects; }
+    const std::vector<DrawRect>& getDrawRects() const { return drawRects_; }
 
   protected:
     // The cached picture of `file`, decoded on a miss (empty when it cannot be read).
@@ -71,17 +71,17 @@ class LumoDrawImageManager {
     template <class ApplyRun>
     void forEachStampRun(ApplyRun apply);
 
-    std::vector<DrawRect> DrawRects;
-    std::vector<std::unique_ptr<DrawImageIcon>> InitCache;
-    std::vector<std::unique_ptr<DrawImageIcon>> DrawCache;
-    bool IsChanged = false;
-    eng::Image* InitImage = nullptr;
-    eng::Image* DrawImage = nullptr;
-    bool IsAuto = false;
-    int Radius = 0;
-    DRAWTYPE DrawType = DRAW_COPY;
-    int DrawLockNum = 0;
-    eng::Vec2 LastPoint;
+    std::vector<DrawRect> drawRects_;
+    std::vector<std::unique_ptr<DrawImageIcon>> initCache_;
+    std::vector<std::unique_ptr<DrawImageIcon>> drawCache_;
+    bool isChanged_ = false;
+    eng::Image* initImage_ = nullptr;
+    eng::Image* drawImage_ = nullptr;
+    bool isAuto_ = false;
+    int radius_ = 0;
+    DRAWTYPE drawType_ = DRAW_COPY;
+    int drawLockNum_ = 0;
+    eng::Vec2 lastPoint_;
 
   private:
     static eng::Image* findOrDecode(std::vector<std::unique_ptr<DrawImageIcon>>& cache,
@@ -90,7 +90,7 @@ class LumoDrawImageManager {
 
 template <class ApplyRun>
 void LumoDrawImageManager::forEachStampRun(ApplyRun apply) {
-    IsChanged = false;
+    isChanged_ = false;
     eng::Image* base = getInitImage();
     eng::Image* brush = getDrawImage();
     if (!base || !brush || base->empty() || brush->width != base->width ||
@@ -102,7 +102,7 @@ void LumoDrawImageManager::forEachStampRun(ApplyRun apply) {
     const int64_t r2 = r * r;
     uint8_t* basePixels = base->pixels.data();
     const uint8_t* brushPixels = brush->pixels.data();
-    for (const DrawRect& stamp : DrawRects) {
+    for (const DrawRect& stamp : drawRects_) {
         // Columns 0 .. width - 1; rows 1 .. height, row y being picture row (height - y), so
         // row 0 falls outside the picture.
         const int x0 = stamp.left < 0 ? 0 : stamp.left;
@@ -130,7 +130,7 @@ void LumoDrawImageManager::forEachStampRun(ApplyRun apply) {
                 continue;
             const size_t at = (static_cast<size_t>(height - y) * width + from) * 4;
             apply(basePixels + at, brushPixels + at, to - from + 1, stamp, from, y);
-            IsChanged = true;
+            isChanged_ = true;
         }
     }
 }

@@ -23,7 +23,7 @@ LumoDrawManager* LumoDrawManager::getInstance() {
 }
 
 void LumoDrawManager::onDrawBegan(const eng::Vec2& point) {
-    LastPoint = point;
+    lastPoint_ = point;
     brushFaultLogged_ = false;
 }
 
@@ -54,19 +54,19 @@ void LumoDrawManager::onDrawImage(eng::Sprite* sprite, const eng::Vec2& point,
         brushFaultLogged_ = true;
     }
 
-    DrawRects.clear();
+    drawRects_.clear();
     if (brushFits && sprite->hasInvertibleWorldTransform()) {
-        const eng::Vec2 a = sprite->convertToNodeSpace(LastPoint);
+        const eng::Vec2 a = sprite->convertToNodeSpace(lastPoint_);
         const eng::Vec2 b = sprite->convertToNodeSpace(point);
         collectDrawRects(a, b, base->width, base->height);
     }
-    LastPoint = point;
+    lastPoint_ = point;
     applyDrawType();
-    DrawRects.clear();
+    drawRects_.clear();
 
     const int before = getDrawLockNum();
     setDrawLockNum(before + 1);
-    if (before >= 2 && IsChanged) {
+    if (before >= 2 && isChanged_) {
         setDrawLockNum(0);
         if (eng::Texture* texture = eng::Texture::createWithImage(*base))
             sprite->setTexture(texture);
@@ -85,7 +85,7 @@ void LumoDrawManager::applyDrawType() {
             drawClearData();
             break;
         default:
-            IsChanged = false;
+            isChanged_ = false;
             break;
     }
 }
@@ -94,8 +94,8 @@ void LumoDrawManager::collectDrawRects(const eng::Vec2& a, const eng::Vec2& b, i
                                        int height) {
     const int r = getRadius();
     const int e = getDrawType() == DRAW_COPY ? kCopyStripHalfWidth : 0;
-    DrawRects.push_back({truncate(b.x - r), truncate(b.x + r), truncate(b.y - r), truncate(b.y + r),
-                         truncate(b.x), truncate(b.y), true});
+    drawRects_.push_back({truncate(b.x - r), truncate(b.x + r), truncate(b.y - r),
+                          truncate(b.y + r), truncate(b.x), truncate(b.y), true});
     if (!getIsAuto())
         return;
 
@@ -122,8 +122,8 @@ void LumoDrawManager::collectDrawRects(const eng::Vec2& a, const eng::Vec2& b, i
             const float kk = static_cast<float>(step * k);
             const float px = a.x + kk;
             const float py = a.y + slope * kk;
-            DrawRects.push_back({truncate(px - e), truncate(px + e), truncate(py - r),
-                                 truncate(py + r), truncate(px), truncate(py), false});
+            drawRects_.push_back({truncate(px - e), truncate(px + e), truncate(py - r),
+                                  truncate(py + r), truncate(px), truncate(py), false});
         }
     } else {
         const int step = dy > 0 ? 1 : -1;
@@ -134,8 +134,8 @@ void LumoDrawManager::collectDrawRects(const eng::Vec2& a, const eng::Vec2& b, i
             const float along = (k == 0 || dx == 0) ? 0.0f : kk / (dy / dx);
             const float px = a.x + along;
             const float py = a.y + kk;
-            DrawRects.push_back({truncate(px - r), truncate(px + r), truncate(py - e),
-                                 truncate(py + e), truncate(px), truncate(py), false});
+            drawRects_.push_back({truncate(px - r), truncate(px + r), truncate(py - e),
+                                  truncate(py + e), truncate(px), truncate(py), false});
         }
     }
 }

@@ -28,10 +28,10 @@ class LumoDropView : public LumoBaseView {
 
     virtual void onDropEndCallBack(eng::Touch* touch);
     // Weak handles: both read null once their node is gone.
-    virtual eng::Node* getDropNode() const { return DropNode.get(); }
-    virtual void setDropNode(eng::Node* node) { DropNode = node; }
-    virtual eng::Sprite* getDropingView() const { return DropingView.get(); }
-    virtual void setDropingView(eng::Sprite* view) { DropingView = view; }
+    virtual eng::Node* getDropNode() const { return dropNode_.get(); }
+    virtual void setDropNode(eng::Node* node) { dropNode_ = node; }
+    virtual eng::Sprite* getDropingView() const { return dropingView_.get(); }
+    virtual void setDropingView(eng::Sprite* view) { dropingView_ = view; }
 
     // Starts a drag at the touch: `file` is the copy's picture, empty for a copy of the drop
     // node's own picture and its direct children. The streak flag is accepted for the callers'
@@ -49,8 +49,8 @@ class LumoDropView : public LumoBaseView {
     // Shadows of `item`: its siblings named "yingzi" with its tag.
     static std::vector<eng::Node*> getShadows(eng::Node* item);
 
-    eng::WeakPtr<eng::Node> DropNode;
-    eng::WeakPtr<eng::Sprite> DropingView;
+    eng::WeakPtr<eng::Node> dropNode_;
+    eng::WeakPtr<eng::Sprite> dropingView_;
 
   private:
     static void applyVisible(eng::Node* node, DROP_NODE_VISIBLE visible);

@@ -14,16 +14,16 @@ class LumoListIconView : public LumoBaseView {
 
     // Chosen by a tap or by a drop; the stations' icons decide what that does.
     virtual void onClick() {}
-    virtual int getIconNum() const { return IconNum; }
-    virtual void setIconNum(int number) { IconNum = number; }
-    virtual int getIconStyle() const { return IconStyle; }
-    virtual void setIconStyle(int style) { IconStyle = style; }
-    virtual eng::Node* getListView() const { return ListView.get(); }
-    virtual void setListView(eng::Node* list) { ListView = list; }
-    virtual const std::string& getFileName() const { return FileName; }
-    virtual void setFileName(const std::string& file) { FileName = file; }
-    virtual const std::string& getIconName() const { return IconName; }
-    virtual void setIconName(const std::string& name) { IconName = name; }
+    virtual int getIconNum() const { return iconNum_; }
+    virtual void setIconNum(int number) { iconNum_ = number; }
+    virtual int getIconStyle() const { return iconStyle_; }
+    virtual void setIconStyle(int style) { iconStyle_ = style; }
+    virtual eng::Node* getListView() const { return listView_.get(); }
+    virtual void setListView(eng::Node* list) { listView_ = list; }
+    virtual const std::string& getFileName() const { return fileName_; }
+    virtual void setFileName(const std::string& file) { fileName_ = file; }
+    virtual const std::string& getIconName() const { return iconName_; }
+    virtual void setIconName(const std::string& name) { iconName_ = name; }
 
     // Shows the picture as the icon: inside an existing child "icon", or as that child, the
     // icon then being 1.28 times the picture's size.
@@ -31,9 +31,9 @@ class LumoListIconView : public LumoBaseView {
     void onClickEffect(bool selected);
 
   protected:
-    int IconNum = 0;
-    int IconStyle = 0;
-    eng::WeakPtr<eng::Node> ListView;
-    std::string FileName;
-    std::string IconName;
+    int iconNum_ = 0;
+    int iconStyle_ = 0;
+    eng::WeakPtr<eng::Node> listView_;
+    std::string fileName_;
+    std::string iconName_;
 };

@@ -12,7 +12,7 @@
 #include "framework/toolkit/LumoListIconView.h"
 
 LumoListView::~LumoListView() {
-    if (eng::CellList* table = TableView.get()) {
+    if (eng::CellList* table = tableView_.get()) {
         table->setDataSource(nullptr);
         table->setDelegate(nullptr);
     }
@@ -21,7 +21,7 @@ LumoListView::~LumoListView() {
 
 void LumoListView::releaseIcons() {
     std::vector<LumoListIconView*> icons;
-    icons.swap(Icons);
+    icons.swap(icons_);
     for (LumoListIconView* icon : icons)
         icon->release();
 }
@@ -40,33 +40,33 @@ void LumoListView::onEnter() {
     eng::TouchListener* listener = createTouchListener();
     listener_.registerWithPriority(listener, kTouchPriority);
     if (eng::Node* ui = getUINode())
-        PanelPosition = ui->getPosition();
+        panelPosition_ = ui->getPosition();
     // No base listener and no tick: the list's own listener is all it needs.
     eng::Node::onEnter();
 }
 
 void LumoListView::onExit() {
     listener_.unregister();
-    Dragging = false;
-    PressedIcon.reset();
+    dragging_ = false;
+    pressedIcon_.reset();
     LumoDropView::onExit();
 }
 
 void LumoListView::addIconView(const std::vector<LumoListIconView*>& icons,
                                LIST_DIRECTION direction) {
-    if (eng::CellList* old = TableView.get()) {
+    if (eng::CellList* old = tableView_.get()) {
         old->setDataSource(nullptr);
         old->setDelegate(nullptr);
         old->removeFromParent();
     }
-    TableView.reset();
-    PressedIcon.reset();
+    tableView_.reset();
+    pressedIcon_.reset();
     releaseIcons();
     for (LumoListIconView* icon : icons) {
         if (icon)
-            Icons.push_back(icon);
+            icons_.push_back(icon);
     }
-    Direction = direction;
+    direction_ = direction;
 
     eng::Node* quyu = getQuYu();
     if (!quyu) {
@@ -87,23 +87,23 @@ void LumoListView::addIconView(const std::vector<LumoListIconView*>& icons,
         quyu->setScale(1 / scale);
         table->setScale(scale);
     }
-    TableView = table;
+    tableView_ = table;
 }
 
 size_t LumoListView::numberOfCells(eng::CellList* /*list*/) {
-    return Icons.size();
+    return icons_.size();
 }
 
 eng::Size LumoListView::cellSize(eng::CellList* /*list*/, size_t index) {
-    if (index >= Icons.size())
+    if (index >= icons_.size())
         return eng::Size();
-    const eng::Size& icon = Icons[index]->getContentSize();
+    const eng::Size& icon = icons_[index]->getContentSize();
     // While the table is being made it is not ours yet: the icon's own size.
-    if (!TableView.get())
+    if (!tableView_.get())
         return icon;
     eng::Node* quyu = getQuYu();
     const eng::Size area = quyu ? quyu->getContentSize() : eng::Size();
-    if (Direction == LIST_VERTICAL)
+    if (direction_ == LIST_VERTICAL)
         return eng::Size(area.width, std::max(icon.height, kMinCellExtent));
     return eng::Size(std::max(icon.width, kMinCellExtent), area.height);
 }
@@ -111,12 +111,12 @@ eng::Size LumoListView::cellSize(eng::CellList* /*list*/, size_t index) {
 eng::Cell* LumoListView::cellAt(eng::CellList* list, size_t index) {
     if (eng::Cell* shown = list->cellShownAt(index))
         return shown;
-    if (index >= Icons.size())
+    if (index >= icons_.size())
         return nullptr;
     const eng::Size size = cellSize(list, index);
     eng::Cell* cell = eng::Cell::create();
     cell->setContentSize(size);
-    LumoListIconView* icon = Icons[index];
+    LumoListIconView* icon = icons_[index];
     eng::RefPtr<LumoListIconView> keep(icon);
     if (icon->getParent())
         icon->removeFromParentAndCleanup(false);
@@ -126,39 +126,39 @@ eng::Cell* LumoListView::cellAt(eng::CellList* list, size_t index) {
 }
 
 void LumoListView::cellTouched(eng::CellList* /*list*/, eng::Cell* cell) {
-    if (!cell || cell->getIndex() >= Icons.size())
+    if (!cell || cell->getIndex() >= icons_.size())
         return;
     eng::RefPtr<LumoListView> keepList(this);
-    std::vector<eng::RefPtr<LumoListIconView>> icons(Icons.begin(), Icons.end());
-    LumoListIconView* tapped = Icons[cell->getIndex()];
+    std::vector<eng::RefPtr<LumoListIconView>> icons(icons_.begin(), icons_.end());
+    LumoListIconView* tapped = icons_[cell->getIndex()];
     tapped->onClick();
     for (const eng::RefPtr<LumoListIconView>& icon : icons)
         icon->onClickEffect(icon.get() == tapped);
 }
 
 bool LumoListView::onTouchBegan(eng::Touch* touch, eng::Event* event) {
-    eng::CellList* table = TableView.get();
+    eng::CellList* table = tableView_.get();
     if (!table || !table->onTouchBegan(touch, event))
         return false;
-    StartPoint = touch->getLocation();
-    PressedIcon.reset();
+    startPoint_ = touch->getLocation();
+    pressedIcon_.reset();
     if (eng::Cell* cell = table->getTouchedCell()) {
-        if (cell->getIndex() < Icons.size())
-            PressedIcon = Icons[cell->getIndex()];
+        if (cell->getIndex() < icons_.size())
+            pressedIcon_ = icons_[cell->getIndex()];
     }
     return true;
 }
 
 void LumoListView::onTouchMoved(eng::Touch* touch, eng::Event* event) {
-    if (Dragging) {
+    if (dragging_) {
         onDropListMoved(touch);
         return;
     }
-    eng::CellList* table = TableView.get();
-    LumoListIconView* pressed = PressedIcon.get();
+    eng::CellList* table = tableView_.get();
+    LumoListIconView* pressed = pressedIcon_.get();
     const eng::Vec2 at = touch->getLocation();
-    const float across = Direction == LIST_VERTICAL ? std::fabs(at.x - StartPoint.x)
-                                                    : std::fabs(at.y - StartPoint.y);
+    const float across = direction_ == LIST_VERTICAL ? std::fabs(at.x - startPoint_.x)
+                                                     : std::fabs(at.y - startPoint_.y);
     const float scale = getUINode() ? getUINode()->getScale() : 1;
     if (getIsDroped() && pressed && pressed->getIconNum() >= 0 &&
         across > kDragOutDistance * scale) {
@@ -166,7 +166,7 @@ void LumoListView::onTouchMoved(eng::Touch* touch, eng::Event* event) {
             table->forgetTouchedCell();
             table->onTouchEnded(touch, event);
         }
-        Dragging = true;
+        dragging_ = true;
         onDropListBegan(touch);
         return;
     }
@@ -183,13 +183,13 @@ void LumoListView::onTouchCancelled(eng::Touch* touch, eng::Event* event) {
 }
 
 void LumoListView::endTouch(eng::Touch* touch, eng::Event* event, bool cancelled) {
-    if (Dragging) {
-        Dragging = false;
+    if (dragging_) {
+        dragging_ = false;
         onDropListEnded(touch);
         return;
     }
-    PressedIcon.reset();
-    eng::CellList* table = TableView.get();
+    pressedIcon_.reset();
+    eng::CellList* table = tableView_.get();
     if (!table)
         return;
     if (cancelled)
@@ -199,7 +199,7 @@ void LumoListView::endTouch(eng::Touch* touch, eng::Event* event, bool cancelled
 }
 
 void LumoListView::onDropListBegan(eng::Touch* touch) {
-    LumoListIconView* icon = PressedIcon.get();
+    LumoListIconView* icon = pressedIcon_.get();
     if (!icon)
         return;
     setDropNode(icon);
@@ -212,8 +212,8 @@ void LumoListView::onDropListMoved(eng::Touch* touch) {
 
 void LumoListView::onDropListEnded(eng::Touch* touch) {
     eng::RefPtr<LumoListView> keepList(this);
-    eng::RefPtr<LumoListIconView> pressed(PressedIcon.get());
-    std::vector<eng::RefPtr<LumoListIconView>> icons(Icons.begin(), Icons.end());
+    eng::RefPtr<LumoListIconView> pressed(pressedIcon_.get());
+    std::vector<eng::RefPtr<LumoListIconView>> icons(icons_.begin(), icons_.end());
     for (const eng::RefPtr<LumoListIconView>& icon : icons)
         icon->onClickEffect(icon.get() == pressed.get());
     // The copy stays where it was dropped, unseen, so the chosen icon can still read its place.
@@ -225,7 +225,7 @@ void LumoListView::onDropListEnded(eng::Touch* touch) {
 }
 
 void LumoListView::onRunEndSlideStart() {
-    eng::CellList* table = TableView.get();
+    eng::CellList* table = tableView_.get();
     if (!table)
         return;
     table->reloadData();
@@ -235,22 +235,22 @@ void LumoListView::onRunEndSlideStart() {
 
 void LumoListView::onListVisible(bool visible) {
     eng::Node* ui = getUINode();
-    if (!TableView.get() || !ui)
+    if (!tableView_.get() || !ui)
         return;
     eng::Node* bg = getPanelBg();
     const eng::Size panel = bg ? bg->getContentSize() : eng::Size();
-    const bool column = Direction == LIST_VERTICAL;
+    const bool column = direction_ == LIST_VERTICAL;
     const eng::Vec2 hidden =
-        column ? eng::Vec2(PanelPosition.x + panel.width * ui->getScaleX(), PanelPosition.y)
-               : eng::Vec2(PanelPosition.x, PanelPosition.y + panel.height * ui->getScaleY());
+        column ? eng::Vec2(panelPosition_.x + panel.width * ui->getScaleX(), panelPosition_.y)
+               : eng::Vec2(panelPosition_.x, panelPosition_.y + panel.height * ui->getScaleY());
     ui->stopAllActions();
     if (visible) {
         setVisible(true);
-        if (!Placed) {
+        if (!placed_) {
             ui->setPosition(hidden);
-            Placed = true;
+            placed_ = true;
         }
-        ui->runAction(eng::MoveTo::create(kSlideDuration, PanelPosition));
+        ui->runAction(eng::MoveTo::create(kSlideDuration, panelPosition_));
         return;
     }
     const eng::Vec2 out = column ? hidden + eng::Vec2(680, 0) : hidden;

@@ -33,8 +33,8 @@ class LumoListView : public LumoDropView,
     virtual void onDropListBegan(eng::Touch* touch);
     virtual void onDropListMoved(eng::Touch* touch);
     virtual void onDropListEnded(eng::Touch* touch);
-    virtual bool getIsDroped() const { return IsDroped; }
-    virtual void setIsDroped(bool droped) { IsDroped = droped; }
+    virtual bool getIsDroped() const { return isDroped_; }
+    virtual void setIsDroped(bool droped) { isDroped_ = droped; }
 
     // Takes over one reference of each icon (the previous icons' are given up) and builds a new
     // table view for them.
@@ -42,9 +42,9 @@ class LumoListView : public LumoDropView,
     void onRunEndSlideStart();
     void onListVisible(bool visible);
 
-    eng::CellList* getTableView() const { return TableView.get(); }
-    const std::vector<LumoListIconView*>& getIcons() const { return Icons; }
-    bool isDragging() const { return Dragging; }
+    eng::CellList* getTableView() const { return tableView_.get(); }
+    const std::vector<LumoListIconView*>& getIcons() const { return icons_; }
+    bool isDragging() const { return dragging_; }
 
     void onEnter() override;
     void onExit() override;
@@ -61,15 +61,15 @@ class LumoListView : public LumoDropView,
     void scrolled(eng::CellList* /*list*/) override {}
 
   protected:
-    eng::WeakPtr<eng::CellList> TableView;
-    std::vector<LumoListIconView*> Icons;  // one reference each
-    eng::Vec2 PanelPosition;
-    eng::Vec2 StartPoint;
-    bool Dragging = false;
-    LIST_DIRECTION Direction = LIST_VERTICAL;
-    eng::WeakPtr<LumoListIconView> PressedIcon;
-    bool Placed = false;
-    bool IsDroped = false;
+    eng::WeakPtr<eng::CellList> tableView_;
+    std::vector<LumoListIconView*> icons_;  // one reference each
+    eng::Vec2 panelPosition_;
+    eng::Vec2 startPoint_;
+    bool dragging_ = false;
+    LIST_DIRECTION direction_ = LIST_VERTICAL;
+    eng::WeakPtr<LumoListIconView> pressedIcon_;
+    bool placed_ = false;
+    bool isDroped_ = false;
 
   private:
     // The release of a touch, or its cancel: a drag out ends, else the table view gets it.

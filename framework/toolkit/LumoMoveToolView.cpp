@@ -41,7 +41,7 @@ void LumoMoveToolView::onTouchMoved(eng::Touch* touch, eng::Event* event) {
         // The finger holds the pages: a settling move must not pull them away from it.
         tool->stopActionByTag(kPageMoveTag);
         if (scale != 0)
-            tool->setPositionX((touch->getLocation().x - StartPoint.x) / scale - pageX);
+            tool->setPositionX((touch->getLocation().x - startPoint_.x) / scale - pageX);
     } else if (hadClick) {
         onInitPage(true);
     }
@@ -51,7 +51,7 @@ void LumoMoveToolView::onTouchEnded(eng::Touch* touch, eng::Event* event) {
     LumoToolView::onTouchEnded(touch, event);
     if (!getClickNode())
         return;
-    const float dx = touch->getLocation().x - StartPoint.x;
+    const float dx = touch->getLocation().x - startPoint_.x;
     const float window = eng::Engine::getInstance().getWindow().getSize().width;
     if (getCurrentPage() > 1 && dx > window / 7)
         setCurrentPage(getCurrentPage() - 1);
@@ -82,7 +82,7 @@ void LumoMoveToolView::onInitPage(bool animated) {
         dots = eng::Node::create();
         ui->addChild(dots);
         dots->setPosition(0, 0);
-        DotsNode = dots;
+        dotsNode_ = dots;
     }
     if (dots) {
         dots->removeAllChildren();

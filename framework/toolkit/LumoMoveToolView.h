@@ -15,12 +15,12 @@ class LumoMoveToolView : public LumoToolView {
     LumoMoveToolView();
 
     virtual void onDecodePage();
-    virtual int getMaxPage() const { return MaxPage; }
-    virtual void setMaxPage(int pages) { MaxPage = pages; }
-    virtual int getCurrentPage() const { return CurrentPage; }
-    virtual void setCurrentPage(int page) { CurrentPage = page; }
-    virtual int getLastPage() const { return LastPage; }
-    virtual void setLastPage(int page) { LastPage = page; }
+    virtual int getMaxPage() const { return maxPage_; }
+    virtual void setMaxPage(int pages) { maxPage_ = pages; }
+    virtual int getCurrentPage() const { return currentPage_; }
+    virtual void setCurrentPage(int page) { currentPage_ = page; }
+    virtual int getLastPage() const { return lastPage_; }
+    virtual void setLastPage(int page) { lastPage_ = page; }
 
     void onEnter() override;
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
@@ -31,11 +31,11 @@ class LumoMoveToolView : public LumoToolView {
     // animated), redraws the dots and reports a changed page through onDecodePage.
     void onInitPage(bool animated);
 
-    eng::Node* getDotsNode() const { return DotsNode.get(); }
+    eng::Node* getDotsNode() const { return dotsNode_.get(); }
 
   protected:
-    eng::WeakPtr<eng::Node> DotsNode;
-    int MaxPage = 0;
-    int CurrentPage = 1;
-    int LastPage = 1;
+    eng::WeakPtr<eng::Node> dotsNode_;
+    int maxPage_ = 0;
+    int currentPage_ = 1;
+    int lastPage_ = 1;
 };

@@ -43,14 +43,14 @@ void LumoToolView::onEnter() {
     }
     for (eng::Node* group : tool->getChildren()) {
         for (eng::Node* item : group->getChildren()) {
-            ToolPositions.push_back({group->getName() + item->getName(), item->getTag(),
-                                     item->getPosition(), item->getRotation()});
+            toolPositions_.push_back({group->getName() + item->getName(), item->getTag(),
+                                      item->getPosition(), item->getRotation()});
         }
     }
 }
 
 bool LumoToolView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
-    StartPoint = touch->getLocation();
+    startPoint_ = touch->getLocation();
     setClickNode(nullptr);
     eng::Node* tool = getToolNode();
     if (!tool)
@@ -59,7 +59,7 @@ bool LumoToolView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
         const std::vector<eng::Node*>& items = group->getChildren();
         for (size_t i = items.size(); i-- > 0;) {
             eng::Node* item = items[i];
-            if (!getIsClickNode(item, StartPoint))
+            if (!getIsClickNode(item, startPoint_))
                 continue;
             if (item->getName() == "noclick" || item->getName() == "yingzi")
                 continue;
@@ -81,7 +81,7 @@ void LumoToolView::onTouchMoved(eng::Touch* touch, eng::Event* /*event*/) {
     if (click->getName() == "bg" || getDropType() != TOOL_DROP_ON_MOVE)
         return;
     const eng::Vec2 at = touch->getLocation();
-    const float across = getIsVertical() ? StartPoint.x - at.x : at.y - StartPoint.y;
+    const float across = getIsVertical() ? startPoint_.x - at.x : at.y - startPoint_.y;
     if (across >= kDragStartDistance * LumoScreenManager::getScreenSmallScale680_1024() &&
         onToolDropBegan(touch))
         setClickNode(nullptr);
@@ -94,8 +94,8 @@ void LumoToolView::onTouchEnded(eng::Touch* touch, eng::Event* /*event*/) {
         return;
     }
     const eng::Vec2 at = touch->getLocation();
-    const int dx = static_cast<int>(at.x - StartPoint.x);
-    const int dy = static_cast<int>(at.y - StartPoint.y);
+    const int dx = static_cast<int>(at.x - startPoint_.x);
+    const int dy = static_cast<int>(at.y - startPoint_.y);
     if (std::abs(dx) > kTapSlop || std::abs(dy) > kTapSlop || click->getName() == "bg")
         return;
     LumoSoundManager::getInstance()->onPlayEffect("click_btn.mp3");
@@ -112,7 +112,7 @@ void LumoToolView::onInitTool() {
             item->setVisible(true);
             item->setOpacity(255);
             const std::string key = group->getName() + item->getName();
-            for (const TOOLPOSITION& record : ToolPositions) {
+            for (const TOOLPOSITION& record : toolPositions_) {
                 if (record.name != key || record.tag != item->getTag())
                     continue;
                 item->setPosition(record.position);

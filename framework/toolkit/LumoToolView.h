@@ -36,10 +36,10 @@ class LumoToolView : public LumoDropView {
     virtual void onToolDropEnded(eng::Touch* touch);
     virtual void onToolClick(eng::Touch* touch);
     virtual void onCloseHeZi(const std::string& key);
-    virtual bool getIsVertical() const { return IsVertical; }
-    virtual void setIsVertical(bool vertical) { IsVertical = vertical; }
-    virtual TOOL_DROP_TYPE getDropType() const { return DropType; }
-    virtual void setDropType(TOOL_DROP_TYPE type) { DropType = type; }
+    virtual bool getIsVertical() const { return isVertical_; }
+    virtual void setIsVertical(bool vertical) { isVertical_ = vertical; }
+    virtual TOOL_DROP_TYPE getDropType() const { return dropType_; }
+    virtual void setDropType(TOOL_DROP_TYPE type) { dropType_ = type; }
 
     void onEnter() override;
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
@@ -63,8 +63,8 @@ class LumoToolView : public LumoDropView {
     eng::Node* getToolNode() const;
 
   protected:
-    eng::Vec2 StartPoint;
-    std::vector<TOOLPOSITION> ToolPositions;
-    bool IsVertical = false;
-    TOOL_DROP_TYPE DropType = TOOL_DROP_ON_MOVE;
+    eng::Vec2 startPoint_;
+    std::vector<TOOLPOSITION> toolPositions_;
+    bool isVertical_ = false;
+    TOOL_DROP_TYPE dropType_ = TOOL_DROP_ON_MOVE;
 };

@@ -28,7 +28,7 @@ bool LumoBaseView::init() {
 }
 
 void LumoBaseView::updateEffect(float /*dt*/) {
-    ++effectTick;
+    ++effectTick_;
 }
 
 bool LumoBaseView::onTouchBegan(eng::Touch* /*touch*/, eng::Event* /*event*/) {
@@ -79,10 +79,10 @@ void LumoBaseView::onExit() {
 }
 
 void LumoBaseView::onPlayEffect(const std::string& file) {
-    if (effectTick < kEffectTicksBetweenSounds)
+    if (effectTick_ < kEffectTicksBetweenSounds)
         return;
     LumoSoundManager::getInstance()->onPlayEffect(file);
-    effectTick = 0;
+    effectTick_ = 0;
 }
 
 bool LumoBaseView::isTappable(eng::Node* node) {

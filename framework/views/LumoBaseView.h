@@ -50,16 +50,16 @@ class LumoBaseView : public eng::Node {
     virtual void onTouchCancelled(eng::Touch* touch, eng::Event* event);
 
     // Node references that do not own: they read null once their node is gone.
-    virtual eng::Node* getClickNode() const { return ClickNode.get(); }
-    virtual void setClickNode(eng::Node* node) { ClickNode = node; }
-    virtual eng::Node* getUINode() const { return UINode.get(); }
-    virtual void setUINode(eng::Node* node) { UINode = node; }
-    virtual eng::Node* getUIBgNode() const { return UIBgNode.get(); }
-    virtual void setUIBgNode(eng::Node* node) { UIBgNode = node; }
-    virtual eng::Node* getCallbackNode() const { return CallbackNode.get(); }
-    virtual void setCallbackNode(eng::Node* node) { CallbackNode = node; }
-    virtual bool getIsClose() const { return IsClose; }
-    virtual void setIsClose(bool closing) { IsClose = closing; }
+    virtual eng::Node* getClickNode() const { return clickNode_.get(); }
+    virtual void setClickNode(eng::Node* node) { clickNode_ = node; }
+    virtual eng::Node* getUINode() const { return uiNode_.get(); }
+    virtual void setUINode(eng::Node* node) { uiNode_ = node; }
+    virtual eng::Node* getUIBgNode() const { return uiBgNode_.get(); }
+    virtual void setUIBgNode(eng::Node* node) { uiBgNode_ = node; }
+    virtual eng::Node* getCallbackNode() const { return callbackNode_.get(); }
+    virtual void setCallbackNode(eng::Node* node) { callbackNode_ = node; }
+    virtual bool getIsClose() const { return isClose_; }
+    virtual void setIsClose(bool closing) { isClose_ = closing; }
 
     bool init() override;
     void onEnter() override;
@@ -74,7 +74,7 @@ class LumoBaseView : public eng::Node {
     void removeSUINode(LumoBaseView* view, ADD_UI_TYPE type, std::function<void()> callback);
     static eng::Node* getYingZi(eng::Node* node);
 
-    int getEffectTick() const { return effectTick; }
+    int getEffectTick() const { return effectTick_; }
 
     // Loads `file` on the 680 x 1024 canvas, keeps it as the UI node or the UI background node,
     // adds it to this view and returns it (null when the file cannot be read, which the loader
@@ -109,12 +109,12 @@ class LumoBaseView : public eng::Node {
     // Binds a fresh swallowing listener to the four touch hooks.
     eng::TouchListener* createTouchListener();
 
-    int effectTick = 0;
-    eng::WeakPtr<eng::Node> ClickNode;
-    eng::WeakPtr<eng::Node> UINode;
-    eng::WeakPtr<eng::Node> UIBgNode;
-    eng::WeakPtr<eng::Node> CallbackNode;
-    bool IsClose = false;
+    int effectTick_ = 0;
+    eng::WeakPtr<eng::Node> clickNode_;
+    eng::WeakPtr<eng::Node> uiNode_;
+    eng::WeakPtr<eng::Node> uiBgNode_;
+    eng::WeakPtr<eng::Node> callbackNode_;
+    bool isClose_ = false;
 
   private:
     // Checks 1 to 4 of the hit tests: present, visible, not switched off, no hidden ancestor.

@@ -40,7 +40,7 @@ void YinSiView::onRun() {
             eng::Sequence::create({eng::EaseBackOut::create(eng::ScaleTo::create(kOpenDuration, 1)),
                                    eng::CallFunc::create([self] {
                                        if (YinSiView* view = self.get())
-                                           view->touchEnabled = true;
+                                           view->touchEnabled_ = true;
                                    })}));
     }
 
@@ -57,7 +57,7 @@ void YinSiView::onRun() {
 
 bool YinSiView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     // Modal: every touch is claimed, whether or not it acts.
-    if (!touchEnabled)
+    if (!touchEnabled_)
         return true;
     eng::Node* ui = getUINode();
     if (!ui)
@@ -107,12 +107,12 @@ void YinSiView::onAgree(eng::Node* box, eng::Node* permission) {
     }
     permission->setVisible(true);
     permission->setScale(0);
-    touchEnabled = false;
+    touchEnabled_ = false;
     eng::WeakPtr<YinSiView> self(this);
     permission->runAction(eng::Sequence::create(
         {eng::ScaleTo::create(kPermissionOpenDuration, 1), eng::CallFunc::create([self] {
              if (YinSiView* view = self.get())
-                 view->touchEnabled = true;
+                 view->touchEnabled_ = true;
          })}));
 }
 

@@ -17,5 +17,5 @@ class YinSiView : public LumoBaseView {
     void onAgree(eng::Node* box, eng::Node* permission);
     void onOk(eng::Node* permission, eng::Node* toggleOff);
 
-    bool touchEnabled = false;
+    bool touchEnabled_ = false;
 };

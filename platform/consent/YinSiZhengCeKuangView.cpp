@@ -51,7 +51,7 @@ void YinSiZhengCeKuangView::onRun() {
     setUIBgNode(background);
     eng::Node* bar =
         LumoReaderManager::getNodeFromStudio680_1024(kCloseLayout, ALIGN_TOP_MIDDLE, SCALE_WIDTH);
-    closeNode = bar;
+    closeNode_ = bar;
     addChild(background);
     addChild(bar);
     addBuJu();
@@ -77,7 +77,7 @@ float YinSiZhengCeKuangView::topInset() {
 
 void YinSiZhengCeKuangView::addBuJu() {
     const float inset = topInset();
-    if (eng::Node* bar = closeNode.get())
+    if (eng::Node* bar = closeNode_.get())
         bar->setPositionY(bar->getPositionY() - inset);
 
     const eng::Size& window = windowSize();
@@ -119,7 +119,7 @@ void YinSiZhengCeKuangView::addNeiRong() {
     }
 
     float barHeight = 0;
-    eng::Node* bar = closeNode.get();
+    eng::Node* bar = closeNode_.get();
     if (eng::Node* tiao = bar ? bar->getChildByName("tiao") : nullptr)
         barHeight = std::trunc(tiao->getContentSize().height * bar->getScaleY());
     else
@@ -151,7 +151,7 @@ eng::ScrollArea* YinSiZhengCeKuangView::getScrollView() const {
 
 bool YinSiZhengCeKuangView::onTouchBegan(eng::Touch* touch, eng::Event* event) {
     setClickNode(nullptr);
-    eng::Node* bar = closeNode.get();
+    eng::Node* bar = closeNode_.get();
     eng::Node* close = bar ? bar->getChildByName("close") : nullptr;
     if (getIsClickNode(close, touch->getLocation())) {
         setClickNode(close);

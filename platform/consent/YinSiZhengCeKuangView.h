@@ -28,21 +28,21 @@ class YinSiZhengCeKuangView : public SUIView {
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
     void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
     void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
-    eng::Node* getUINode() const override { return contentNode.get(); }
-    void setUINode(eng::Node* node) override { contentNode = node; }
+    eng::Node* getUINode() const override { return contentNode_.get(); }
+    void setUINode(eng::Node* node) override { contentNode_ = node; }
 
     // Moves the close bar below the strip above the safe area and blacks that strip out.
     void addBuJu();
     // Shows the service's text, or asks for it and tries again in 0.5 s.
     void addNeiRong();
 
-    eng::Node* getCloseNode() const { return closeNode.get(); }
+    eng::Node* getCloseNode() const { return closeNode_.get(); }
 
   private:
     // Height of the window strip above the safe area, in whole units.
     static float topInset();
     eng::ScrollArea* getScrollView() const;
 
-    eng::WeakPtr<eng::Node> closeNode;
-    eng::WeakPtr<eng::Node> contentNode;
+    eng::WeakPtr<eng::Node> closeNode_;
+    eng::WeakPtr<eng::Node> contentNode_;
 };

@@ -29,9 +29,9 @@ YinSiZhengCeManager* YinSiZhengCeManager::getInstance() {
 }
 
 void YinSiZhengCeManager::addYinSiHttp() {
-    if (requestInFlight)
+    if (requestInFlight_)
         return;
-    requestInFlight = true;
+    requestInFlight_ = true;
     eng::HttpRequest request;
     request.url = kRequestPath;
     request.tag = kRequestTag;
@@ -44,7 +44,7 @@ void YinSiZhengCeManager::addYinSiHttp() {
 
 void YinSiZhengCeManager::onResponseCallback(eng::HttpClient& /*client*/,
                                              const eng::HttpResponse& response) {
-    requestInFlight = false;
+    requestInFlight_ = false;
     if (!response.succeeded) {
         ENG_LOGW(kLogTag, "http fail: %s", response.error.c_str());
         return;

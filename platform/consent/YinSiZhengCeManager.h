@@ -35,8 +35,8 @@ class YinSiZhengCeManager {
     static std::string decodeNeiRongQu(const std::string& line);
 
     // Empty until the first usable reply.
-    virtual std::string getYinSiNeiRong() const { return YinSiNeiRong; }
-    virtual void setYinSiNeiRong(const std::string& text) { YinSiNeiRong = text; }
+    virtual std::string getYinSiNeiRong() const { return yinSiNeiRong_; }
+    virtual void setYinSiNeiRong(const std::string& text) { yinSiNeiRong_ = text; }
 
   private:
     YinSiZhengCeManager() = default;
@@ -46,6 +46,6 @@ class YinSiZhengCeManager {
     // it as a string.
     static bool readContent(const std::string& body, std::string* content);
 
-    bool requestInFlight = false;
-    std::string YinSiNeiRong;
+    bool requestInFlight_ = false;
+    std::string yinSiNeiRong_;
 };
