@@ -1,5 +1,6 @@
 #include "app/LumoMain.h"
 
+#include "app/LumoPromoHooks.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
@@ -18,6 +19,9 @@ void LumoMain::onRun() {
     files.addSearchPath("common");
     files.addSearchPath("sound");
     files.addSearchPath("particle");
+
+    // Before the HUD is built: it asks for its more-games button.
+    LumoPromoHooks::install();
 
     eng::Scene* scene = eng::Scene::create();
     engine.runWithScene(scene);

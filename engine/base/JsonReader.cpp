@@ -1,5 +1,7 @@
 #include "engine/base/JsonReader.h"
 
+#include <rapidjson/error/en.h>
+
 #include <cmath>
 
 namespace eng {
@@ -9,6 +11,21 @@ namespace {
 // float and int conversions below well defined.
 constexpr double kMaxMagnitude = 1e9;
 }  // namespace
+
+bool JsonReader::parse(const std::string& text, rapidjson::Document* document, std::string* error) {
+    if (text.find('\0') != std::string::npos) {
+        *error = "holds a NUL byte";
+        return false;
+    }
+    document->Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    if (document->HasParseError()) {
+        *error = std::string("is not JSON (") +
+                 rapidjson::GetParseError_En(document->GetParseError()) + " at " +
+                 std::to_string(document->GetErrorOffset()) + ")";
+        return false;
+    }
+    return true;
+}
 
 const JsonReader::Value* JsonReader::find(const Value& object, const char* key) {
     if (!object.IsObject())

@@ -15,6 +15,10 @@ class JsonReader {
 
     // The member `key` of `object`, or null when `object` is not an object, lacks it or holds null.
     static const Value* find(const Value& object, const char* key);
+    // Parses a whole reply or file as one JSON value, iteratively (deep nesting costs heap, not
+    // stack). False with `error` saying why ("holds a NUL byte", "is not JSON (... at N)"): a
+    // NUL would end the parser's input early and let trailing garbage through.
+    static bool parse(const std::string& text, rapidjson::Document* document, std::string* error);
 
     float number(const Value& object, const char* key, float fallback);
     int integer(const Value& object, const char* key, int fallback);

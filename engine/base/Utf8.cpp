@@ -70,4 +70,14 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
+std::string utf8Prefix(const std::string& text, size_t maxBytes) {
+    if (text.size() <= maxBytes)
+        return text;
+    size_t end = maxBytes;
+    // A continuation byte at the cut means the cut falls inside a sequence: drop its start too.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
 }  // namespace eng

@@ -24,4 +24,8 @@ Utf8Sequence decodeUtf8At(const std::string& text, size_t at);
 // Appends the UTF-8 form of a scalar value.
 void appendUtf8(std::string& out, char32_t codePoint);
 
+// The first `maxBytes` bytes of `text`, cut back so the prefix never ends inside a multi-byte
+// sequence; the text itself when it is not longer.
+std::string utf8Prefix(const std::string& text, size_t maxBytes);
+
 }  // namespace eng

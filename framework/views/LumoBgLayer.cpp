@@ -5,7 +5,17 @@
 #include "engine/scene/Scene.h"
 #include "engine/storage/Settings.h"
 #include "framework/views/LumoRootLayers.h"
-#include "platform/promo/TuiChuView.h"
+
+namespace {
+std::function<eng::Node*()>& exitDialogFactory() {
+    static std::function<eng::Node*()> factory;
+    return factory;
+}
+}  // namespace
+
+void LumoBgLayer::setExitDialogFactory(std::function<eng::Node*()> factory) {
+    exitDialogFactory() = std::move(factory);
+}
 
 LumoBgLayer* LumoBgLayer::getInstance() {
     static LumoBgLayer* instance = createRootLayer<LumoBgLayer>();
@@ -39,9 +49,9 @@ void LumoBgLayer::onKeyReleased(int keyCode, eng::Event* /*event*/) {
     if (!engine.getSettings().getBool("yinsi_agree", false))
         return;
     eng::Scene* scene = engine.getRunningScene();
-    if (!scene || scene->getChildByName("tuichu_view"))
+    if (!scene || scene->getChildByName("tuichu_view") || !exitDialogFactory())
         return;
-    TuiChuView* dialog = TuiChuView::create();
+    eng::Node* dialog = exitDialogFactory()();
     if (!dialog)
         return;
     dialog->setName("tuichu_view");

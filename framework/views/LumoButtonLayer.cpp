@@ -22,12 +22,12 @@
 #include "framework/managers/LumoEffectManager.h"
 #include "framework/managers/LumoScreenManager.h"
 #include "framework/managers/LumoSoundManager.h"
+#include "framework/views/LumoBaseView.h"
 #include "framework/views/LumoEffectLayer.h"
 #include "framework/views/LumoMainLayer.h"
 #include "framework/views/LumoRootLayers.h"
 #include "framework/views/LumoUiLayer.h"
 #include "platform/bridge/LumoSDKManager.h"
-#include "platform/promo/MoreGamesBtnView.h"
 #include "screens/AchievementView.h"
 #include "stations/hair/MakeHairView.h"
 
@@ -44,7 +44,16 @@ constexpr float kMoreGamesGap = 20;
 void playClick() {
     LumoSoundManager::getInstance()->onPlayEffect(kClick);
 }
+
+std::function<LumoBaseView*()>& moreGamesFactory() {
+    static std::function<LumoBaseView*()> factory;
+    return factory;
+}
 }  // namespace
+
+void LumoButtonLayer::setMoreGamesFactory(std::function<LumoBaseView*()> factory) {
+    moreGamesFactory() = std::move(factory);
+}
 
 LumoButtonLayer* LumoButtonLayer::getInstance() {
     static LumoButtonLayer* instance = [] {
@@ -97,7 +106,7 @@ void LumoButtonLayer::onRun() {
     mainMenu_->setPosition((setOn_->getContentSize().width / 2 + margin_) * setOn_->getScaleX(),
                            line);
 
-    if (MoreGamesBtnView* moreGames = eng::createView<MoreGamesBtnView>()) {
+    if (LumoBaseView* moreGames = moreGamesFactory() ? moreGamesFactory()() : nullptr) {
         addChild(moreGames);
         moreGames_ = moreGames;
     }
@@ -170,7 +179,7 @@ void LumoButtonLayer::showLater(eng::Node* gear) {
 }
 
 void LumoButtonLayer::placeMoreGames(int steps) {
-    MoreGamesBtnView* moreGames = moreGames_.get();
+    LumoBaseView* moreGames = moreGames_.get();
     if (!moreGames)
         return;
     const eng::Vec2& gear = mainMenu_->getPosition();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/base/WeakPtr.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Layer.h"
@@ -10,7 +12,7 @@ namespace eng {
 class ButtonMenu;
 }  // namespace eng
 
-class MoreGamesBtnView;
+class LumoBaseView;
 
 // The HUD root layer: the gear menu in the top-left corner that fans out into a row and a column
 // of buttons, the pulsing Next button in the top-right corner, the more-games button, and the
@@ -63,7 +65,9 @@ class LumoButtonLayer : public eng::Layer {
     eng::ImageButton* getCommonButton() const { return common_; }
     eng::ImageButton* getMapButton() const { return map_; }
     eng::ButtonMenu* getMainMenu() const { return mainMenu_; }
-    MoreGamesBtnView* getMoreGamesBtnView() const { return moreGames_.get(); }
+    LumoBaseView* getMoreGamesBtnView() const { return moreGames_.get(); }
+    // Makes the more-games button; set by the application before the HUD is built.
+    static void setMoreGamesFactory(std::function<LumoBaseView*()> factory);
 
   private:
     // The fold's move of one button: to `target` in 0.3 s with back-out easing while turning to
@@ -95,7 +99,7 @@ class LumoButtonLayer : public eng::Layer {
     eng::ImageButton* map_ = nullptr;
     eng::ButtonMenu* mainMenu_ = nullptr;
     eng::ButtonMenu* nextMenu_ = nullptr;
-    eng::WeakPtr<MoreGamesBtnView> moreGames_;
+    eng::WeakPtr<LumoBaseView> moreGames_;
     eng::WeakPtr<eng::Node> ccNode_;
     LumoListenerHandle listener_;
 };

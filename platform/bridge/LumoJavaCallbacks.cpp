@@ -9,7 +9,6 @@
 #include "framework/managers/LumoScreenManager.h"
 #include "framework/managers/LumoSoundManager.h"
 #include "platform/bridge/LumoSDKManager.h"
-#include "platform/promo/AppManager.h"
 
 void LumoJavaCallbacks::onBannerSuccess() {
     LumoSDKManager::onBannerSuccess();
@@ -48,11 +47,19 @@ void LumoJavaCallbacks::onSplashClose() {
 
 void LumoJavaCallbacks::closeAdIcon() {}
 
+namespace {
+std::function<void()>& appListHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+}  // namespace
+
 void LumoJavaCallbacks::setAppList(const std::string& list) {
-    // Only kept: nothing in the game checks the promotion replies against it.
     LumoData::getInstance()->setAppList(LumoData::getStringVector(list, ","));
-    AppManager* apps = AppManager::getInstance();
-    apps->addXinAppHttp();
-    apps->addHuoBaoAppHttp();
-    apps->addTuiChuAppHttp();
+    if (appListHandler())
+        appListHandler()();
+}
+
+void LumoJavaCallbacks::setAppListHandler(std::function<void()> handler) {
+    appListHandler() = std::move(handler);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // What the Java part's native callbacks do, as plain functions; the exported JNI symbols are thin
@@ -23,6 +24,8 @@ class LumoJavaCallbacks {
     // ADSplashActivity
     static void onSplashClose();
     static void closeAdIcon();
-    // APPListManager: the installed package names separated by ",".
+    // APPListManager: the installed package names separated by ","; stored, then the handler
+    // set by the application (the cross-promotion's list requests) runs.
     static void setAppList(const std::string& list);
+    static void setAppListHandler(std::function<void()> handler);
 };

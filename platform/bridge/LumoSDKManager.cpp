@@ -15,7 +15,6 @@
 #include "framework/views/LumoEffectLayer.h"
 #include "framework/views/LumoMainLayer.h"
 #include "platform/consent/YinSiZhengCeKuangView.h"
-#include "platform/promo/AppManager.h"
 
 namespace {
 
@@ -114,6 +113,11 @@ void setBannerPlaceholdersVisible(bool visible) {
         ads->setVisible(visible);
 }
 
+std::function<bool()>& selfTypeReader() {
+    static std::function<bool()> reader;
+    return reader;
+}
+
 void setLiftedLayersY(float y) {
     LumoMainLayer::getInstance()->setPositionY(y);
     LumoEffectLayer::getInstance()->setPositionY(y);
@@ -203,15 +207,75 @@ void LumoSDKManager::getLanguage() {
     LanguageManager::getInstance()->setCurrentLanguage(static_cast<LANGUAGE_TYPE>(language));
 }
 
+void LumoSDKManager::setSelfTypeReader(std::function<bool()> reader) {
+    selfTypeReader() = std::move(reader);
+}
+
 void LumoSDKManager::onApp(const std::string& link, const std::string& package, bool is_recommend) {
-    const bool selfType = AppManager::getInstance()->self_type;
+    const bool selfType = selfTypeReader() ? selfTypeReader()() : true;
     ENG_LOGI("LumoSDKManager", "tovra_test_download type = %d, self_type = %d",
              is_recommend ? 1 : 0, selfType ? 1 : 0);
+    // Both come from the web service: only well-formed ones reach the store.
     if (is_recommend && selfType) {
+        if (!isAndroidPackageName(package)) {
+            ENG_LOGW("LumoSDKManager", "onDownApp not called: \"%s\" is not a package name",
+                     package.c_str());
+            return;
+        }
         callJava(JavaCall::OnDownApp, package);
     } else {
+        if (!isOpenableAppLink(link)) {
+            ENG_LOGW("LumoSDKManager",
+                     "onApp not called: \"%s\" is neither an https nor a store link", link.c_str());
+            return;
+        }
         callJava(JavaCall::OnApp, link);
     }
+}
+
+bool LumoSDKManager::isOpenableAppLink(const std::string& link) {
+    for (char c : link) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7F)
+            return false;
+    }
+    for (const char* scheme : {"https://", "market://"}) {
+        const size_t length = std::char_traits<char>::length(scheme);
+        if (link.size() <= length)
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < length; ++i) {
+            if (std::tolower(static_cast<unsigned char>(link[i])) != scheme[i])
+                same = false;
+        }
+        // Something other than a path must follow: a host, or the store's "details".
+        if (same && link[length] != '/')
+            return true;
+    }
+    return false;
+}
+
+bool LumoSDKManager::isAndroidPackageName(const std::string& package) {
+    constexpr size_t kMaxLength = 255;
+    if (package.empty() || package.size() > kMaxLength)
+        return false;
+    size_t segments = 0;
+    size_t start = 0;
+    while (start <= package.size()) {
+        size_t end = package.find('.', start);
+        if (end == std::string::npos)
+            end = package.size();
+        if (end == start || !std::isalpha(static_cast<unsigned char>(package[start])))
+            return false;
+        for (size_t i = start; i < end; ++i) {
+            const unsigned char c = static_cast<unsigned char>(package[i]);
+            if (!(c < 0x80 && (std::isalnum(c) || c == '_')))
+                return false;
+        }
+        ++segments;
+        start = end + 1;
+    }
+    return segments >= 2;
 }
 
 void LumoSDKManager::onYinSiZhengCe() {

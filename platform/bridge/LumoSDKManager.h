@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // The one place from which the game calls the app's Java part, and the advertising rules those
@@ -34,8 +35,18 @@ class LumoSDKManager {
     // Asks the device language and hands a non-zero answer to the language manager.
     static void getLanguage();
     // Opens a promoted app: by package in the store when both it and this game are recommended,
-    // otherwise by its link.
+    // otherwise by its link. A link or package that fails its check below is not handed on; one
+    // log line says why.
     static void onApp(const std::string& link, const std::string& package, bool is_recommend);
+    // Whether this game's own entry in the app lists is marked as recommended: the reader set by
+    // the application (the cross-promotion's service), true without one.
+    static void setSelfTypeReader(std::function<bool()> reader);
+    // An https link with a host, or a store link ("market://"), without spaces or control
+    // characters.
+    static bool isOpenableAppLink(const std::string& link);
+    // Android's package-name grammar: two or more dot-separated segments, each a letter followed
+    // by letters, digits or underscores.
+    static bool isAndroidPackageName(const std::string& package);
     // Opens the policy text viewer on the running scene, above every root layer; no Java call.
     static void onYinSiZhengCe();
     static void onAllInit();

@@ -1,11 +1,12 @@
 #include "platform/consent/YinSiZhengCeManager.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <cstring>
 
+#include "engine/base/JsonReader.h"
 #include "engine/base/Log.h"
+#include "engine/base/Utf8.h"
 #include "engine/core/Engine.h"
 #include "engine/net/HttpClient.h"
 
@@ -16,10 +17,7 @@ constexpr const char* kLogTag = "yinsi";
 std::string logPrefix(const std::string& text, size_t limit) {
     if (text.size() <= limit)
         return text;
-    size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end) + "...";
+    return eng::utf8Prefix(text, limit) + "...";
 }
 }  // namespace
 
@@ -59,17 +57,10 @@ void YinSiZhengCeManager::onResponseCallback(eng::HttpClient& /*client*/,
 }
 
 bool YinSiZhengCeManager::readContent(const std::string& body, std::string* content) {
-    // A NUL would end the parser's input early and let trailing garbage through.
-    if (body.find('\0') != std::string::npos) {
-        ENG_LOGW(kLogTag, "http yinsizhengce: the reply holds a NUL byte, text kept");
-        return false;
-    }
     rapidjson::Document document;
-    // Iterative: deep nesting costs heap, not stack. The whole body must be one JSON value.
-    document.Parse<rapidjson::kParseIterativeFlag>(body.data(), body.size());
-    if (document.HasParseError()) {
-        ENG_LOGW(kLogTag, "http yinsizhengce: the reply is not JSON (%s at %zu), text kept",
-                 rapidjson::GetParseError_En(document.GetParseError()), document.GetErrorOffset());
+    std::string error;
+    if (!eng::JsonReader::parse(body, &document, &error)) {
+        ENG_LOGW(kLogTag, "http yinsizhengce: the reply %s, text kept", error.c_str());
         return false;
     }
     if (!document.IsObject()) {

@@ -479,4 +479,49 @@ INSTANTIATE_TEST_SUITE_P(
                (info.param.selfRecommended ? "SelfRecommended" : "SelfPlain");
     });
 
+// The service's link and package reach the Java part only when well formed.
+TEST_F(BridgeTest, OnlyWellFormedLinksAndPackagesReachTheJavaPart) {
+    struct Row {
+        const char* link;
+        const char* package;
+        bool recommended;
+        const char* method;  // null: no call
+    };
+    const Row rows[] = {
+        {"https://store.example/app?id=1", "", false, "onApp"},
+        {"HTTPS://store.example/app", "", false, "onApp"},
+        {"market://details?id=a.b", "", false, "onApp"},
+        {"http://store.example/app", "", false, nullptr},
+        {"https:///path", "", false, nullptr},
+        {"https://", "", false, nullptr},
+        {"javascript:alert(1)", "", false, nullptr},
+        {"file:///data/x", "", false, nullptr},
+        {"https://a.example/x y", "", false, nullptr},
+        {"https://a.example/x\n", "", false, nullptr},
+        {"", "a.b", true, "onDownApp"},
+        {"", "com.example_1.App2", true, "onDownApp"},
+        {"", "ab", true, nullptr},
+        {"", "a..b", true, nullptr},
+        {"", ".a.b", true, nullptr},
+        {"", "a.b.", true, nullptr},
+        {"", "1a.b", true, nullptr},
+        {"", "a.b;rm", true, nullptr},
+        {"", "a.b/../c", true, nullptr},
+        {"", "", true, nullptr},
+    };
+    AppManager::getInstance()->self_type = true;
+    for (const Row& row : rows) {
+        java().clearCalls();
+        LumoSDKManager::onApp(row.link, row.package, row.recommended);
+        if (!row.method) {
+            EXPECT_TRUE(java().getCalls().empty()) << row.link << row.package;
+            EXPECT_TRUE(eng::Engine::getInstance().getLog().contains(
+                row.recommended ? "onDownApp not called" : "onApp not called"));
+            continue;
+        }
+        ASSERT_EQ(java().getCalls().size(), 1u) << row.link << row.package;
+        EXPECT_EQ(java().getCalls()[0].method.name, row.method);
+    }
+}
+
 }  // namespace
