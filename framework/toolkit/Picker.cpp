@@ -1,10 +1,12 @@
 #include "framework/toolkit/Picker.h"
 
+#include <cmath>
 #include <utility>
 
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/EaseBackIn.h"
 #include "engine/actions/EaseBackOut.h"
+#include "engine/actions/Hide.h"
 #include "engine/actions/MoveTo.h"
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/ScaleTo.h"
@@ -104,8 +106,23 @@ void Picker::confirm() {
 }
 
 void Picker::leave() {
-    if (eng::Node* items = group())
-        items->runAction(eng::EaseBackIn::create(eng::MoveTo::create(kMove, spec_.exitTo)));
+    eng::Node* items = group();
+    if (!items || items->getActionByTag(kExitTag))
+        return;
+    eng::FiniteTimeAction* move = eng::EaseBackIn::create(eng::MoveTo::create(kMove, spec_.exitTo));
+    eng::Action* exit = spec_.hideOnExit ? eng::Sequence::create({move, eng::Hide::create()})
+                                         : static_cast<eng::Action*>(move);
+    exit->setTag(kExitTag);
+    items->runAction(exit);
+}
+
+bool Picker::hasLeft() const {
+    eng::Node* items = group();
+    if (!items)
+        return false;
+    // A move's last step may round off its end point by a hair.
+    const eng::Vec2 off = items->getPosition() - spec_.exitTo;
+    return items->getActionByTag(kExitTag) || (std::fabs(off.x) < 0.5f && std::fabs(off.y) < 0.5f);
 }
 
 void Picker::hideItems(eng::Node* group) {

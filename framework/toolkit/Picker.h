@@ -19,6 +19,7 @@ struct PickerSpec {
     bool settleOnTap = false;   // a tap stops the button's actions and puts it at scale 1
     float slideFrom = 680;      // the button comes in from this far right of its place
     eng::Vec2 exitTo{0, -300};  // where the group goes when it leaves
+    bool hideOnExit = false;    // the group is hidden once there, so its items take no taps
 };
 
 // One picker of a tool bar: the button slides in and gets the tapping hand, a tap on it lets the
@@ -41,6 +42,8 @@ class Picker {
     static constexpr float kMove = 0.5f;
     static constexpr float kPulseUp = 1.1f;
     static constexpr float kPulseDown = 0.8f;
+    // Tag of the group's exit action.
+    static constexpr int kExitTag = 0x71c4;
 
     Picker(LumoBaseView& owner, PickerSpec spec);
 
@@ -55,8 +58,11 @@ class Picker {
     int choose(eng::Node* item);
     // Shows "sure" with sparkles and a squash, the first time only.
     void confirm();
-    // The group moves to its exit place with back-in easing. It is not hidden.
+    // The group moves to its exit place with back-in easing, then is hidden when the spec says
+    // so. A second call while it moves changes nothing.
     void leave();
+    // From leave() on: the group's exit is running, or the group stands at its exit place.
+    bool hasLeft() const;
 
     bool isButton(const eng::Node* node) const;
     bool isItem(const eng::Node* node) const;

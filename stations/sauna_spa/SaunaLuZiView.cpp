@@ -5,6 +5,7 @@
 #include "engine/actions/Sequence.h"
 #include "framework/managers/LumoData.h"
 #include "framework/managers/LumoEffectManager.h"
+#include "framework/toolkit/Marker.h"
 #include "stations/sauna_spa/SaunaPictures.h"
 #include "stations/sauna_spa/SaunaView.h"
 
@@ -18,13 +19,13 @@ SaunaLuZiView::SaunaLuZiView() : SaunaPopView(Design{"1_luzi.csb", "huoshanshi_u
 void SaunaLuZiView::onPrepare() {
     addShiTou();
     for (const char* name : {kGlowingStones, "sure"}) {
-        if (eng::Node* node = getUIChild(name))
+        if (eng::Node* node = findUINode(name))
             node->setVisible(false);
     }
 }
 
 bool SaunaLuZiView::getCanDrag() const {
-    eng::Node* glow = getUIChild(kGlowingStones);
+    eng::Node* glow = findUINode(kGlowingStones);
     return glow && !glow->isVisible();
 }
 
@@ -39,7 +40,7 @@ void SaunaLuZiView::onDropped(eng::Node* item) {
 
 void SaunaLuZiView::addShiTou() {
     const int stones = LumoData::getInstance()->getShiTouNum();
-    eng::Node* basin = getUIChild(kStones);
+    eng::Node* basin = findUINode(kStones);
     if (!basin)
         return;
     if (stones < 1) {
@@ -48,7 +49,7 @@ void SaunaLuZiView::addShiTou() {
     }
     basin->setVisible(true);
     SaunaPictures::setPicture(basin, SaunaPictures::numbered("1/1/shitou", stones));
-    SaunaPictures::setPicture(getUIChild(kGlowingStones),
+    SaunaPictures::setPicture(findUINode(kGlowingStones),
                               SaunaPictures::numbered("1/1/shitou_hong", stones));
     LumoEffectManager* effects = LumoEffectManager::getInstance();
     effects->playToFlatToInit(basin, 1, 1);
@@ -57,13 +58,13 @@ void SaunaLuZiView::addShiTou() {
 }
 
 void SaunaLuZiView::addJiaReAction() {
-    eng::Node* glow = getUIChild(kGlowingStones);
+    eng::Node* glow = findUINode(kGlowingStones);
     if (!glow)
         return;
     glow->setVisible(true);
     glow->setOpacity(0);
     glow->runAction(eng::Sequence::create(
-        {eng::FadeTo::create(kConfirmDuration, 255), eng::CallFunc::create([this]() {
+        {eng::FadeTo::create(kConfirmDuration, Marker::kDone), eng::CallFunc::create([this]() {
              if (SaunaView* station = getStation())
                  station->addLuZi();
              closeInto(SAUNA_STEP_BUCKET);

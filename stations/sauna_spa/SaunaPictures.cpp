@@ -22,16 +22,3 @@ void SaunaPictures::setPicture(eng::Node* node, const std::string& file) {
     }
     picture->setTexture(file);
 }
-
-eng::Node* SaunaPictures::find(eng::Node* root, const std::string& path) {
-    eng::Node* node = root;
-    size_t start = 0;
-    while (node && start <= path.size()) {
-        const size_t slash = path.find('/', start);
-        const size_t end = slash == std::string::npos ? path.size() : slash;
-        if (end > start)
-            node = node->getChildByName(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return node;
-}

@@ -15,8 +15,6 @@ class SaunaPictures {
     static std::string juice(int cup, int fruit);
     // Gives a picture node `file`; anything else is logged and left alone.
     static void setPicture(eng::Node* node, const std::string& file);
-    // The node at `path` below `root` (names joined by "/"), or null.
-    static eng::Node* find(eng::Node* root, const std::string& path);
 
     SaunaPictures() = delete;
 };

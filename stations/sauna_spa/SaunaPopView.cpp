@@ -1,13 +1,8 @@
 #include "stations/sauna_spa/SaunaPopView.h"
 
-#include "engine/actions/CallFunc.h"
-#include "engine/actions/DelayTime.h"
-#include "engine/actions/Sequence.h"
 #include "engine/base/WeakPtr.h"
-#include "framework/loaders/LumoReaderManager.h"
 #include "framework/managers/LumoEffectManager.h"
 #include "framework/managers/LumoHeadManager.h"
-#include "stations/sauna_spa/SaunaPictures.h"
 #include "stations/sauna_spa/SaunaView.h"
 
 namespace {
@@ -15,27 +10,18 @@ constexpr const char* kTray = "tool";
 constexpr const char* kSure = "sure";
 }  // namespace
 
-eng::Node* SaunaPopView::getUIChild(const std::string& path) const {
-    return SaunaPictures::find(getUINode(), path);
-}
-
 SaunaView* SaunaPopView::getStation() const {
     return dynamic_cast<SaunaView*>(getParent());
 }
 
 void SaunaPopView::onRun() {
     addGrayLayer();
-    eng::Node* ui =
-        LumoReaderManager::getNodeFromStudio680_1024(design_.layout, ALIGN_CENTER, SCALE_FIT);
-    setUINode(ui);
-    addChild(ui);
+    addLayout(design_.layout, ALIGN_CENTER, SCALE_FIT);
     onPrepare();
-    runAction(
-        eng::Sequence::create({eng::DelayTime::create(kHintDelay), eng::CallFunc::create([this]() {
-                                   LumoHeadManager::getInstance()->addMoveHead(
-                                       getUIChild(std::string(kTray) + "/" + design_.hintItem),
-                                       getUIChild(design_.target));
-                               })}));
+    runAfter(kHintDelay, [this]() {
+        LumoHeadManager::getInstance()->addMoveHead(
+            findUINode(std::string(kTray) + "/" + design_.hintItem), findUINode(design_.target));
+    });
 }
 
 bool SaunaPopView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
@@ -43,7 +29,7 @@ bool SaunaPopView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     if (getIsClose())
         return true;
     const eng::Vec2 at = touch->getLocation();
-    eng::Node* tray = getUIChild(kTray);
+    eng::Node* tray = findUINode(kTray);
     if (tray && getCanDrag()) {
         for (eng::Node* item : tray->getChildren()) {
             if (!getIsClickNode(item, at))
@@ -54,7 +40,7 @@ bool SaunaPopView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
             return true;
         }
     }
-    eng::Node* sure = getUIChild(kSure);
+    eng::Node* sure = findUINode(kSure);
     if (getIsClickNode(sure, at) && getSureCounts())
         setClickNode(sure);
     return true;
@@ -65,7 +51,7 @@ void SaunaPopView::onTouchMoved(eng::Touch* touch, eng::Event* /*event*/) {
     eng::Sprite* copy = getDropingView();
     if (!dragged || !copy || !copy->isVisible())
         return;
-    if (getIsClickNode(getUIChild(design_.target), touch->getLocation())) {
+    if (getIsClickNode(findUINode(design_.target), touch->getLocation())) {
         // The hidden copy makes a second drop in the same drag impossible.
         copy->setVisible(false);
         onDropped(dragged);
@@ -86,7 +72,7 @@ void SaunaPopView::onTouchEnded(eng::Touch* touch, eng::Event* /*event*/) {
 }
 
 void SaunaPopView::showSure() {
-    eng::Node* sure = getUIChild(kSure);
+    eng::Node* sure = findUINode(kSure);
     if (!sure || sure->isVisible())
         return;
     sure->setVisible(true);

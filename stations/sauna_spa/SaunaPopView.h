@@ -28,7 +28,6 @@ class SaunaPopView : public LumoDropView {
     void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
     void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
 
-    eng::Node* getUIChild(const std::string& path) const;
     SaunaView* getStation() const;
 
   protected:

@@ -11,6 +11,7 @@
 #include "framework/managers/LumoData.h"
 #include "framework/managers/LumoEffectManager.h"
 #include "framework/managers/LumoSoundManager.h"
+#include "framework/toolkit/Marker.h"
 #include "stations/sauna_spa/SaunaPictures.h"
 #include "stations/sauna_spa/SaunaView.h"
 
@@ -25,21 +26,21 @@ SaunaShuiTongView::SaunaShuiTongView()
 
 void SaunaShuiTongView::onPrepare() {
     for (const char* name : {kBottle, "sure"}) {
-        if (eng::Node* node = getUIChild(name))
+        if (eng::Node* node = findUINode(name))
             node->setVisible(false);
     }
 }
 
 bool SaunaShuiTongView::getCanDrag() const {
     // The bottle leaves the picture when the pour starts.
-    eng::Node* bottle = getUIChild(kBottle);
-    return bottle && bottle->getOpacity() == 255;
+    eng::Node* bottle = findUINode(kBottle);
+    return bottle && bottle->getOpacity() == Marker::kDone;
 }
 
 void SaunaShuiTongView::onDropped(eng::Node* item) {
     const int lotion = item->getTag();
     LumoData::getInstance()->setBaoYangShuiNum(lotion);
-    if (eng::Node* bottle = getUIChild(kBottle)) {
+    if (eng::Node* bottle = findUINode(kBottle)) {
         bottle->setVisible(true);
         SaunaPictures::setPicture(bottle, SaunaPictures::numbered("1/1/baoyangye0", lotion));
         LumoEffectManager::getInstance()->playToFlatToInit(bottle, 1, 1);
@@ -48,7 +49,7 @@ void SaunaShuiTongView::onDropped(eng::Node* item) {
 }
 
 void SaunaShuiTongView::addDaoAction() {
-    if (eng::Node* bottle = getUIChild(kBottle))
+    if (eng::Node* bottle = findUINode(kBottle))
         bottle->setOpacity(0);
     LumoSoundManager::getInstance()->onPlayLoopEffect(kPourSound);
     const int lotion = LumoData::getInstance()->getBaoYangShuiNum();
@@ -64,9 +65,9 @@ void SaunaShuiTongView::addDaoAction() {
          }),
          eng::RemoveSelf::create()}));
 
-    if (eng::Node* lotionInBucket = getUIChild(kLotionInBucket)) {
+    if (eng::Node* lotionInBucket = findUINode(kLotionInBucket)) {
         SaunaPictures::setPicture(lotionInBucket, SaunaPictures::numbered("1/2/shui", lotion));
         lotionInBucket->setOpacity(0);
-        lotionInBucket->runAction(eng::FadeTo::create(kConfirmDuration, 255));
+        lotionInBucket->runAction(eng::FadeTo::create(kConfirmDuration, Marker::kDone));
     }
 }

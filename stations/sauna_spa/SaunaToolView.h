@@ -1,46 +1,40 @@
 #pragma once
 
 #include "framework/toolkit/LumoToolView.h"
+#include "framework/toolkit/Picker.h"
 
 class SaunaView;
 
 // The sauna's tool bar: the robe, cup and fruit pickers. A picker's button slides in when its
 // step begins; a tap on it lets the items fly out; a tapped item is the choice (tinted grey) and
-// brings up the group's "sure", which moves the station on and sends the group away. Everything
-// on the bar is a tap.
+// brings up the group's "sure", which moves the station on and sends the group away, hidden
+// once it has gone. Everything on the bar is a tap.
 class SaunaToolView : public LumoToolView {
   public:
-    static constexpr float kSlideDistance = 680;
-    static constexpr float kMoveDuration = 0.5f;
-    static constexpr float kPulseDuration = 0.5f;
-    static constexpr float kPulseBig = 1.1f;
-    static constexpr float kPulseSmall = 0.8f;
-    static constexpr float kLeaveDrop = -300;
-    static constexpr uint8_t kChosenGrey = 166;
-
     void onRun() override;
     void onToolClick(eng::Touch* touch) override;
 
     // The picker buttons' entrances.
-    void addYiFu();
-    void addBeiZi();
-    void addShuiGuo();
+    void addYiFu() { robes_.enter(); }
+    void addBeiZi() { cups_.enter(); }
+    void addShuiGuo() { fruits_.enter(); }
     // The items' fly-outs.
-    void addYiFuList();
-    void addBeiZiList();
-    void addShuiGuoList();
-    // The groups' exits: down out of sight, then hidden, so they take no more taps.
-    void removeYiFu();
-    void removeBeiZi();
-    void removeShuiGuo();
-
-    struct Picker;
+    void addYiFuList() { robes_.openItems(); }
+    void addBeiZiList() { cups_.openItems(); }
+    void addShuiGuoList() { fruits_.openItems(); }
+    // The groups' exits.
+    void removeYiFu() { robes_.leave(); }
+    void removeBeiZi() { cups_.leave(); }
+    void removeShuiGuo() { fruits_.leave(); }
 
   private:
-    eng::Node* group(const Picker& picker) const;
-    void enter(const Picker& picker);
-    void flyOut(const Picker& picker);
-    void leave(const Picker& picker);
-    void choose(const Picker& picker, eng::Node* item);
     SaunaView* getStation() const;
+    // The choice of a tapped item, put on the station (or, for a fruit, into the juicer).
+    void onChosen(const Picker& picker, int number);
+
+    Picker robes_{*this, spec("tool/tool1", "yifu", "yifu_ui", true)};
+    Picker cups_{*this, spec("tool/tool2", "beizi", "beizi_ui", false)};
+    Picker fruits_{*this, spec("tool/tool3", "shuiguo", "shuiguo_ui", false)};
+
+    static PickerSpec spec(const char* group, const char* button, const char* item, bool pulse);
 };

@@ -1,5 +1,6 @@
 #include "stations/sauna_spa/SaunaView.h"
 
+#include <optional>
 #include <string>
 
 #include "engine/actions/CallFunc.h"
@@ -7,7 +8,6 @@
 #include "engine/actions/FadeTo.h"
 #include "engine/actions/MoveTo.h"
 #include "engine/actions/RemoveSelf.h"
-#include "engine/actions/RepeatForever.h"
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
 #include "engine/actions/Spawn.h"
@@ -20,8 +20,10 @@
 #include "framework/managers/LumoEffectManager.h"
 #include "framework/managers/LumoHeadManager.h"
 #include "framework/managers/LumoSoundManager.h"
+#include "framework/toolkit/EyeBlink.h"
+#include "framework/toolkit/Marker.h"
 #include "framework/views/LumoButtonLayer.h"
-#include "screens/AchievementSocreView.h"
+#include "screens/StationEnd.h"
 #include "stations/sauna_spa/SaunaLuZiView.h"
 #include "stations/sauna_spa/SaunaPictures.h"
 #include "stations/sauna_spa/SaunaShuiTongView.h"
@@ -52,9 +54,6 @@ constexpr const char* kPourSound = "daoshui.mp3";
 constexpr const char* kSteamSound = "zhengqi.mp3";
 constexpr const char* kDrinkSound = "heshui.mp3";
 constexpr const char* kLaughSound = "xiao.mp3";
-// Invisible, yet taken by the hit test: the drop target of the drink.
-constexpr uint8_t kUnseenTarget = 1;
-constexpr uint8_t kOpaque = 255;
 
 void sparkle(eng::Node* node) {
     LumoEffectManager::getInstance()->addDressUpPar(node);
@@ -74,19 +73,19 @@ void showChoice(eng::Node* node, int choice, const std::string& picture) {
 }
 }  // namespace
 
-eng::Node* SaunaView::getUIChild(const char* path) const {
-    return SaunaPictures::find(getUINode(), path);
+std::vector<StepRow> SaunaView::stepRows() {
+    // The bar lights no tools: its pickers come in by the steps' own part.
+    const std::optional<std::string> noTool;
+    return {{SAUNA_STEP_STOVE, StepHint::Tap, {kStones}, noTool},  // the stones' place
+            {SAUNA_STEP_BUCKET, StepHint::Tap, {kBucket}, noTool},
+            {SAUNA_STEP_LADLE, StepHint::Drag, {kLadle, kStones}, noTool},
+            {SAUNA_STEP_LADLE_AGAIN, StepHint::Drag, {kLadle, kStones}, noTool},
+            {SAUNA_STEP_DRINK, StepHint::Drag, {kCup, kMouthCup}, noTool}};
 }
 
 void SaunaView::onRun() {
-    eng::Node* background =
-        LumoReaderManager::getNodeFromStudio680_1024("1_bj.csb", ALIGN_CENTER, SCALE_COVER);
-    setUIBgNode(background);
-    addChild(background);
-    eng::Node* ui =
-        LumoReaderManager::getActionNodeFromStudio("1.csb", ALIGN_BOTTOM_MIDDLE, SCALE_FIT, true);
-    setUINode(ui);
-    addChild(ui);
+    addLayout("1_bj.csb", ALIGN_CENTER, SCALE_COVER, LayoutRole::Background);
+    addLayout("1.csb", ALIGN_BOTTOM_MIDDLE, SCALE_FIT, LayoutRole::Foreground, LayoutPlay::Looped);
 
     if (SaunaToolView* bar = eng::createView<SaunaToolView>()) {
         toolView_ = bar;
@@ -105,28 +104,25 @@ void SaunaView::onRun() {
     addYiFu();
 
     LumoButtonLayer::getInstance()->setNextVisible(false);
-    if (eng::Node* juice = getUIChild(kCupJuice))
+    if (eng::Node* juice = findUINode(kCupJuice))
         juice->setVisible(false);
-    if (eng::Node* mouth = getUIChild(kMouthCup))
-        mouth->setOpacity(kUnseenTarget);
+    if (eng::Node* mouth = findUINode(kMouthCup))
+        mouth->setOpacity(Marker::kAbsent);
     onEye();
-
-    runAction(
-        eng::Sequence::create({eng::DelayTime::create(kFirstStepDelay),
-                               eng::CallFunc::create([this]() { changeStep(SAUNA_STEP_ROBE); })}));
+    runAfter(kFirstStepDelay, [this]() { changeStep(SAUNA_STEP_ROBE); });
 }
 
 void SaunaView::addLuZi() {
     const int stones = LumoData::getInstance()->getShiTouNum();
-    showChoice(getUIChild(kStones), stones, SaunaPictures::numbered("1/1/shitou_hong", stones));
+    showChoice(findUINode(kStones), stones, SaunaPictures::numbered("1/1/shitou_hong", stones));
 }
 
 void SaunaView::addShui() {
     LumoData* data = LumoData::getInstance();
     const int lotion = data->getBaoYangShuiNum();
-    eng::Node* water = getUIChild(kBucketWater);
+    eng::Node* water = findUINode(kBucketWater);
     SaunaPictures::setPicture(water, SaunaPictures::numbered("1/1/shui", lotion));
-    SaunaPictures::setPicture(getUIChild(kLadleWater),
+    SaunaPictures::setPicture(findUINode(kLadleWater),
                               SaunaPictures::numbered("1/1/shaozi_shui", lotion));
     // The stones come first in the game: the plain water of the start does not sparkle.
     if (data->getShiTouNum() > 0 && water)
@@ -135,51 +131,24 @@ void SaunaView::addShui() {
 
 void SaunaView::addBeiZi() {
     const int cup = LumoData::getInstance()->getBeiZiNum();
-    showChoice(getUIChild(kCupPicture), cup, SaunaPictures::numbered("1/1/beizi", cup));
+    showChoice(findUINode(kCupPicture), cup, SaunaPictures::numbered("1/1/beizi", cup));
 }
 
 void SaunaView::addYiFu() {
     const int robe = LumoData::getInstance()->getYuPaoNum();
-    showChoice(getUIChild(kRobe), robe, SaunaPictures::numbered("1/1/yuyi", robe));
+    showChoice(findUINode(kRobe), robe, SaunaPictures::numbered("1/1/yuyi", robe));
 }
 
 void SaunaView::onEye() {
-    eng::Node* lid = getUIChild(kEyelid);
-    if (!lid)
-        return;
-    lid->setVisible(false);
-    eng::WeakPtr<eng::Node> eye(getUIChild(kEye));
-    auto blink = [lid, eye](bool closed) {
-        lid->setVisible(closed);
-        if (eng::Node* open = eye.get())
-            open->setVisible(!closed);
-    };
-    lid->runAction(eng::RepeatForever::create(eng::Sequence::create(
-        {eng::DelayTime::create(kEyeOpen), eng::CallFunc::create([blink]() { blink(true); }),
-         eng::DelayTime::create(kEyeClosed), eng::CallFunc::create([blink]() { blink(false); })})));
+    EyeBlink::start(findUINode(kEyelid), findUINode(kEye));
 }
 
-void SaunaView::changeStep(SAUNA_STEP step) {
-    // Forward only: a late request from a picker on its way out must not rewind the station.
-    if (step <= step_)
-        return;
-    step_ = step;
-    LumoHeadManager* hints = LumoHeadManager::getInstance();
+void SaunaView::onEnterStep(int step) {
     SaunaToolView* bar = getToolView();
     switch (step) {
         case SAUNA_STEP_ROBE:
             if (bar)
                 bar->addYiFu();
-            break;
-        case SAUNA_STEP_STOVE:
-            hints->addClickHead(getUIChild(kStones), HEAD_CENTER);
-            break;
-        case SAUNA_STEP_BUCKET:
-            hints->addClickHead(getUIChild(kBucket), HEAD_CENTER);
-            break;
-        case SAUNA_STEP_LADLE:
-        case SAUNA_STEP_LADLE_AGAIN:
-            hints->addMoveHead(getUIChild(kLadle), getUIChild(kStones));
             break;
         case SAUNA_STEP_CUP:
             if (bar)
@@ -201,17 +170,10 @@ void SaunaView::changeStep(SAUNA_STEP step) {
         case SAUNA_STEP_SWITCH:
         case SAUNA_STEP_POUR_JUICE:
             if (SaunaZhaZhiView* juicer = SaunaZhaZhiView::findIn(this))
-                juicer->changeStep(step);
-            break;
-        case SAUNA_STEP_DRINK:
-            hints->addMoveHead(getUIChild(kCup), getUIChild(kMouthCup));
+                juicer->changeStep(static_cast<SAUNA_STEP>(step));
             break;
         case SAUNA_STEP_DONE:
-            if (AchievementSocreView* award = eng::createView<AchievementSocreView>()) {
-                award->addAchievementNum(kStagePoints);
-                addChild(award);
-            }
-            LumoButtonLayer::getInstance()->setNextVisible(true);
+            StationEnd::show(this, StationEnd::kPoints);
             break;
         default:
             break;
@@ -222,7 +184,7 @@ bool SaunaView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     setClickNode(nullptr);
     const eng::Vec2 at = touch->getLocation();
     auto press = [&](const char* path) {
-        eng::Node* node = getUIChild(path);
+        eng::Node* node = findUINode(path);
         if (!getIsClickNode(node, at))
             return false;
         LumoHeadManager::getInstance()->removeClickHead();
@@ -230,7 +192,7 @@ bool SaunaView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
         return true;
     };
     auto drag = [&](const char* path) {
-        eng::Node* node = getUIChild(path);
+        eng::Node* node = findUINode(path);
         if (!getIsClickNode(node, at))
             return false;
         LumoHeadManager::getInstance()->removeMoveHead(MOVEHEAD_REMOVE);
@@ -238,7 +200,7 @@ bool SaunaView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
         onDropBegin(touch, "", false, false);
         return true;
     };
-    switch (step_) {
+    switch (getStep()) {
         case SAUNA_STEP_STOVE:
             return press(kStove);
         case SAUNA_STEP_BUCKET:
@@ -260,11 +222,11 @@ void SaunaView::onTouchMoved(eng::Touch* touch, eng::Event* /*event*/) {
         return;
     const eng::Vec2 at = touch->getLocation();
     // Reaching the target ends the drag's work at once; the hidden copy stops a second start.
-    if (dragged == getUIChild(kLadle) && getIsClickNode(getUIChild(kStones), at)) {
+    if (dragged == findUINode(kLadle) && getIsClickNode(findUINode(kStones), at)) {
         copy->setVisible(false);
         dragged->setOpacity(0);
         addDaoShuiAction();
-    } else if (dragged == getUIChild(kCup) && getIsClickNode(getUIChild(kMouthCup), at)) {
+    } else if (dragged == findUINode(kCup) && getIsClickNode(findUINode(kMouthCup), at)) {
         copy->setVisible(false);
         dragged->setOpacity(0);
         addHeAction();
@@ -280,9 +242,9 @@ void SaunaView::onTouchEnded(eng::Touch* touch, eng::Event* /*event*/) {
         return;
     setClickNode(nullptr);
     // The release point is not tested: a press on the stove or the bucket counts.
-    if (pressed == getUIChild(kStove))
+    if (pressed == findUINode(kStove))
         openPopup(eng::createView<SaunaLuZiView>(), pressed);
-    else if (pressed == getUIChild(kBucket))
+    else if (pressed == findUINode(kBucket))
         openPopup(eng::createView<SaunaShuiTongView>(), pressed);
 }
 
@@ -304,7 +266,7 @@ void SaunaView::openPopup(LumoBaseView* popup, eng::Node* from) {
 }
 
 void SaunaView::addParticle(const char* holder, const char* file) {
-    eng::Node* node = getUIChild(holder);
+    eng::Node* node = findUINode(holder);
     if (!node)
         return;
     eng::ParticleSystem* particle = eng::ParticleSystem::create(file);
@@ -326,15 +288,15 @@ void SaunaView::addDaoShuiAction() {
         LumoSoundManager* sound = LumoSoundManager::getInstance();
         sound->onStopLoopEffect(kPourSound);
         sound->onStopLoopEffect(kSteamSound);
-        if (eng::Node* ladle = getUIChild(kLadle))
-            ladle->setOpacity(kOpaque);
+        if (eng::Node* ladle = findUINode(kLadle))
+            ladle->setOpacity(Marker::kDone);
         addParticle(kSteam, "wuqi.plist");
-        eng::Node* smoke = getUIChild(kSmoke);
+        eng::Node* smoke = findUINode(kSmoke);
         if (smoke && smoke->getChildrenCount() == 0)
             addParticle(kSmoke, "yanwu.plist");
-        if (step_ == SAUNA_STEP_LADLE)
+        if (getStep() == SAUNA_STEP_LADLE)
             changeStep(SAUNA_STEP_CUP);
-        else if (step_ == SAUNA_STEP_LADLE_AGAIN)
+        else if (getStep() == SAUNA_STEP_LADLE_AGAIN)
             changeStep(SAUNA_STEP_DRINK);
     };
     pour->runAction(
@@ -368,34 +330,30 @@ void SaunaView::addDaoGuoZhiAction() {
         eng::Sequence::create({eng::DelayTime::create(kPourDuration), eng::CallFunc::create(poured),
                                eng::RemoveSelf::create()}));
 
-    if (eng::Node* juice = getUIChild(kCupJuice)) {
+    if (eng::Node* juice = findUINode(kCupJuice)) {
         juice->setVisible(true);
         SaunaPictures::setPicture(juice,
                                   SaunaPictures::juice(data->getBeiZiNum(), data->getShuiGuoNum()));
         juice->setOpacity(0);
-        juice->runAction(eng::FadeTo::create(kPourDuration, kOpaque));
+        juice->runAction(eng::FadeTo::create(kPourDuration, Marker::kDone));
     }
-    // The heat holder doubles as the timer: the station's own node, gone with the station.
-    if (eng::Node* heat = getUIChild(kHeat)) {
-        heat->runAction(eng::Sequence::create(
-            {eng::DelayTime::create(kJuiceSettleDelay), eng::CallFunc::create([this]() {
-                 for (const char* holder : {kHeat, kSteam}) {
-                     if (eng::Node* node = getUIChild(holder))
-                         node->removeAllChildren();
-                 }
-                 changeStep(SAUNA_STEP_LADLE_AGAIN);
-             })}));
-    }
+    runAfter(kJuiceSettleDelay, [this]() {
+        for (const char* holder : {kHeat, kSteam}) {
+            if (eng::Node* node = findUINode(holder))
+                node->removeAllChildren();
+        }
+        changeStep(SAUNA_STEP_LADLE_AGAIN);
+    });
 }
 
 void SaunaView::addHeAction() {
-    eng::Node* mouth = getUIChild(kMouthCup);
-    eng::Node* juice = getUIChild(kMouthCupJuice);
+    eng::Node* mouth = findUINode(kMouthCup);
+    eng::Node* juice = findUINode(kMouthCupJuice);
     if (!mouth || !juice)
         return;
     LumoData* data = LumoData::getInstance();
-    mouth->setOpacity(kOpaque);
-    SaunaPictures::setPicture(getUIChild(kMouthCupPicture),
+    mouth->setOpacity(Marker::kDone);
+    SaunaPictures::setPicture(findUINode(kMouthCupPicture),
                               SaunaPictures::numbered("1/1/beizi", data->getBeiZiNum()));
     LumoSoundManager::getInstance()->onPlayLoopEffect(kDrinkSound);
     SaunaPictures::setPicture(juice,

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/base/WeakPtr.h"
 #include "framework/toolkit/LumoDropView.h"
+#include "framework/toolkit/StepMachine.h"
 
 class SaunaToolView;
 
@@ -36,9 +39,6 @@ class SaunaView : public LumoDropView {
     static constexpr float kJuiceSettleDelay = 4;
     static constexpr float kDrinkDuration = 1;
     static constexpr float kAfterDrinkDelay = 0.5f;
-    static constexpr float kEyeOpen = 2;
-    static constexpr float kEyeClosed = 0.1f;
-    static constexpr int kStagePoints = 10;
     // Above the juicer, so the fruit picker keeps its touches.
     static constexpr int kRaisedToolBarZ = 10;
 
@@ -54,9 +54,10 @@ class SaunaView : public LumoDropView {
     void addYiFu();
     void onEye();
 
-    // Enters `step` when it lies after the current one; an earlier or the same step is ignored.
-    void changeStep(SAUNA_STEP step);
-    SAUNA_STEP getStep() const { return step_; }
+    // Enters `step` when it lies after the current one; an earlier or the same step is ignored
+    // (a late request from a picker on its way out must not rewind the station).
+    void changeStep(SAUNA_STEP step) { steps_.enter(step); }
+    SAUNA_STEP getStep() const { return static_cast<SAUNA_STEP>(steps_.current()); }
     SaunaToolView* getToolView() const { return toolView_.get(); }
 
     // Water on the stones, juice into the cup, drinking.
@@ -64,13 +65,13 @@ class SaunaView : public LumoDropView {
     void addDaoGuoZhiAction();
     void addHeAction();
 
-    // A node of the foreground layout by its path of names ("luzi/shitou").
-    eng::Node* getUIChild(const char* path) const;
-
   private:
+    // What a step does beyond its hint.
+    void onEnterStep(int step);
     void openPopup(LumoBaseView* popup, eng::Node* from);
     void addParticle(const char* holder, const char* file);
+    static std::vector<StepRow> stepRows();
 
-    SAUNA_STEP step_ = SAUNA_STEP_START;
     eng::WeakPtr<SaunaToolView> toolView_;
+    StepMachine steps_{*this, stepRows(), [this](int step) { onEnterStep(step); }};
 };

@@ -1,7 +1,6 @@
 #include "stations/sauna_spa/SaunaZhaZhiView.h"
 
 #include "engine/actions/CallFunc.h"
-#include "engine/actions/DelayTime.h"
 #include "engine/actions/JumpTo.h"
 #include "engine/actions/MoveTo.h"
 #include "engine/actions/RepeatForever.h"
@@ -9,10 +8,10 @@
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
-#include "framework/loaders/LumoReaderManager.h"
 #include "framework/managers/LumoData.h"
 #include "framework/managers/LumoHeadManager.h"
 #include "framework/managers/LumoSoundManager.h"
+#include "framework/toolkit/Marker.h"
 #include "stations/sauna_spa/SaunaPictures.h"
 
 namespace {
@@ -34,33 +33,25 @@ SaunaZhaZhiView* SaunaZhaZhiView::findIn(eng::Node* station) {
     return juicer;
 }
 
-eng::Node* SaunaZhaZhiView::getUIChild(const char* path) const {
-    return SaunaPictures::find(getUINode(), path);
-}
-
 SaunaView* SaunaZhaZhiView::getStation() const {
     return dynamic_cast<SaunaView*>(getParent());
 }
 
 void SaunaZhaZhiView::onRun() {
-    eng::Node* ui =
-        LumoReaderManager::getNodeFromStudio680_1024("1_zhazhi.csb", ALIGN_CENTER, SCALE_FIT);
-    setUINode(ui);
-    addChild(ui);
-    if (eng::Node* jug = getUIChild(kJug))
+    addLayout("1_zhazhi.csb", ALIGN_CENTER, SCALE_FIT);
+    if (eng::Node* jug = findUINode(kJug))
         jugHome_ = jug->getPosition();
-    if (eng::Node* fruit = getUIChild(kFruit)) {
+    if (eng::Node* fruit = findUINode(kFruit)) {
         fruitHome_ = fruit->getPosition();
         fruit->setVisible(false);
     }
-    if (eng::Node* juice = getUIChild(kJuice))
+    if (eng::Node* juice = findUINode(kJuice))
         juice->setScaleY(0);
-    runAction(eng::Sequence::create(
-        {eng::DelayTime::create(kHopDelay), eng::CallFunc::create([this]() { addJumpAction(); })}));
+    runAfter(kHopDelay, [this]() { addJumpAction(); });
 }
 
 void SaunaZhaZhiView::addJumpAction() {
-    eng::Node* jug = getUIChild(kJug);
+    eng::Node* jug = findUINode(kJug);
     if (!jug)
         return;
     jug->runAction(
@@ -72,7 +63,7 @@ void SaunaZhaZhiView::addJumpAction() {
 }
 
 void SaunaZhaZhiView::addShuiGuo() {
-    eng::Node* fruit = getUIChild(kFruit);
+    eng::Node* fruit = findUINode(kFruit);
     if (!fruit)
         return;
     fruit->setVisible(true);
@@ -88,15 +79,15 @@ void SaunaZhaZhiView::changeStep(SAUNA_STEP step) {
     LumoHeadManager* hints = LumoHeadManager::getInstance();
     switch (step) {
         case SAUNA_STEP_JUG_BACK:
-            hints->addMoveHead(getUIChild(kJug), getUIChild(kJuicer));
+            hints->addMoveHead(findUINode(kJug), findUINode(kJuicer));
             break;
         case SAUNA_STEP_SWITCH:
-            hints->addClickHead(getUIChild(kSwitch), HEAD_CENTER);
+            hints->addClickHead(findUINode(kSwitch), HEAD_CENTER);
             break;
         case SAUNA_STEP_POUR_JUICE: {
             SaunaView* station = getStation();
-            hints->addMoveHead(getUIChild(kJug),
-                               station ? station->getUIChild(kStationCup) : nullptr);
+            hints->addMoveHead(findUINode(kJug),
+                               station ? station->findUINode(kStationCup) : nullptr);
             break;
         }
         default:
@@ -107,11 +98,12 @@ void SaunaZhaZhiView::changeStep(SAUNA_STEP step) {
 bool SaunaZhaZhiView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     setClickNode(nullptr);
     const eng::Vec2 at = touch->getLocation();
-    eng::Node* button = getUIChild(kSwitch);
-    eng::Node* jug = getUIChild(kJug);
-    if (step_ == SAUNA_STEP_SWITCH && getIsClickNode(button, at) && button->getOpacity() == 255) {
+    eng::Node* button = findUINode(kSwitch);
+    eng::Node* jug = findUINode(kJug);
+    if (step_ == SAUNA_STEP_SWITCH && getIsClickNode(button, at) &&
+        button->getOpacity() == Marker::kDone) {
         LumoHeadManager::getInstance()->removeClickHead();
-        button->setOpacity(kSwitchPressed);
+        button->setOpacity(Marker::kTouched);
         setClickNode(button);
     } else if ((step_ == SAUNA_STEP_JUG_BACK || step_ == SAUNA_STEP_POUR_JUICE) &&
                getIsClickNode(jug, at)) {
@@ -124,12 +116,12 @@ bool SaunaZhaZhiView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
 }
 
 void SaunaZhaZhiView::onTouchMoved(eng::Touch* touch, eng::Event* /*event*/) {
-    eng::Node* jug = getUIChild(kJug);
+    eng::Node* jug = findUINode(kJug);
     eng::Sprite* copy = getDropingView();
     if (!jug || getDropNode() != jug || !copy || !copy->isVisible())
         return;
     const eng::Vec2 at = touch->getLocation();
-    if (step_ == SAUNA_STEP_JUG_BACK && getIsClickNode(getUIChild(kJuicer), at)) {
+    if (step_ == SAUNA_STEP_JUG_BACK && getIsClickNode(findUINode(kJuicer), at)) {
         copy->setVisible(false);
         jug->setVisible(true);
         jug->setPosition(jugHome_);
@@ -138,7 +130,7 @@ void SaunaZhaZhiView::onTouchMoved(eng::Touch* touch, eng::Event* /*event*/) {
     }
     SaunaView* station = getStation();
     if (step_ == SAUNA_STEP_POUR_JUICE && station &&
-        getIsClickNode(station->getUIChild(kStationCup), at)) {
+        getIsClickNode(station->findUINode(kStationCup), at)) {
         station->addDaoGuoZhiAction();
         copy->setVisible(false);
         jug->setOpacity(0);
@@ -163,8 +155,8 @@ void SaunaZhaZhiView::onTouchEnded(eng::Touch* touch, eng::Event* /*event*/) {
 
 void SaunaZhaZhiView::addZhaZhiAction() {
     LumoSoundManager::getInstance()->onPlayLoopEffect(kRunSound);
-    eng::Node* juicer = getUIChild(kJuicer);
-    eng::Node* juice = getUIChild(kJuice);
+    eng::Node* juicer = findUINode(kJuicer);
+    eng::Node* juice = findUINode(kJuice);
     if (!juicer || !juice)
         return;
     juicer->runAction(eng::RepeatForever::create(
@@ -177,7 +169,7 @@ void SaunaZhaZhiView::addZhaZhiAction() {
              LumoSoundManager::getInstance()->onStopLoopEffect(kRunSound);
              if (SaunaView* station = getStation())
                  station->changeStep(SAUNA_STEP_POUR_JUICE);
-             if (eng::Node* rocking = getUIChild(kJuicer)) {
+             if (eng::Node* rocking = findUINode(kJuicer)) {
                  rocking->setRotation(0);
                  rocking->stopAllActions();
              }

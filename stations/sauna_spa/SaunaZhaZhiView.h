@@ -36,7 +36,6 @@ class SaunaZhaZhiView : public LumoDropView {
     void addZhaZhiAction();
 
     SAUNA_STEP getStep() const { return step_; }
-    eng::Node* getUIChild(const char* path) const;
 
   private:
     SaunaView* getStation() const;

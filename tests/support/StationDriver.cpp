@@ -27,15 +27,31 @@ bool StationDriver::tap(const std::string& path) {
 }
 
 void StationDriver::press(const std::string& path) {
+    press(node(path));
+}
+
+void StationDriver::press(eng::Node* at) {
+    if (!at) {
+        ADD_FAILURE() << "press on a missing node";
+        return;
+    }
     if (held_)
         release();
-    at_ = centre(path);
+    at_ = GameHarness::worldCentre(at);
     game_.engine().touchBegin(++touch_, at_);
     held_ = true;
 }
 
 void StationDriver::moveTo(const std::string& path, float seconds) {
-    const eng::Vec2 to = centre(path);
+    moveTo(node(path), seconds);
+}
+
+void StationDriver::moveTo(eng::Node* target, float seconds) {
+    if (!target) {
+        ADD_FAILURE() << "move to a missing node";
+        return;
+    }
+    const eng::Vec2 to = GameHarness::worldCentre(target);
     const int frames = std::max(1, game_.engine().framesFor(seconds));
     const eng::Vec2 from = at_;
     for (int k = 1; k <= frames; ++k) {
@@ -53,6 +69,10 @@ void StationDriver::release() {
 }
 
 void StationDriver::drag(const std::string& from, const std::string& to, float seconds) {
+    drag(node(from), node(to), seconds);
+}
+
+void StationDriver::drag(eng::Node* from, eng::Node* to, float seconds) {
     press(from);
     moveTo(to, seconds);
     release();

@@ -71,6 +71,11 @@ class StationDriver {
     void release();
     // From one node's centre to another's over `seconds`, one move a frame, then the release.
     void drag(const std::string& from, const std::string& to, float seconds);
+    // The same on nodes found otherwise (items told apart by tag, nodes of pop-ups); a null node
+    // fails the test. A move over 0 s reaches its node in one frame.
+    void press(eng::Node* node);
+    void moveTo(eng::Node* node, float seconds);
+    void drag(eng::Node* from, eng::Node* to, float seconds);
 
     // Runs the rows in order; a failed check names the row.
     void play(const std::vector<Row>& rows, const std::function<int()>& step);

@@ -263,10 +263,27 @@ TEST_F(StationKitTest, PickerSlidesInOpensChoosesConfirmsOnceAndLeaves) {
     EXPECT_TRUE(robes.isSure(robes.sure()));
     EXPECT_EQ(sparkles(), 1);
 
+    EXPECT_FALSE(robes.hasLeft());
     robes.leave();
+    EXPECT_TRUE(robes.hasLeft());
     game->advance(Picker::kMove + 0.05f);
     EXPECT_NEAR(robes.group()->getPositionY(), -300, 0.5f);
     EXPECT_TRUE(robes.group()->isVisible());
+    EXPECT_TRUE(robes.hasLeft());
+}
+
+TEST_F(StationKitTest, APickerHiddenOnExitIsGoneOnceItHasLeft) {
+    PickerSpec spec{"tool/tool2", "yifu", "yifu_ui"};
+    spec.hideOnExit = true;
+    Picker robes(*station->bar, spec);
+    robes.leave();
+    game->advance(Picker::kMove / 2);
+    EXPECT_TRUE(robes.group()->isVisible());  // seen on its way out
+    robes.leave();                            // the running exit is kept
+    game->advance(Picker::kMove / 2 + 0.05f);
+    EXPECT_FALSE(robes.group()->isVisible());
+    EXPECT_EQ(robes.group()->getPosition(), eng::Vec2(0, -300));
+    EXPECT_TRUE(robes.hasLeft());
 }
 
 TEST_F(StationKitTest, EnteringASceneWithoutTheOverlayGivesItsScreenAtOnce) {

@@ -8,9 +8,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 #include "engine/testing/EngineHarness.h"
-#include "framework/managers/LumoScreenManager.h"
 #include "framework/managers/LumoSoundManager.h"
-#include "framework/views/LumoMainLayer.h"
 #include "stations/sauna_spa/SaunaLuZiView.h"
 #include "stations/sauna_spa/SaunaPictures.h"
 #include "stations/sauna_spa/SaunaShuiTongView.h"
@@ -18,6 +16,7 @@
 #include "stations/sauna_spa/SaunaView.h"
 #include "stations/sauna_spa/SaunaZhaZhiView.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/StationDriver.h"
 
 namespace sauna_test {
 
@@ -39,15 +38,14 @@ class SaunaFixture : public ::testing::Test {
     void open() {
         game = std::make_unique<GameHarness>(GameHarness::withConsent());
         game->launch();
-        LumoScreenManager::getInstance()->changeScene(SCENE_SAUNA, false);
-        game->advance(0.05f);
-        sauna = dynamic_cast<SaunaView*>(LumoMainLayer::getInstance()->getUINode());
+        sauna = enterScene<SaunaView>(*game, SCENE_SAUNA);
         ASSERT_NE(sauna, nullptr);
+        driver = std::make_unique<StationDriver>(*game, [this] { return sauna->getUINode(); });
     }
     void SetUp() override { open(); }
 
     eng::Node* node(const char* path) const {
-        eng::Node* found = sauna->getUIChild(path);
+        eng::Node* found = sauna->findUINodeOrNull(path);
         EXPECT_NE(found, nullptr) << path;
         return found;
     }
@@ -71,7 +69,7 @@ class SaunaFixture : public ::testing::Test {
         return nullptr;
     }
     static eng::Node* child(eng::Node* root, const char* path) {
-        eng::Node* found = SaunaPictures::find(root, path);
+        eng::Node* found = root->findByPath(path);
         EXPECT_NE(found, nullptr) << path;
         return found;
     }
@@ -90,29 +88,17 @@ class SaunaFixture : public ::testing::Test {
     SAUNA_STEP step() const { return sauna->getStep(); }
     bool tap(eng::Node* target) { return game->tapNode(target); }
 
-    // Presses on `from`, moves halfway a frame later and onto `to` the frame after, the finger
-    // still down: the target is reached as this returns.
-    int press(eng::Node* from, eng::Node* to) {
-        const int id = nextTouch++;
-        const eng::Vec2 a = centre(from);
-        const eng::Vec2 b = centre(to);
-        game->engine().touchBegin(id, a);
-        game->engine().advanceFrames(1);
-        game->engine().touchMove(id, (a + b) * 0.5f);
-        game->engine().advanceFrames(1);
-        game->engine().touchMove(id, b);
-        return id;
+    // Presses on `from` and moves onto `to` in the next frame, the finger still down: the target
+    // is reached as this returns.
+    void press(eng::Node* from, eng::Node* to) {
+        driver->press(from);
+        driver->moveTo(to, 0);
     }
-    void release(int id, eng::Node* at) { game->engine().touchEnd(id, centre(at)); }
-    void drag(eng::Node* from, eng::Node* to) { release(press(from, to), to); }
+    void release() { driver->release(); }
+    void drag(eng::Node* from, eng::Node* to) { driver->drag(from, to, 0); }
 
     size_t playingLoops() const { return LumoSoundManager::getInstance()->getLoopEffects().size(); }
-    int sounds(const std::string& file) const {
-        int n = 0;
-        for (const auto& effect : game->audio().getEffects())
-            n += effect.file == file;
-        return n;
-    }
+    int sounds(const std::string& file) const { return game->audio().countEffects(file); }
     bool playing(const std::string& file) const {
         for (const auto& effect : game->audio().getPlayingEffects())
             if (effect.file == file)
@@ -191,8 +177,8 @@ class SaunaFixture : public ::testing::Test {
     eng::Node* jug() const { return child(juicer()->getUINode(), "zhazhiji/zhazhiji"); }
 
     std::unique_ptr<GameHarness> game;
+    std::unique_ptr<StationDriver> driver;
     SaunaView* sauna = nullptr;
-    int nextTouch = 500;
 };
 
 }  // namespace sauna_test

@@ -12,20 +12,20 @@ class SaunaSequencesTest : public sauna_test::SaunaFixture {
   protected:
     size_t particles(const char* holder) const { return node(holder)->getChildrenCount(); }
     // Moves the ladle onto the stones and keeps the finger there.
-    int ladleOnStones() { return press(node("shuitong/shao"), node("luzi/shitou")); }
+    void ladleOnStones() { press(node("shuitong/shao"), node("luzi/shitou")); }
 };
 
 TEST_F(SaunaSequencesTest, TheLadleIsUnseenForExactlyTheTwoSecondsOfItsPour) {
     playTo(SAUNA_STEP_LADLE);
     eng::Node* ladle = node("shuitong/shao");
-    const int finger = ladleOnStones();
+    ladleOnStones();
     // The move of the last frame reached the stones: the pour began then.
     EXPECT_EQ(ladle->getOpacity(), 0);
     EXPECT_TRUE(playing("daoshui.mp3"));
     EXPECT_TRUE(playing("zhengqi.mp3"));
     EXPECT_EQ(particles("reqi"), 1u);
     game->advance(1);
-    release(finger, node("luzi/shitou"));  // lifted halfway: the ladle stays unseen
+    release();  // lifted halfway: the ladle stays unseen
     game->advance(0.9f);
     EXPECT_EQ(ladle->getOpacity(), 0);
     EXPECT_EQ(step(), SAUNA_STEP_LADLE);

@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "framework/managers/LumoData.h"
+#include "framework/toolkit/Marker.h"
 #include "framework/views/LumoEffectLayer.h"
 #include "tests/stations/sauna_spa/SaunaFixture.h"
 
 namespace {
 
-const eng::Color3B kGrey(166, 166, 166);
+const eng::Color3B kGrey = Marker::kGrey;
 
 class SaunaToolViewTest : public sauna_test::SaunaFixture {
   protected:
@@ -34,14 +35,14 @@ TEST_F(SaunaToolViewTest, TheRobePickerFromEntranceToExit) {
     game->advance(SaunaView::kFirstStepDelay + kSlack);
     EXPECT_GT(button->getPositionX(), home.x);
     EXPECT_EQ(tapHint(), nullptr);
-    game->advance(SaunaToolView::kMoveDuration);
+    game->advance(Picker::kMove);
     EXPECT_EQ(button->getPosition(), home);
     ASSERT_NE(tapHint(), nullptr);
 
     ASSERT_TRUE(tap(button));
     EXPECT_EQ(tapHint(), nullptr);
     EXPECT_FLOAT_EQ(button->getScale(), 1);  // the pulse stops
-    game->advance(SaunaToolView::kMoveDuration + kSlack);
+    game->advance(Picker::kMove + kSlack);
     eng::Node* sure = barNode("tool1", "sure");
     EXPECT_FALSE(sure->isVisible());
     EXPECT_FALSE(game->tap(centre(sure)));  // no confirming without a choice
@@ -66,7 +67,7 @@ TEST_F(SaunaToolViewTest, TheRobePickerFromEntranceToExit) {
     eng::Node* group = bar()->getToolNode()->getChildByName("tool1");
     tap(first);  // a group on its way out takes no more taps
     EXPECT_EQ(LumoData::getInstance()->getYuPaoNum(), 2);
-    game->advance(SaunaToolView::kMoveDuration + kSlack);
+    game->advance(Picker::kMove + kSlack);
     EXPECT_FALSE(group->isVisible());
     EXPECT_EQ(group->getPosition(), eng::Vec2(0, -300));
     EXPECT_FALSE(game->tap(centre(first)));
@@ -80,7 +81,7 @@ TEST_F(SaunaToolViewTest, ACupButtonTappedWhileComingInStopsThereAndNoHintFollow
     game->advance(0.2f);
     const eng::Vec2 stopped = button->getPosition();
     ASSERT_TRUE(tap(button));
-    game->advance(SaunaToolView::kMoveDuration + kSlack);
+    game->advance(Picker::kMove + kSlack);
     EXPECT_EQ(button->getPosition(), stopped);
     EXPECT_EQ(tapHint(), nullptr);
     EXPECT_TRUE(barNode("tool2", "beizi_ui", 1)->isVisible());
@@ -94,9 +95,9 @@ TEST_F(SaunaToolViewTest, ACupButtonTappedWhileComingInStopsThereAndNoHintFollow
 
 TEST_F(SaunaToolViewTest, EachFruitTapDropsTheNewFruitIntoTheJugFromAbove) {
     playTo(SAUNA_STEP_FRUIT);
-    game->advance(SaunaToolView::kMoveDuration + kSlack);
+    game->advance(Picker::kMove + kSlack);
     ASSERT_TRUE(tap(barNode("tool3", "shuiguo")));
-    game->advance(SaunaToolView::kMoveDuration + kSlack);
+    game->advance(Picker::kMove + kSlack);
     eng::Node* fruit = jug()->getChildByName("shuiguo");
     EXPECT_FALSE(fruit->isVisible());
     const eng::Vec2 place = fruit->getPosition();

@@ -53,7 +53,7 @@ TEST_F(SaunaViewTest, EyeIsOpenTwoSecondsAndClosedOneTenth) {
     eng::Node* lid = node("ren/yanpi");
     eng::Node* eye = node("ren/yanjing");
     EXPECT_FALSE(lid->isVisible());
-    game->advance(1.9f);  // the station was built 0.05 s ago
+    game->advance(1.95f);
     EXPECT_TRUE(eye->isVisible());
     game->advance(0.1f);
     EXPECT_TRUE(lid->isVisible());
@@ -163,14 +163,14 @@ TEST_F(SaunaViewTest, StepsOnlyMoveForwardAndARepeatShowsNoHintAgain) {
 
 TEST_F(SaunaViewTest, JugHeldOnTheCupPastTheJuicersRemovalLeavesTheGameTouchable) {
     playTo(SAUNA_STEP_POUR_JUICE);
-    const int finger = press(jug(), node("beizi"));
+    press(jug(), node("beizi"));
     LumoEffectLayer* effects = LumoEffectLayer::getInstance();
     game->advance(0.35f);
     EXPECT_EQ(effects->getChildByName("drop_view"), nullptr);
     game->advance(SaunaView::kPourDuration);
     EXPECT_EQ(juicer(), nullptr);
-    game->engine().touchMove(finger, centre(node("beizi")) + eng::Vec2(5, 5));
-    release(finger, node("beizi"));
+    driver->moveTo(node("beizi/beizi"), 0);
+    release();
     game->advance(0.35f);
     EXPECT_EQ(effects->getChildByName("drop_view"), nullptr);
 
