@@ -11,7 +11,6 @@
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
 #include "engine/actions/Spawn.h"
-#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
@@ -31,7 +30,6 @@
 #include "stations/sauna_spa/SaunaZhaZhiView.h"
 
 namespace {
-constexpr const char* kLogTag = "sauna";
 constexpr const char* kStove = "luzi/luzi";
 constexpr const char* kStones = "luzi/shitou";
 constexpr const char* kBucket = "shuitong/shuitong";

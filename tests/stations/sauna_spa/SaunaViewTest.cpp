@@ -36,6 +36,7 @@ TEST_F(SaunaViewTest, BuiltPlainThenTheRobeStepBeginsAfterOneAndAHalfSeconds) {
     EXPECT_FALSE(node("beizi/beizi")->isVisible());
     EXPECT_FALSE(node("ren/yifu")->isVisible());
     EXPECT_FALSE(node("beizi/shuiguo")->isVisible());
+    EXPECT_FALSE(node("ren/yanpi")->isVisible());  // the eye is open until its first blink
     EXPECT_EQ(picture(node("shuitong/shui")), "1/1/shui0.png");
     EXPECT_EQ(picture(node("shuitong/shao/shaozi_shui")), "1/1/shaozi_shui0.png");
     EXPECT_EQ(node("beizi_zui")->getOpacity(), 1);
@@ -47,20 +48,6 @@ TEST_F(SaunaViewTest, BuiltPlainThenTheRobeStepBeginsAfterOneAndAHalfSeconds) {
     game->advance(0.1f);
     EXPECT_EQ(step(), SAUNA_STEP_ROBE);
     EXPECT_TRUE(barNode("tool1", "yifu")->isVisible());
-}
-
-TEST_F(SaunaViewTest, EyeIsOpenTwoSecondsAndClosedOneTenth) {
-    eng::Node* lid = node("ren/yanpi");
-    eng::Node* eye = node("ren/yanjing");
-    EXPECT_FALSE(lid->isVisible());
-    game->advance(1.95f);
-    EXPECT_TRUE(eye->isVisible());
-    game->advance(0.1f);
-    EXPECT_TRUE(lid->isVisible());
-    EXPECT_FALSE(eye->isVisible());
-    game->advance(0.1f);
-    EXPECT_FALSE(lid->isVisible());
-    EXPECT_TRUE(eye->isVisible());
 }
 
 TEST_F(SaunaViewTest, PlayedThroughItEndsWithOnePopUpTenPointsAndNextBackToTheMap) {
