@@ -37,11 +37,10 @@ void LumoDropView::onDropBegin(eng::Touch* touch, const std::string& file, bool 
     LumoSoundManager::getInstance()->onPlayEffect("anniuA.mp3");
     eng::Node* dropNode = getDropNode();
 
-    // One copy at a time: a copy still on screen from an earlier call goes first.
-    if (eng::Sprite* previous = getDropingView()) {
-        previous->removeFromParent();
-        setDropingView(nullptr);
-    }
+    // One copy at a time: one still on screen from an earlier drag lands at once, so the node
+    // it was dragged from is shown again and no node stays hidden for good.
+    if (copyState_ != CopyState::None)
+        landCopy(false);
 
     eng::Sprite* copy = nullptr;
     if (file.empty()) {
@@ -65,6 +64,8 @@ void LumoDropView::onDropBegin(eng::Touch* touch, const std::string& file, bool 
 
     LumoEffectLayer* effects = LumoEffectLayer::getInstance();
     setDropingView(copy);
+    copyNode_ = dropNode;
+    copyState_ = CopyState::Dragging;
     effects->addChild(copy, kDropZOrder);
     copy->setAnchorPoint(eng::Vec2(0.8f, 0.2f));
     copy->setName("drop_view");
@@ -117,8 +118,12 @@ void LumoDropView::onDropMove(eng::Touch* touch) {
 }
 
 void LumoDropView::onDropEnd(eng::Touch* touch) {
-    if (!getDropingView())
+    if (!getDropingView()) {
+        // The copy was taken away mid-drag: nothing to fly back, the node shows again.
+        if (copyState_ != CopyState::None)
+            landCopy(true);
         return;
+    }
     onDropEndCallBack(touch);
 }
 
@@ -130,33 +135,44 @@ void LumoDropView::onRemoveDropView(DROP_NODE_VISIBLE visible) {
     eng::Vec2 target = copy->getPosition();
     if (eng::Node* dropNode = getDropNode())
         target = toSpaceOf(copy->getParent(), dropNode->getWorldPosition());
+    copyState_ = CopyState::FlyingBack;
+    landingVisible_ = visible;
 
     eng::WeakPtr<LumoDropView> self(this);
     eng::WeakPtr<eng::Sprite> weakCopy(copy);
-    auto landed = [self, weakCopy, visible]() {
+    auto landed = [self, weakCopy]() {
         // The copy is running this step: keep it until the step is over.
         eng::RefPtr<eng::Sprite> keep(weakCopy.get());
-        if (keep)
-            keep->removeFromParent();
         LumoDropView* view = self.get();
-        if (!view)
-            return;
-        if (view->getDropingView() == keep.get())
-            view->setDropingView(nullptr);
-        applyVisible(view->getDropNode(), visible);
-        view->setDropNode(nullptr);
+        if (view && keep && view->getDropingView() == keep.get()) {
+            view->landCopy(true);
+        } else if (keep) {
+            keep->removeFromParent();
+        }
     };
     copy->runAction(eng::Sequence::create(
         {eng::MoveTo::create(kFlyBackDuration, target), eng::CallFunc::create(landed)}));
 }
 
-void LumoDropView::onExit() {
-    if (eng::Sprite* copy = getDropingView()) {
+void LumoDropView::landCopy(bool clearDropNode) {
+    if (eng::Sprite* copy = getDropingView())
         copy->removeFromParent();
-        setDropingView(nullptr);
-        applyVisible(getDropNode(), DROP_NODE_SHOW);
+    setDropingView(nullptr);
+    const DROP_NODE_VISIBLE visible =
+        copyState_ == CopyState::FlyingBack ? landingVisible_ : DROP_NODE_SHOW;
+    copyState_ = CopyState::None;
+    applyVisible(copyNode_.get(), visible);
+    copyNode_.reset();
+    if (clearDropNode)
         setDropNode(nullptr);
-    }
+}
+
+void LumoDropView::onExit() {
+    const bool cutOff = copyState_ == CopyState::Dragging;
+    if (copyState_ != CopyState::None)
+        landCopy(true);
+    if (cutOff)
+        onDropCancelled();
     LumoBaseView::onExit();
 }
 

@@ -19,7 +19,8 @@ enum DROP_NODE_VISIBLE : int {
 // as long as the copy exists. On release the copy flies back in 0.3 s and is removed.
 //
 // The copy never outlives its view's time on screen: leaving the scene mid-drag removes it and
-// shows the dragged node again, so the guard cannot block the game afterwards.
+// shows the dragged node again, so the guard cannot block the game afterwards, and tells the view
+// through onDropCancelled, since no end of that drag will come.
 class LumoDropView : public LumoBaseView {
   public:
     static constexpr int kDropZOrder = 100;
@@ -32,6 +33,10 @@ class LumoDropView : public LumoBaseView {
     virtual void setDropNode(eng::Node* node) { dropNode_ = node; }
     virtual eng::Sprite* getDropingView() const { return dropingView_.get(); }
     virtual void setDropingView(eng::Sprite* view) { dropingView_ = view; }
+    // A drag was cut off before its end because the view left the scene: undo what the drag's
+    // start set up (loop sounds, a zoom). The copy is gone and the dragged node shown again by
+    // then. Not called for a copy that was already flying back. Default: nothing.
+    virtual void onDropCancelled() {}
 
     // Starts a drag at the touch: `file` is the copy's picture, empty for a copy of the drop
     // node's own picture and its direct children. The streak flag is accepted for the callers'
@@ -53,6 +58,18 @@ class LumoDropView : public LumoBaseView {
     eng::WeakPtr<eng::Sprite> dropingView_;
 
   private:
+    enum class CopyState { None, Dragging, FlyingBack };
+
+    // Ends the copy on screen at once as its fly-back would: the copy goes and its node gets
+    // the pending visibility (shown while still dragging). `clearDropNode` as the landing does.
+    void landCopy(bool clearDropNode);
     static void applyVisible(eng::Node* node, DROP_NODE_VISIBLE visible);
     static void setShadowsVisible(eng::Node* node, bool visible);  // of getShadows(node)
+
+    // The copy's own story, apart from the drop node a subclass may set anew before the next
+    // onDropBegin: the node it was made from and where it is. The effect layer may lose the
+    // copy first (a scene switch clears it before the screen), so the state is kept here.
+    eng::WeakPtr<eng::Node> copyNode_;
+    CopyState copyState_ = CopyState::None;
+    DROP_NODE_VISIBLE landingVisible_ = DROP_NODE_SHOW;
 };

@@ -23,7 +23,9 @@ struct TOOLPOSITION {
 
 // Base of every station's tool bar. The UI node's child "tool" holds groups whose children are
 // the items; an item's shadow is a sibling "yingzi" with its tag. A touch on an item is a tap
-// (release within 50 units) or a drag, handed to the four hooks the stations override.
+// (release within 50 units) or a drag, handed to the four hooks the stations override. The bar
+// holds one press at a time, that of the finger whose touch it claimed: a second finger is not
+// claimed, so it neither restarts nor ends the first one's press.
 class LumoToolView : public LumoDropView {
   public:
     static constexpr int kTapSlop = 50;
@@ -42,6 +44,7 @@ class LumoToolView : public LumoDropView {
     virtual void setDropType(TOOL_DROP_TYPE type) { dropType_ = type; }
 
     void onEnter() override;
+    void onExit() override;
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
     void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
     void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
@@ -63,8 +66,19 @@ class LumoToolView : public LumoDropView {
     eng::Node* getToolNode() const;
 
   protected:
+    // The press: held from a claimed began to the end of that same touch.
+    bool hasPress() const { return pressTouchId_.has_value(); }
+    bool isPressTouch(const eng::Touch* touch) const {
+        return touch && pressTouchId_ == touch->getId();
+    }
+    void holdPress(const eng::Touch* touch) { pressTouchId_ = touch->getId(); }
+    void releasePress() { pressTouchId_.reset(); }
+
     eng::Vec2 startPoint_;
     std::vector<TOOLPOSITION> toolPositions_;
     bool isVertical_ = false;
     TOOL_DROP_TYPE dropType_ = TOOL_DROP_ON_MOVE;
+
+  private:
+    std::optional<int> pressTouchId_;
 };

@@ -180,5 +180,112 @@ TEST_F(DropViewTest, CopyGoesWithItsViewWhenTheViewLeavesMidDrag) {
     EXPECT_EQ(LumoScreenManager::getInstance()->getCurrentScene(), SCENE_MAP);
 }
 
+TEST_F(DropViewTest, ADragCutOffByLeavingTellsTheViewOnceAndShowsTheNodeAgain) {
+    enum class Cut {
+        LeaveMidDrag,
+        LeaveFlyingBack,
+        EffectsClearedThenLeave,
+        EffectsClearedThenLift
+    };
+    struct Case {
+        const char* what;
+        Cut cut;
+        int cancelled;  // calls of the view's hook
+    };
+    const Case cases[] = {
+        {"the view leaves mid-drag", Cut::LeaveMidDrag, 1},
+        {"the view leaves while the copy flies back: the drag had ended", Cut::LeaveFlyingBack, 0},
+        // A scene switch clears the effect layer before the screen.
+        {"the copy cleared first, then the view leaves", Cut::EffectsClearedThenLeave, 1},
+        {"the copy cleared, then the finger lifts", Cut::EffectsClearedThenLift, 0},
+    };
+    int id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::RefPtr<TestToolView> bar(eng::createView<TestToolView>());
+        LumoMainLayer::getInstance()->addChild(bar.get());
+        eng::Node* comb = bar->item("g1", "shuzi");
+        eng::Node* shadow = bar->item("g1", "yingzi");
+        press(id, {100, 100});
+        move(id, {300, 500});
+        ASSERT_NE(dropView(), nullptr);
+        switch (c.cut) {
+            case Cut::LeaveMidDrag:
+                bar->removeFromParent();
+                break;
+            case Cut::LeaveFlyingBack:
+                release(id, {300, 500});
+                game->advance(0.1f);
+                bar->removeFromParent();
+                break;
+            case Cut::EffectsClearedThenLeave:
+                LumoEffectLayer::getInstance()->removeAllChildren();
+                bar->removeFromParent();
+                break;
+            case Cut::EffectsClearedThenLift:
+                LumoEffectLayer::getInstance()->removeAllChildren();
+                release(id, {300, 500});
+                EXPECT_EQ(bar->ended, 1);
+                break;
+        }
+        EXPECT_EQ(bar->cancelled, c.cancelled);
+        EXPECT_EQ(dropView(), nullptr);
+        EXPECT_EQ(bar->getDropingView(), nullptr);
+        EXPECT_EQ(bar->getDropNode(), nullptr);
+        EXPECT_TRUE(comb->isVisible());
+        EXPECT_TRUE(shadow->isVisible());
+        release(id, {300, 500});
+        game->advance(0.5f);
+        EXPECT_EQ(bar->cancelled, c.cancelled);
+        bar->removeFromParent();
+        EXPECT_EQ(bar->cancelled, c.cancelled);
+        ++id;
+    }
+}
+
+TEST_F(DropViewTest, ANewDragWhileTheLastCopyFliesBackShowsItsNodeFirst) {
+    Dragger* view = eng::createView<Dragger>();
+    LumoMainLayer::getInstance()->addChild(view);
+    eng::Sprite* first = eng::Sprite::create("tool.png");
+    first->setTag(1);
+    first->setPosition(100, 100);
+    view->addChild(first);
+    eng::Sprite* shadow = eng::Sprite::create("shadow.png");
+    shadow->setName("yingzi");
+    shadow->setTag(1);
+    view->addChild(shadow);
+    eng::Sprite* second = eng::Sprite::create("tool.png");
+    second->setTag(2);
+    second->setPosition(300, 100);
+    view->addChild(second);
+
+    eng::Touch touch(3, {400, 500});
+    view->setDropNode(first);
+    view->onDropBegin(&touch, "", false, false);
+    ASSERT_FALSE(first->isVisible());
+    ASSERT_FALSE(shadow->isVisible());
+    view->onDropEnd(&touch);
+    game->advance(0.1f);
+
+    // Straight from code, not through the guarded touches: the next drag begins mid-flight.
+    view->setDropNode(second);
+    view->onDropBegin(&touch, "", false, false);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(shadow->isVisible());
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_EQ(view->getDropNode(), second);
+    size_t copies = 0;
+    for (eng::Node* child : LumoEffectLayer::getInstance()->getChildren())
+        copies += child->getName() == "drop_view";
+    EXPECT_EQ(copies, 1u);
+
+    view->onDropEnd(&touch);
+    game->advance(0.3f);
+    EXPECT_EQ(dropView(), nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(view->getDropNode(), nullptr);
+}
+
 }  // namespace
 }  // namespace toolkit_test

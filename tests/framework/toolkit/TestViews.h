@@ -13,8 +13,20 @@
 
 namespace toolkit_test {
 
+// How the test views load their layouts: as drawn on the design canvas, unless a test on
+// another window fits them to it as the stations do.
+struct LayoutFit {
+    ALIGNTYPE align = ALIGN_NONE;
+    SCALETYPE scale = SCALE_NONE;
+};
+inline LayoutFit& layoutFit() {
+    static LayoutFit fit;
+    return fit;
+}
+
 inline eng::Node* loadLayout(eng::Node* owner, const std::string& file) {
-    eng::Node* ui = LumoReaderManager::getNodeFromStudio680_1024(file, ALIGN_NONE, SCALE_NONE);
+    eng::Node* ui =
+        LumoReaderManager::getNodeFromStudio680_1024(file, layoutFit().align, layoutFit().scale);
     owner->addChild(ui);
     return ui;
 }
@@ -42,6 +54,7 @@ class RecordingBar : public Base {
     void onToolClick(eng::Touch* /*touch*/) override {
         clicks.push_back(this->getClickNode()->getName());
     }
+    void onDropCancelled() override { ++cancelled; }
 
     eng::Node* item(const std::string& group, const std::string& name) const {
         eng::Node* g = this->getToolNode()->getChildByName(group);
@@ -52,6 +65,7 @@ class RecordingBar : public Base {
     int began = 0;
     int moved = 0;
     int ended = 0;
+    int cancelled = 0;
     std::vector<std::string> clicks;
 };
 

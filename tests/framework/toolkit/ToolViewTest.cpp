@@ -224,6 +224,48 @@ TEST_F(ToolViewTest, TapAgainstDragAndTheSpecialNames) {
     }
 }
 
+TEST_F(ToolViewTest, ASecondFingerNeitherRestartsNorEndsThePress) {
+    TestToolView* bar = addBar();
+    bar->allowDrag = false;
+    // The first finger on the comb, the second on the scissors: the bar does not claim it.
+    press(1, {100, 100});
+    EXPECT_FALSE(engine().touchBegin(2, {300, 100}));
+    release(2, {300, 100});
+    EXPECT_TRUE(bar->clicks.empty());
+    release(1, {100, 100});
+    EXPECT_EQ(bar->clicks, std::vector<std::string>{"shuzi"});
+    EXPECT_EQ(bar->began, 1);
+
+    // The first press ends as no tap, far from where it began; the second finger's release on
+    // the scissors still taps nothing.
+    press(3, {100, 100});
+    EXPECT_FALSE(engine().touchBegin(4, {300, 100}));
+    release(3, {400, 400});
+    release(4, {300, 100});
+    EXPECT_EQ(bar->clicks, std::vector<std::string>{"shuzi"});
+    // Once it is over the bar takes a press again.
+    EXPECT_TRUE(engine().tap({300, 100}));
+    EXPECT_EQ(bar->clicks, (std::vector<std::string>{"shuzi", "jiandao"}));
+}
+
+TEST_F(ToolViewTest, ASecondFingerOnAPagedBarNeitherPansNorTurnsThePage) {
+    TestPagedBar* bar = eng::createView<TestPagedBar>();
+    LumoMainLayer::getInstance()->addChild(bar);
+    game->advance(1);
+    eng::Node* pages = bar->getToolNode();
+    const float x = pages->getPositionX();
+    press(1, {600, 60});
+    EXPECT_FALSE(engine().touchBegin(2, {500, 60}));
+    engine().touchMove(2, {100, 60});
+    game->advance(0.1f);
+    EXPECT_EQ(pages->getPositionX(), x);
+    release(2, {100, 60});
+    release(1, {600, 60});
+    game->advance(0.5f);
+    EXPECT_EQ(bar->getCurrentPage(), 1);
+    EXPECT_EQ(pages->getPositionX(), x);
+}
+
 TEST_F(ToolViewTest, BoxKeysIncludingNamesTooShortToHoldOne) {
     struct Case {
         const char* name;
