@@ -27,6 +27,21 @@ void LumoDrawManager::onDrawBegan(const eng::Vec2& point) {
     brushFaultLogged_ = false;
 }
 
+void LumoDrawManager::reset() {
+    drawRects_.clear();
+    initCache_.clear();
+    drawCache_.clear();
+    isChanged_ = false;
+    initImage_ = nullptr;
+    drawImage_ = nullptr;
+    isAuto_ = false;
+    radius_ = 0;
+    drawType_ = DRAW_COPY;
+    drawLockNum_ = 0;
+    lastPoint_ = eng::Vec2();
+    brushFaultLogged_ = false;
+}
+
 void LumoDrawManager::onClearDrawImage(const std::string& basePicture) {
     reloadInitCacheImage(basePicture);
 }

@@ -30,6 +30,9 @@ class LumoDrawManager : public LumoDrawCopyManager {
     // Every cached base picture of that name is decoded again; the sprite showing it keeps its
     // texture until its next upload.
     void onClearDrawImage(const std::string& basePicture);
+    // Back to the state at creation: no cached picture, no stroke, the upload counter at 0. The
+    // game never calls it; a test does first, since the singleton outlives it in one process.
+    void reset();
 
     // The stamps from a to b, in the picture node's space, appended to the stamp list. Stamps
     // that cannot reach a picture of width x height are left out.

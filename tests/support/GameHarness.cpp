@@ -15,6 +15,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/scene/Node.h"
 #include "engine/testing/EngineHarness.h"
+#include "framework/managers/LumoDrawManager.h"
 
 GameHarness::GameHarness() : GameHarness(Options()) {}
 
@@ -40,6 +41,9 @@ GameHarness::GameHarness(const Options& options) {
 
     if (options.consent)
         engine.getSettings().setBool("yinsi_agree", true);
+    // The painting service is a singleton: pictures cached by an earlier test of this process
+    // came from that test's files.
+    LumoDrawManager::getInstance()->reset();
 }
 
 GameHarness::~GameHarness() {

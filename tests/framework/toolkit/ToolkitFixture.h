@@ -21,7 +21,7 @@ namespace toolkit_test {
 class ToolkitTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        game = std::make_unique<GameHarness>(GameHarness::withConsent());
+        game = std::make_unique<GameHarness>(harnessOptions());
         game->launch();
         LumoMainLayer::getInstance()->removeAllChildren();
         // The HUD folds its gear menu at start; it holds touches until that is over.
@@ -36,6 +36,9 @@ class ToolkitTest : public ::testing::Test {
         picture("bar.png", 680, 200, eng::Color4B(240, 240, 200, 255));
         picture("panel.png", 200, 600, eng::Color4B(250, 220, 230, 255));
     }
+
+    // The design window unless a test asks for another.
+    virtual GameHarness::Options harnessOptions() const { return GameHarness::withConsent(); }
 
     void picture(const std::string& name, int w, int h, const eng::Color4B& color) const {
         eng::Image image;
