@@ -1,0 +1,96 @@
+#include "stations/sauna_spa/SPAShiTouView.h"
+
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/EaseBackIn.h"
+#include "engine/actions/MoveTo.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/actions/Sequence.h"
+#include "engine/base/Log.h"
+#include "framework/loaders/LumoReaderManager.h"
+#include "framework/managers/LumoSoundManager.h"
+#include "stations/sauna_spa/SPAToolView.h"
+#include "stations/sauna_spa/SPAView.h"
+
+namespace {
+constexpr const char* kStone = "shitou";
+}  // namespace
+
+void SPAShiTouView::onRun() {
+    eng::Node* ui = LumoReaderManager::getNodeFromStudio("2_shitou.csb", ALIGN_BOTTOM_MIDDLE,
+                                                         SCALE_FIT, 680, 1024);
+    setUINode(ui);
+    addChild(ui);
+}
+
+bool SPAShiTouView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
+    setClickNode(nullptr);
+    eng::Node* ui = getUINode();
+    if (getIsClose() || !ui)
+        return true;
+    for (eng::Node* stone : ui->getChildren()) {
+        if (stone->getName() != kStone || stone->getOpacity() != kWaiting ||
+            !getIsClickNode(stone, touch->getLocation()))
+            continue;
+        LumoSoundManager::getInstance()->onPlayEffect("click_btn.mp3");
+        stone->setOpacity(kFlying);
+        setClickNode(stone);
+        break;
+    }
+    return true;
+}
+
+void SPAShiTouView::onTouchEnded(eng::Touch* /*touch*/, eng::Event* /*event*/) {
+    eng::Node* stone = getClickNode();
+    if (!stone)
+        return;
+    setClickNode(nullptr);
+    auto* spa = dynamic_cast<SPAView*>(getParent());
+    SPAToolView* bar = spa ? spa->getToolView() : nullptr;
+    eng::Node* tray = bar ? bar->getGroup("tool2") : nullptr;
+    eng::Node* slot = nullptr;
+    for (eng::Node* candidate : tray ? tray->getChildren() : std::vector<eng::Node*>()) {
+        if (candidate->getName() == kStone && candidate->getTag() == stone->getTag()) {
+            slot = candidate;
+            break;
+        }
+    }
+    if (!slot) {
+        // Left waiting it would keep the picker open for good.
+        ENG_LOGW("spa", "stone %d has no place in the tray: taken as gone", stone->getTag());
+        stone->setOpacity(kGone);
+        onDecodeEnd();
+        return;
+    }
+
+    const eng::Vec2 target = stone->getParent()->convertToNodeSpace(slot->getWorldPosition());
+    const float scale = stone->getScale();
+    eng::WeakPtr<eng::Node> weakSlot(slot);
+    eng::WeakPtr<eng::Node> weakStone(stone);
+    stone->runAction(eng::Sequence::create(
+        {eng::ScaleTo::create(kLiftDuration, scale * kLiftScale),
+         eng::MoveTo::create(kFlyDuration, target),
+         eng::EaseBackIn::create(eng::ScaleTo::create(kSettleDuration, scale)),
+         eng::CallFunc::create([this, weakSlot, weakStone]() {
+             if (eng::Node* flown = weakStone.get())
+                 flown->setOpacity(kGone);
+             if (eng::Node* arrived = weakSlot.get())
+                 arrived->setOpacity(SPAView::kDone);
+             onDecodeEnd();
+         })}));
+}
+
+void SPAShiTouView::onDecodeEnd() {
+    eng::Node* ui = getUINode();
+    if (!ui || getIsClose())
+        return;
+    for (eng::Node* stone : ui->getChildren()) {
+        if (stone->getName() == kStone && stone->getOpacity() != kGone)
+            return;
+    }
+    auto* spa = dynamic_cast<SPAView*>(getParent());
+    if (!spa)
+        return;
+    spa->removeSUINode(this, ADD_UI_POP, nullptr);
+    if (SPAToolView* bar = spa->getToolView())
+        bar->onShitouAction();
+}

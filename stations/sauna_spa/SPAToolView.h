@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/base/Types.h"
+#include "framework/toolkit/LumoToolView.h"
+#include "stations/sauna_spa/SPAView.h"
+
+// The spa's tool bar: five tools in "tool1" (shower, towel, scrub, big towel, massage hand) and
+// the stone tray "tool2". Only the current step's tool can be dragged; its tip acts on the bed's
+// nodes under it, paints the back, and the release (or, for the big towel and the hand, the move)
+// decides whether the step is complete. The station is its parent.
+class SPAToolView : public LumoToolView {
+  public:
+    static constexpr int kGreyTint = 166;
+    static constexpr float kSquashPause = 0.5f;
+    static constexpr int kTrayTags = 6;
+    static constexpr float kFadeDuration = 0.5f;
+    static constexpr int kPaintRadius = 50;
+    static constexpr float kSprayRotation = -20;
+    static constexpr float kDripScale = 0.5f;
+
+    void onRun() override;
+    bool onToolDropBegan(eng::Touch* touch) override;
+    void onToolDropMoved(eng::Touch* touch) override;
+    void onToolDropEnded(eng::Touch* touch) override;
+
+    // Sets the bar up for `step` (every step but the last).
+    void changeStep(SPA_STEP step);
+    // The tray's stones squash at random, one tag every 0.5 s, until a stone is dragged.
+    void onShitouAction();
+
+    // The working point of the dragged tool for a finger at `touchPoint`, from the copy's size
+    // and scale; the finger itself without a drag.
+    eng::Vec2 getTipPoint(const eng::Vec2& touchPoint) const;
+
+    eng::Node* getGroup(const char* name) const;
+
+  private:
+    SPAView* getSpa() const;
+    void highlight(const char* name);
+    void onShowerMoved(const eng::Vec2& tip);
+    void onTowelMoved(const eng::Vec2& tip);
+    void onScrubMoved(const eng::Vec2& tip, const eng::Vec2& finger);
+    void onBigTowelMoved(const eng::Vec2& tip);
+    void onHandMoved(const eng::Vec2& tip);
+    void onStoneMoved(const eng::Vec2& tip);
+};
