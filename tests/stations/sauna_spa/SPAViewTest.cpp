@@ -14,6 +14,7 @@
 #include "framework/managers/LumoDrawManager.h"
 #include "framework/managers/LumoScreenManager.h"
 #include "framework/managers/LumoSoundManager.h"
+#include "framework/toolkit/LumoDropView.h"
 #include "framework/views/LumoButtonLayer.h"
 #include "framework/views/LumoEffectLayer.h"
 #include "framework/views/LumoMainLayer.h"
@@ -235,6 +236,300 @@ TEST_F(SpaTest, PlaythroughFromTheShowerToTheStageCompletePopUpAndTheMap) {
     ASSERT_TRUE(game->tapNode(LumoButtonLayer::getInstance()->getNextButton()));
     game->advance(2.5f);
     EXPECT_EQ(LumoScreenManager::getInstance()->getCurrentScene(), SCENE_MAP);
+}
+
+struct SwipeCase {
+    const char* name;
+    eng::Vec2 move;
+    bool slides;
+};
+void PrintTo(const SwipeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SpaSwipeTest : public SpaTest, public ::testing::WithParamInterface<SwipeCase> {};
+
+TEST_P(SpaSwipeTest, OnlyAReleaseAHundredUnitsRightOfThePressSlidesTheTowelOff) {
+    const SwipeCase& swipe = GetParam();
+    open();
+    at(SPA_STEP_SWIPE_TOWEL);
+    eng::Node* towel = bed("maojin");
+    const float x = towel->getPositionX();
+    const eng::Vec2 from = GameHarness::worldCentre(towel);
+    ASSERT_TRUE(engine().touchBegin(kFinger, from));
+    EXPECT_EQ(LumoEffectLayer::getInstance()->getChildByName("move_head"), nullptr);
+    engine().touchEnd(kFinger, from + swipe.move);
+    game->advance(SPAView::kSlideDuration + kFrame);
+    EXPECT_EQ(step(), swipe.slides ? SPA_STEP_TAP_SHOULDER : SPA_STEP_SWIPE_TOWEL);
+    EXPECT_FLOAT_EQ(towel->getPositionX(), swipe.slides ? x + SPAView::kSlideDistance : x);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Swipes, SpaSwipeTest,
+    ::testing::Values(SwipeCase{"Right99", {99, 0}, false}, SwipeCase{"Right100", {100, 0}, true},
+                      SwipeCase{"Right100AndUp", {100, 80}, true},
+                      SwipeCase{"Left", {-200, 0}, false}, SwipeCase{"Up", {0, 200}, false},
+                      SwipeCase{"Down", {0, -200}, false}),
+    [](const ::testing::TestParamInfo<SwipeCase>& info) { return info.param.name; });
+
+TEST_F(SpaTest, ASecondSwipeDuringTheSlideAddsNoSecondSlide) {
+    open();
+    at(SPA_STEP_SWIPE_TOWEL);
+    eng::Node* towel = bed("maojin");
+    const float x = towel->getPositionX();
+    const eng::Vec2 from = GameHarness::worldCentre(towel);
+    engine().touchBegin(kFinger, from);
+    engine().touchEnd(kFinger, from + eng::Vec2(150, 0));
+    game->advance(0.1f);
+    const eng::Vec2 again = GameHarness::worldCentre(towel);
+    engine().touchBegin(kFinger, again);
+    engine().touchEnd(kFinger, again + eng::Vec2(150, 0));
+    game->advance(1);
+    EXPECT_EQ(step(), SPA_STEP_TAP_SHOULDER);
+    EXPECT_FLOAT_EQ(towel->getPositionX(), x + SPAView::kSlideDistance);
+}
+
+// Each step's own tool drags; every other tool is a tap with its click.
+TEST_F(SpaTest, OnlyTheCurrentStepsToolDragsTheOthersGiveTheClick) {
+    open();
+    game->advance(SPAView::kFirstStepDelay);
+    const std::vector<std::pair<SPA_STEP, const char*>> rows = {
+        {SPA_STEP_SHOWER, "pentou"},      {SPA_STEP_TOWEL_DRY, "maojin"},
+        {SPA_STEP_SCRUB, "songzhi"},      {SPA_STEP_TOWEL_CLEAN, "maojin"},
+        {SPA_STEP_BIG_TOWEL, "damaojin"}, {SPA_STEP_MASSAGE, "shou"}};
+    for (const auto& [current, own] : rows) {
+        spa->changeStep(current);
+        game->advance(0.6f);  // the lit tool's sparkles
+        for (const char* name : {"pentou", "maojin", "songzhi", "damaojin", "shou"}) {
+            const size_t clicks = sounds("click_btn.mp3");
+            const eng::Vec2 point = GameHarness::worldCentre(tool(name));
+            engine().touchBegin(kFinger, point);
+            const bool dragging = bar->getDropingView() != nullptr;
+            engine().touchEnd(kFinger, point);
+            game->advance(LumoDropView::kFlyBackDuration + kFrame);
+            const bool mine = std::string(name) == own;
+            EXPECT_EQ(dragging, mine) << "step " << current << ", " << name;
+            EXPECT_EQ(sounds("click_btn.mp3") - clicks, mine ? 0u : 1u)
+                << "step " << current << ", " << name;
+            // The own tool's release may complete a group that starts complete.
+            if (!mine) {
+                EXPECT_EQ(step(), current) << name;
+            }
+            spa->changeStep(current);
+        }
+    }
+}
+
+struct TipCase {
+    const char* tool;
+    SPA_STEP step;
+    eng::Size copy;  // the dragged picture's size
+    eng::Vec2 factors;
+};
+void PrintTo(const TipCase& c, std::ostream* os) {
+    *os << c.tool << " in step " << c.step;
+}
+
+class SpaTipTest : public SpaTest, public ::testing::WithParamInterface<TipCase> {};
+
+// On a window twice the design size the copy ends at scale 2, and the tip with it.
+TEST_P(SpaTipTest, TheTipIsTheFingerPlusTheCopysSizeTimesItsFactorsAndScale) {
+    const TipCase& row = GetParam();
+    GameHarness::Options options = GameHarness::withConsent();
+    options.window = eng::Size(1360, 2048);
+    open(options);
+    at(row.step);
+    eng::Node* item = row.step == SPA_STEP_STONES ? bar->getGroup("tool2")->getChildren().front()
+                                                  : tool(row.tool);
+    if (row.step == SPA_STEP_STONES) {
+        childOfType<SPAShiTouView>(spa)->removeFromParent();
+        item->setOpacity(SPAView::kDone);
+    }
+    press(item);
+    ASSERT_NE(bar->getDropingView(), nullptr);
+    const eng::Vec2 finger = finger_ + eng::Vec2(-10, 10);
+    const eng::Vec2 tip = bar->getTipPoint(finger);
+    EXPECT_NEAR(tip.x, finger.x + row.copy.width * row.factors.x * 2, 0.01f);
+    EXPECT_NEAR(tip.y, finger.y + row.copy.height * row.factors.y * 2, 0.01f);
+    lift();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, SpaTipTest,
+    ::testing::Values(TipCase{"pentou", SPA_STEP_SHOWER, {120, 120}, {-0.62f, 0.51f}},
+                      TipCase{"maojin", SPA_STEP_TOWEL_DRY, {110, 90}, {-0.3f, 0.5f}},
+                      TipCase{"songzhi", SPA_STEP_SCRUB, {100, 100}, {-0.68f, 0.57f}},
+                      TipCase{"maojin", SPA_STEP_TOWEL_CLEAN, {110, 90}, {-0.3f, 0.5f}},
+                      TipCase{"damaojin", SPA_STEP_BIG_TOWEL, {200, 150}, {-0.3f, 0.3f}},
+                      TipCase{"shou", SPA_STEP_MASSAGE, {100, 110}, {-0.3f, 0.3f}},
+                      TipCase{"shitou", SPA_STEP_STONES, {60, 50}, {-0.3f, 0.3f}}),
+    [](const ::testing::TestParamInfo<TipCase>& info) {
+        return std::string(info.param.tool) + std::to_string(info.param.step);
+    });
+
+// The scrub paints the scrubbed picture under its tip and the towel wipes it back; the next visit
+// finds the back as it was.
+TEST_F(SpaTest, ScrubPaintsTheBackTheTowelCleansItAndTheNextVisitStartsClean) {
+    open();
+    at(SPA_STEP_SCRUB);
+    press(tool("songzhi"));
+    glideTipTo(backPoint(60, 150));
+    glideTipTo(backPoint(160, 150), 20);
+    lift();
+    EXPECT_EQ(back(110, 150), kScrubbed);
+    EXPECT_EQ(back(110, 40), kClean);  // beyond the radius of 50
+    EXPECT_EQ(back(110, 260), kClean);
+
+    spa->changeStep(SPA_STEP_TOWEL_CLEAN);
+    press(tool("maojin"));
+    for (int pass = 0; pass < 3; ++pass) {
+        glideTipTo(backPoint(60, 150), 20);
+        glideTipTo(backPoint(160, 150), 20);
+    }
+    lift();
+    const Pixel wiped = back(110, 150);
+    for (size_t c = 0; c < wiped.size(); ++c)
+        EXPECT_NEAR(wiped[c], kClean[c], 2) << "channel " << c;
+
+    spa->changeStep(SPA_STEP_SCRUB);
+    press(tool("songzhi"));
+    glideTipTo(backPoint(110, 150));
+    lift();
+    ASSERT_EQ(back(110, 150), kScrubbed);
+    LumoScreenManager::getInstance()->changeScene(SCENE_MAP, false);
+    game->advance(kFrame);
+    enter();
+    EXPECT_EQ(back(110, 150), kClean);
+}
+
+TEST_F(SpaTest, ShoulderSpotsGoInChildOrderAndStonesFollowTheShrink) {
+    open();
+    at(SPA_STEP_TAP_SHOULDER);
+    EXPECT_EQ(bar->getGroup("tool1")->isVisible(), false);
+    tap(bed("jianbang"));
+    SPAChuiJianView* tapping = childOfType<SPAChuiJianView>(spa);
+    ASSERT_NE(tapping, nullptr);
+    game->advance(0.5f);
+    const std::vector<eng::Node*> spots =
+        tapping->getUINode()->getChildByName("tishi")->getChildren();
+    ASSERT_EQ(spots.size(), 3u);
+    auto states = [&]() {
+        std::vector<int> out;
+        for (eng::Node* spot : spots)
+            out.push_back(spot->getOpacity());
+        return out;
+    };
+    EXPECT_EQ(states(), (std::vector<int>{2, 1, 1}));
+    ASSERT_NE(tapping->getUINode()->getChildByName("particle"), nullptr);
+
+    // A pending spot plays the tapping on the marked one.
+    tap(spots[2]);
+    EXPECT_EQ(states(), (std::vector<int>{0, 1, 1}));
+    EXPECT_TRUE(looping("chuibei.mp3"));
+    EXPECT_FALSE(tapping->getUINode()->getChildByName("shou1")->isVisible());
+    game->advance(1);
+    tap(spots[1]);  // during the 2 s: nothing
+    EXPECT_EQ(states(), (std::vector<int>{0, 1, 1}));
+    game->advance(1);
+    EXPECT_EQ(states(), (std::vector<int>{0, 2, 1}));
+    EXPECT_FALSE(looping("chuibei.mp3"));
+    EXPECT_TRUE(tapping->getUINode()->getChildByName("shou1")->isVisible());
+
+    tap(spots[0]);  // done: refused
+    EXPECT_EQ(states(), (std::vector<int>{0, 2, 1}));
+    tap(spots[1]);
+    game->advance(2.05f);
+    tap(spots[2]);
+    game->advance(2.05f);
+    EXPECT_EQ(states(), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(step(), SPA_STEP_TAP_SHOULDER);
+    game->advance(0.4f);
+    EXPECT_EQ(step(), SPA_STEP_TAP_SHOULDER);
+    game->advance(0.1f);
+    EXPECT_EQ(step(), SPA_STEP_STONES);
+    EXPECT_EQ(childOfType<SPAChuiJianView>(spa), nullptr);
+    EXPECT_NE(childOfType<SPAShiTouView>(spa), nullptr);
+}
+
+class SpaPickerTest : public SpaTest {
+  protected:
+    void openPicker() {
+        open();
+        at(SPA_STEP_STONES);
+        picker = childOfType<SPAShiTouView>(spa);
+        ASSERT_NE(picker, nullptr);
+        game->advance(0.5f);
+        for (eng::Node* stone : picker->getUINode()->getChildren())
+            if (stone->getName() == "shitou")
+                stones.push_back(stone);
+        tray = bar->getGroup("tool2")->getChildren();
+    }
+    std::vector<int> opacities(const std::vector<eng::Node*>& nodes) const {
+        std::vector<int> out;
+        for (eng::Node* node : nodes)
+            out.push_back(node->getOpacity());
+        return out;
+    }
+    SPAShiTouView* picker = nullptr;
+    std::vector<eng::Node*> stones;
+    std::vector<eng::Node*> tray;
+};
+
+TEST_F(SpaPickerTest, StonesFlyTogetherAndTheLastArrivalClosesThePicker) {
+    openPicker();
+    ASSERT_EQ(stones.size(), 6u);
+    EXPECT_EQ(opacities(tray), std::vector<int>(6, 0));
+    // All in one frame, and one stone twice.
+    for (eng::Node* stone : stones) {
+        engine().touchBegin(kFinger, GameHarness::worldCentre(stone));
+        engine().touchEnd(kFinger, GameHarness::worldCentre(stone));
+    }
+    tap(stones[0]);
+    EXPECT_EQ(sounds("click_btn.mp3"), 6u);
+    EXPECT_EQ(opacities(stones), std::vector<int>(6, 254));
+
+    game->advance(1.15f);  // every flight is under way, none has landed
+    EXPECT_EQ(opacities(tray), std::vector<int>(6, 0));
+    game->advance(0.05f);
+    EXPECT_EQ(opacities(tray), std::vector<int>(6, 255));
+    EXPECT_EQ(opacities(stones), std::vector<int>(6, 0));
+    EXPECT_TRUE(picker->getIsClose());
+    game->advance(0.55f);
+    EXPECT_EQ(childOfType<SPAShiTouView>(spa), nullptr);
+    EXPECT_EQ(bar->getGroup("tool2")->getNumberOfRunningActions(), 1u);  // the squash loop
+
+    press(tray[0]);
+    EXPECT_EQ(bar->getGroup("tool2")->getNumberOfRunningActions(), 0u);
+    lift();
+}
+
+TEST_F(SpaPickerTest, AStoneWithoutATrayPlaceIsTakenAsGoneAndThePickerStillCloses) {
+    openPicker();
+    tray[2]->setTag(99);
+    for (eng::Node* stone : stones)
+        tap(stone);
+    EXPECT_EQ(stones[2]->getOpacity(), SPAShiTouView::kGone);
+    EXPECT_TRUE(eng::Engine::getInstance().getLog().contains("stone 3 has no place in the tray"));
+    game->advance(1.25f);
+    EXPECT_TRUE(picker->getIsClose());
+    game->advance(0.55f);
+    EXPECT_EQ(childOfType<SPAShiTouView>(spa), nullptr);
+    EXPECT_EQ(step(), SPA_STEP_STONES);
+}
+
+// The swipe hint starts on the towel wherever the fitted layout puts the bed.
+TEST_F(SpaTest, TheSwipeHintStartsOnTheTowelOnAScaledWindow) {
+    GameHarness::Options options = GameHarness::withConsent();
+    options.window = eng::Size(1080, 1920);
+    open(options);
+    at(SPA_STEP_SWIPE_TOWEL);
+    eng::Node* hand = LumoEffectLayer::getInstance()->getChildByName("move_head");
+    ASSERT_NE(hand, nullptr);
+    eng::Node* towel = bed("maojin");
+    const eng::Vec2 expected =
+        LumoEffectLayer::getInstance()->convertToNodeSpace(towel->getWorldPosition());
+    EXPECT_NEAR(hand->getPositionX(), expected.x, 0.5f);
+    EXPECT_NEAR(hand->getPositionY(), expected.y, 0.5f);
 }
 
 }  // namespace
