@@ -87,11 +87,11 @@ TEST_F(HudTest, ButtonsPerScene) {
         CURRENTSCENE scene;
         bool layer, next, map;
     };
-    // The sauna hides Next until its last step.
+    // The sauna and the spa hide Next until their last step.
     const Row rows[] = {
         {SCENE_LOGO, false, true, true},   {SCENE_HOME, false, true, true},
         {SCENE_MAP, true, false, false},   {SCENE_SAUNA, true, false, true},
-        {SCENE_SPA, true, true, true},     {SCENE_MAKE_HAIR, true, true, true},
+        {SCENE_SPA, true, false, true},    {SCENE_MAKE_HAIR, true, true, true},
         {SCENE_MAKE_UP, true, true, true}, {SCENE_DRESS_UP, true, true, true},
         {SCENE_SHOW, true, false, true},
     };

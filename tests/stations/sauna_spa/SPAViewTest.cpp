@@ -480,12 +480,13 @@ TEST_F(SpaPickerTest, StonesFlyTogetherAndTheLastArrivalClosesThePicker) {
     ASSERT_EQ(stones.size(), 6u);
     EXPECT_EQ(opacities(tray), std::vector<int>(6, 0));
     // All in one frame, and one stone twice.
+    const size_t clicks = sounds("click_btn.mp3");
     for (eng::Node* stone : stones) {
         engine().touchBegin(kFinger, GameHarness::worldCentre(stone));
         engine().touchEnd(kFinger, GameHarness::worldCentre(stone));
     }
     tap(stones[0]);
-    EXPECT_EQ(sounds("click_btn.mp3"), 6u);
+    EXPECT_EQ(sounds("click_btn.mp3") - clicks, 6u);
     EXPECT_EQ(opacities(stones), std::vector<int>(6, 254));
 
     game->advance(1.15f);  // every flight is under way, none has landed
