@@ -7,8 +7,8 @@
 #include "engine/particles/ParticleSystem.h"
 #include "framework/loaders/DragonBonesView.h"
 #include "framework/loaders/LumoDragonBonesManager.h"
-#include "framework/loaders/LumoReaderManager.h"
 #include "framework/managers/LumoSoundManager.h"
+#include "framework/toolkit/Marker.h"
 #include "stations/sauna_spa/SPAView.h"
 
 namespace {
@@ -18,44 +18,31 @@ constexpr const char* kTapSound = "chuibei.mp3";
 
 void SPAChuiJianView::onRun() {
     addGrayLayer();
-    eng::Node* ui =
-        LumoReaderManager::getNodeFromStudio("2_chuijian.csb", ALIGN_CENTER, SCALE_FIT, 680, 1024);
-    setUINode(ui);
-    addChild(ui);
-    if (eng::Node* spots = getSpots()) {
+    addLayout("2_chuijian.csb", ALIGN_CENTER, SCALE_FIT);
+    if (eng::Node* spots = findUINode("tishi")) {
         for (eng::Node* spot : spots->getChildren())
             spot->setOpacity(kPending);
     }
     addTishi();
 }
 
-eng::Node* SPAChuiJianView::getSpots() const {
-    eng::Node* ui = getUINode();
-    return ui ? ui->getChildByName("tishi") : nullptr;
-}
-
 void SPAChuiJianView::setHandsVisible(bool visible) {
-    eng::Node* ui = getUINode();
     for (const char* name : {"shou1", "shou2"}) {
-        if (eng::Node* hand = ui ? ui->getChildByName(name) : nullptr)
+        if (eng::Node* hand = findUINode(name))
             hand->setVisible(visible);
     }
 }
 
 void SPAChuiJianView::addTishi() {
-    eng::Node* spots = getSpots();
-    if (spots) {
-        for (eng::Node* spot : spots->getChildren()) {
-            if (spot->getOpacity() == kSpotDone)
-                continue;
-            spot->setOpacity(kMarked);
-            if (eng::ParticleSystem* marker = eng::ParticleSystem::create("chuibei.plist")) {
-                marker->setName(kMarker);
-                marker->setPosition(spot->getPosition());
-                getUINode()->addChild(marker);
-            }
-            return;
+    if (eng::Node* spot =
+            Marker::firstChild(findUINode("tishi"), Marker::opacityAbove(kSpotDone))) {
+        spot->setOpacity(kMarked);
+        if (eng::ParticleSystem* marker = eng::ParticleSystem::create("chuibei.plist")) {
+            marker->setName(kMarker);
+            marker->setPosition(spot->getPosition());
+            getUINode()->addChild(marker);
         }
+        return;
     }
     auto* spa = dynamic_cast<SPAView*>(getParent());
     if (!spa)
@@ -69,7 +56,7 @@ void SPAChuiJianView::addTishi() {
 
 bool SPAChuiJianView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     setClickNode(nullptr);
-    if (eng::Node* spots = getSpots()) {
+    if (eng::Node* spots = findUINode("tishi")) {
         for (eng::Node* spot : spots->getChildren()) {
             if (getIsClickNode(spot, touch->getLocation())) {
                 setClickNode(spot);
@@ -87,14 +74,7 @@ void SPAChuiJianView::onTouchEnded(eng::Touch* /*touch*/, eng::Event* /*event*/)
 }
 
 void SPAChuiJianView::addChuiJianAction() {
-    eng::Node* spots = getSpots();
-    eng::Node* marked = nullptr;
-    for (eng::Node* spot : spots ? spots->getChildren() : std::vector<eng::Node*>()) {
-        if (spot->getOpacity() == kMarked) {
-            marked = spot;
-            break;
-        }
-    }
+    eng::Node* marked = Marker::firstChild(findUINode("tishi"), Marker::opacityIs(kMarked));
     if (!marked)
         return;
     marked->setOpacity(kSpotDone);
@@ -106,6 +86,7 @@ void SPAChuiJianView::addChuiJianAction() {
     DragonBonesView* tapping = LumoDragonBonesManager::getActionNodeFromDragonBones(
         "dragonbone/chuibei/chuibei_ske.json", "dragonbone/chuibei/chuibei_tex.json", ALIGN_NONE,
         SCALE_NONE, -1);
+    // Without its armature the 2 s still pass, so the spots go on.
     eng::Node* runner = tapping ? static_cast<eng::Node*>(tapping) : eng::Node::create();
     ui->addChild(runner);
     runner->setPosition(marked->getPosition());

@@ -6,8 +6,8 @@
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
-#include "framework/loaders/LumoReaderManager.h"
 #include "framework/managers/LumoSoundManager.h"
+#include "framework/toolkit/Marker.h"
 #include "stations/sauna_spa/SPAToolView.h"
 #include "stations/sauna_spa/SPAView.h"
 
@@ -16,10 +16,7 @@ constexpr const char* kStone = "shitou";
 }  // namespace
 
 void SPAShiTouView::onRun() {
-    eng::Node* ui = LumoReaderManager::getNodeFromStudio("2_shitou.csb", ALIGN_BOTTOM_MIDDLE,
-                                                         SCALE_FIT, 680, 1024);
-    setUINode(ui);
-    addChild(ui);
+    addLayout("2_shitou.csb", ALIGN_BOTTOM_MIDDLE, SCALE_FIT);
 }
 
 bool SPAShiTouView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
@@ -46,14 +43,8 @@ void SPAShiTouView::onTouchEnded(eng::Touch* /*touch*/, eng::Event* /*event*/) {
     setClickNode(nullptr);
     auto* spa = dynamic_cast<SPAView*>(getParent());
     SPAToolView* bar = spa ? spa->getToolView() : nullptr;
-    eng::Node* tray = bar ? bar->getGroup("tool2") : nullptr;
-    eng::Node* slot = nullptr;
-    for (eng::Node* candidate : tray ? tray->getChildren() : std::vector<eng::Node*>()) {
-        if (candidate->getName() == kStone && candidate->getTag() == stone->getTag()) {
-            slot = candidate;
-            break;
-        }
-    }
+    eng::Node* slot =
+        bar ? Marker::firstChild(bar->getGroup("tool2"), kStone, stone->getTag()) : nullptr;
     if (!slot) {
         // Left waiting it would keep the picker open for good.
         ENG_LOGW("spa", "stone %d has no place in the tray: taken as gone", stone->getTag());
@@ -74,7 +65,7 @@ void SPAShiTouView::onTouchEnded(eng::Touch* /*touch*/, eng::Event* /*event*/) {
              if (eng::Node* flown = weakStone.get())
                  flown->setOpacity(kGone);
              if (eng::Node* arrived = weakSlot.get())
-                 arrived->setOpacity(SPAView::kDone);
+                 arrived->setOpacity(Marker::kDone);
              onDecodeEnd();
          })}));
 }

@@ -11,10 +11,10 @@
 #include "engine/scene/Sprite.h"
 #include "framework/loaders/DragonBonesView.h"
 #include "framework/loaders/LumoDragonBonesManager.h"
-#include "framework/loaders/LumoReaderManager.h"
 #include "framework/managers/LumoDrawManager.h"
 #include "framework/managers/LumoEffectManager.h"
 #include "framework/managers/LumoSoundManager.h"
+#include "framework/toolkit/Marker.h"
 #include "stations/sauna_spa/SPAShiTouView.h"
 
 namespace {
@@ -30,36 +30,6 @@ constexpr const char* kPatch = "shi";
 constexpr const char* kRubSound = "shua.mp3";
 constexpr const char* kShowerSound = "pentou.mp3";
 
-// A tool, the step it works in, and its drag: the copy's picture, whether the bar item stays
-// shown, whether the bed zooms, and the tip as fractions of the copy's size.
-struct ToolRow {
-    SPA_STEP step;
-    const char* name;
-    const char* picture;
-    bool keepVisible;
-    bool zoom;
-    float tipX;
-    float tipY;
-};
-// In the order the grab tries them.
-constexpr ToolRow kToolRows[] = {
-    {SPA_STEP_SHOWER, kShower, "2/1/dh4.png", false, true, -0.62f, 0.51f},
-    {SPA_STEP_TOWEL_DRY, kTowel, "2/1/dh6.png", false, true, -0.3f, 0.5f},
-    {SPA_STEP_TOWEL_CLEAN, kTowel, "2/1/dh6.png", false, true, -0.3f, 0.5f},
-    {SPA_STEP_SCRUB, kScrub, "2/1/dh5.png", true, true, -0.68f, 0.57f},
-    {SPA_STEP_BIG_TOWEL, kBigTowel, "2/1/dh1.png", false, false, -0.3f, 0.3f},
-    {SPA_STEP_MASSAGE, kHand, "2/1/shou3.png", false, true, -0.3f, 0.3f},
-    {SPA_STEP_STONES, kStone, "2/1/shitou3.png", false, true, -0.3f, 0.3f},
-};
-
-const ToolRow* findRow(const std::string& name) {
-    for (const ToolRow& row : kToolRows) {
-        if (name == row.name)
-            return &row;
-    }
-    return nullptr;
-}
-
 // The drip on a wet patch: a looping armature at the patch's centre.
 void addDrip(eng::Node* patch) {
     DragonBonesView* drip = LumoDragonBonesManager::getActionNodeFromDragonBones(
@@ -74,11 +44,18 @@ void addDrip(eng::Node* patch) {
 }
 }  // namespace
 
+// The tray stones are lit by nobody: they come with the picker.
+SPAToolView::SPAToolView()
+    : tools_(*this, "tool/tool1",
+             {{kShower, {SPA_STEP_SHOWER}, "2/1/dh4.png", {-0.62f, 0.51f}},
+              {kTowel, {SPA_STEP_TOWEL_DRY, SPA_STEP_TOWEL_CLEAN}, "2/1/dh6.png", {-0.3f, 0.5f}},
+              {kScrub, {SPA_STEP_SCRUB}, "2/1/dh5.png", {-0.68f, 0.57f}},
+              {kBigTowel, {SPA_STEP_BIG_TOWEL}, "2/1/dh1.png", {-0.3f, 0.3f}},
+              {kHand, {SPA_STEP_MASSAGE}, "2/1/shou3.png", {-0.3f, 0.3f}},
+              {kStone, {SPA_STEP_STONES}, "2/1/shitou3.png", {-0.3f, 0.3f}, ToolLight::None}}) {}
+
 void SPAToolView::onRun() {
-    eng::Node* ui = LumoReaderManager::getNodeFromStudio("2_ui.csb", ALIGN_BOTTOM_MIDDLE,
-                                                         SCALE_WIDTH, 680, 1024);
-    setUINode(ui);
-    addChild(ui);
+    addLayout("2_ui.csb", ALIGN_BOTTOM_MIDDLE, SCALE_WIDTH);
     if (eng::Node* tray = getGroup(kTray))
         tray->setVisible(false);
 }
@@ -88,68 +65,31 @@ SPAView* SPAToolView::getSpa() const {
 }
 
 eng::Node* SPAToolView::getGroup(const char* name) const {
-    eng::Node* tool = getToolNode();
-    return tool ? tool->getChildByName(name) : nullptr;
-}
-
-void SPAToolView::highlight(const char* name) {
-    eng::Node* tools = getGroup(kTools);
-    eng::Node* item = tools ? tools->getChildByName(name) : nullptr;
-    if (!item)
-        return;
-    item->setColor(eng::Color3B::WHITE);
-    onForeverJumpTool(name, false);
-    LumoEffectManager::getInstance()->addDressUpPar(item);
+    return findUINode(std::string("tool/") + name);
 }
 
 void SPAToolView::changeStep(SPA_STEP step) {
-    onInitTool();
+    // Steps without a tool of their own leave every tool grey.
+    const std::string lit = step == SPA_STEP_STONES ? std::string() : tools_.nameFor(step);
+    tools_.light(lit);
     eng::Node* tools = getGroup(kTools);
     eng::Node* tray = getGroup(kTray);
     if (!tools || !tray)
         return;
-    for (eng::Node* item : tools->getChildren())
-        item->setColor(eng::Color3B(kGreyTint, kGreyTint, kGreyTint));
-
-    const char* lit = nullptr;
-    switch (step) {
-        case SPA_STEP_SHOWER:
-            lit = kShower;
-            break;
-        case SPA_STEP_TOWEL_DRY:
-        case SPA_STEP_TOWEL_CLEAN:
-            lit = kTowel;
-            break;
-        case SPA_STEP_SCRUB:
-            lit = kScrub;
-            break;
-        case SPA_STEP_BIG_TOWEL:
-            lit = kBigTowel;
-            break;
-        case SPA_STEP_MASSAGE:
-            lit = kHand;
-            break;
-        case SPA_STEP_TAP_SHOULDER:
-            tools->setVisible(false);
-            tray->setVisible(false);
-            return;
-        case SPA_STEP_STONES:
-            tools->setVisible(false);
-            tray->setVisible(true);
-            if (SPAView* spa = getSpa()) {
-                if (SPAShiTouView* picker = eng::createView<SPAShiTouView>())
-                    spa->addSUINode(picker, ADD_UI_POP);
-            }
-            for (eng::Node* stone : tray->getChildren())
-                stone->setOpacity(0);
-            return;
-        default:
-            tray->setVisible(false);
-            return;
+    tray->setVisible(step == SPA_STEP_STONES);
+    if (!lit.empty()) {
+        tools->setVisible(true);
+    } else if (step == SPA_STEP_TAP_SHOULDER || step == SPA_STEP_STONES) {
+        tools->setVisible(false);
     }
-    tools->setVisible(true);
-    tray->setVisible(false);
-    highlight(lit);
+    if (step != SPA_STEP_STONES)
+        return;
+    if (SPAView* spa = getSpa()) {
+        if (SPAShiTouView* picker = eng::createView<SPAShiTouView>())
+            spa->addSUINode(picker, ADD_UI_POP);
+    }
+    for (eng::Node* stone : tray->getChildren())
+        stone->setOpacity(0);
 }
 
 void SPAToolView::onShitouAction() {
@@ -173,28 +113,22 @@ void SPAToolView::onShitouAction() {
 bool SPAToolView::onToolDropBegan(eng::Touch* touch) {
     SPAView* spa = getSpa();
     eng::Node* item = getClickNode();
-    if (!spa || !item)
-        return false;
-    const ToolRow* row = nullptr;
-    for (const ToolRow& candidate : kToolRows) {
-        if (candidate.step == spa->getCurrentStep() && item->getName() == candidate.name) {
-            row = &candidate;
-            break;
-        }
-    }
+    const ToolRow* row = spa ? tools_.find(spa->getCurrentStep(), item) : nullptr;
     if (!row)
         return false;
+    const SPA_STEP step = spa->getCurrentStep();
 
-    if (row->step == SPA_STEP_STONES) {
+    if (step == SPA_STEP_STONES) {
         if (eng::Node* tray = getGroup(kTray))
             tray->stopAllActions();
     }
-    if (row->zoom)
+    if (row->name != kBigTowel)
         spa->onFangDa(true);
     setDropNode(item);
-    onDropBegin(touch, row->picture, row->keepVisible, false);
+    // Only the scrub stays on the bar while it is dragged.
+    onDropBegin(touch, row->copyPicture, row->name == kScrub, false);
 
-    if (row->step == SPA_STEP_SHOWER) {
+    if (step == SPA_STEP_SHOWER) {
         eng::Sprite* copy = getDropingView();
         if (eng::ParticleSystem* spray =
                 copy ? eng::ParticleSystem::create("pentou.plist") : nullptr) {
@@ -205,9 +139,9 @@ bool SPAToolView::onToolDropBegan(eng::Touch* touch) {
         }
         LumoSoundManager::getInstance()->onPlayLoopEffect(kShowerSound);
     }
-    if (row->step == SPA_STEP_SCRUB || row->step == SPA_STEP_TOWEL_CLEAN)
+    if (step == SPA_STEP_SCRUB || step == SPA_STEP_TOWEL_CLEAN)
         LumoDrawManager::getInstance()->onDrawBegan(touch->getLocation());
-    if (row->step == SPA_STEP_STONES) {
+    if (step == SPA_STEP_STONES) {
         if (eng::Node* hints = spa->getBedNode("tishi")) {
             for (eng::Node* hint : hints->getChildren()) {
                 if (hint->getOpacity() != 0)
@@ -219,83 +153,74 @@ bool SPAToolView::onToolDropBegan(eng::Touch* touch) {
 }
 
 eng::Vec2 SPAToolView::getTipPoint(const eng::Vec2& touchPoint) const {
-    eng::Node* drop = getDropNode();
-    eng::Sprite* copy = getDropingView();
-    const ToolRow* row = drop ? findRow(drop->getName()) : nullptr;
-    if (!copy || !row)
-        return touchPoint;
-    const eng::Size& size = copy->getContentSize();
-    return eng::Vec2(touchPoint.x + size.width * row->tipX * copy->getScaleX(),
-                     touchPoint.y + size.height * row->tipY * copy->getScaleY());
+    SPAView* spa = getSpa();
+    const ToolRow* row = spa ? tools_.dragged(spa->getCurrentStep()) : nullptr;
+    return row ? ToolTable::tip(*row, touchPoint, getDropingView()) : touchPoint;
 }
 
 void SPAToolView::onToolDropMoved(eng::Touch* touch) {
+    SPAView* spa = getSpa();
     eng::Node* drop = getDropNode();
     eng::Sprite* copy = getDropingView();
-    if (!drop || !copy || !copy->isVisible())
+    if (!spa || !drop || !copy || !copy->isVisible())
         return;
     const eng::Vec2 finger = touch->getLocation();
     const eng::Vec2 tip = getTipPoint(finger);
     const std::string& name = drop->getName();
     if (name == kShower)
-        onShowerMoved(tip);
+        onShowerMoved(spa, tip);
     else if (name == kTowel)
-        onTowelMoved(tip);
+        onTowelMoved(spa, tip);
     else if (name == kScrub)
-        onScrubMoved(tip, finger);
+        onScrubMoved(spa, tip, finger);
     else if (name == kBigTowel)
-        onBigTowelMoved(tip);
+        onBigTowelMoved(spa, tip);
     else if (name == kHand)
-        onHandMoved(tip);
+        onHandMoved(spa, tip);
     else if (name == kStone)
-        onStoneMoved(tip);
+        onStoneMoved(spa, tip);
     onDropMove(touch);
 }
 
-void SPAToolView::onShowerMoved(const eng::Vec2& tip) {
-    SPAView* spa = getSpa();
-    eng::Node* water = spa ? spa->getBedNode("shui") : nullptr;
+void SPAToolView::onShowerMoved(SPAView* spa, const eng::Vec2& tip) {
+    eng::Node* water = spa->getBedNode("shui");
     if (!water)
         return;
     for (eng::Node* child : water->getChildren()) {
-        if (child->getOpacity() > SPAView::kAbsent || !getIsClickNode(child, tip))
+        if (child->getOpacity() > Marker::kAbsent || !getIsClickNode(child, tip))
             continue;
-        child->setOpacity(SPAView::kPlaceholder);
+        child->setOpacity(Marker::kPlaceholder);
         if (child->getName() == kPatch) {
             addDrip(child);
         } else {
             child->setScale(static_cast<float>(rand() % 3 + 5) / 10);
-            child->runAction(eng::FadeTo::create(kFadeDuration, SPAView::kDone));
+            child->runAction(eng::FadeTo::create(kFadeDuration, Marker::kDone));
         }
     }
 }
 
-void SPAToolView::onTowelMoved(const eng::Vec2& tip) {
-    SPAView* spa = getSpa();
-    if (!spa)
-        return;
-    if (spa->getCurrentStep() == SPA_STEP_TOWEL_DRY) {
-        if (eng::Node* water = spa->getBedNode("shui")) {
-            for (eng::Node* child : water->getChildren()) {
-                if (!getIsClickNode(child, tip))
-                    continue;
-                if (child->getName() != kPatch && child->getOpacity() == SPAView::kDone) {
-                    child->setOpacity(SPAView::kTouched);
-                    child->runAction(eng::FadeTo::create(kFadeDuration, SPAView::kAbsent));
-                } else if (child->getName() == kPatch &&
-                           child->getOpacity() == SPAView::kPlaceholder) {
-                    child->setOpacity(SPAView::kAbsent);
-                    child->removeAllChildren();
-                }
+void SPAToolView::onTowelMoved(SPAView* spa, const eng::Vec2& tip) {
+    const SPA_STEP step = spa->getCurrentStep();
+    if (eng::Node* water = step == SPA_STEP_TOWEL_DRY ? spa->getBedNode("shui") : nullptr) {
+        for (eng::Node* child : water->getChildren()) {
+            if (!getIsClickNode(child, tip))
+                continue;
+            const bool patch = child->getName() == kPatch;
+            if (!patch && child->getOpacity() == Marker::kDone) {
+                child->setOpacity(Marker::kTouched);
+                child->runAction(eng::FadeTo::create(kFadeDuration, Marker::kAbsent));
+            } else if (patch && child->getOpacity() == Marker::kPlaceholder) {
+                child->setOpacity(Marker::kAbsent);
+                child->removeAllChildren();
             }
         }
     }
     eng::Node* back = spa->getBedNode("bei");
-    if (spa->getCurrentStep() == SPA_STEP_TOWEL_CLEAN) {
+    if (step == SPA_STEP_TOWEL_CLEAN) {
         if (eng::Node* marks = spa->getBedNode("flag")) {
             for (eng::Node* mark : marks->getChildren()) {
-                if (mark->getOpacity() != SPAView::kDone && getIsClickNode(mark, tip))
-                    mark->setOpacity(SPAView::kDone);
+                if (mark->getOpacity() != Marker::kDone && getIsClickNode(mark, tip))
+                    mark->setOpacity(Marker::kDone);
             }
         }
         // Base and brush are one file, but the service keeps them apart: the painted base in
@@ -308,18 +233,15 @@ void SPAToolView::onTowelMoved(const eng::Vec2& tip) {
         onPlayEffect(kRubSound);
 }
 
-void SPAToolView::onScrubMoved(const eng::Vec2& tip, const eng::Vec2& finger) {
-    SPAView* spa = getSpa();
-    if (!spa)
-        return;
+void SPAToolView::onScrubMoved(SPAView* spa, const eng::Vec2& tip, const eng::Vec2& finger) {
     eng::Node* back = spa->getBedNode("bei");
     LumoDrawManager::getInstance()->onDrawImage(dynamic_cast<eng::Sprite*>(back), tip,
                                                 SPAView::kBackPicture, SPAView::kScrubPicture,
                                                 DRAW_COPY, kPaintRadius, true);
     if (eng::Node* marks = spa->getBedNode("flag")) {
         for (eng::Node* mark : marks->getChildren()) {
-            if (mark->getOpacity() == SPAView::kDone && getIsClickNode(mark, tip))
-                mark->setOpacity(SPAView::kTouched);
+            if (mark->getOpacity() == Marker::kDone && getIsClickNode(mark, tip))
+                mark->setOpacity(Marker::kTouched);
         }
     }
     // The scrub's sound follows the finger, not the tip.
@@ -327,19 +249,17 @@ void SPAToolView::onScrubMoved(const eng::Vec2& tip, const eng::Vec2& finger) {
         onPlayEffect(kRubSound);
 }
 
-void SPAToolView::onBigTowelMoved(const eng::Vec2& tip) {
-    SPAView* spa = getSpa();
-    eng::Node* towel = spa ? spa->getBedNode("maojin") : nullptr;
-    if (!towel || towel->getOpacity() >= SPAView::kPlaceholder || !getIsClickNode(towel, tip))
+void SPAToolView::onBigTowelMoved(SPAView* spa, const eng::Vec2& tip) {
+    eng::Node* towel = spa->getBedNode("maojin");
+    if (!towel || towel->getOpacity() >= Marker::kPlaceholder || !getIsClickNode(towel, tip))
         return;
-    towel->setOpacity(SPAView::kDone);
+    towel->setOpacity(Marker::kDone);
     getDropingView()->setVisible(false);
     spa->changeStep(SPA_STEP_TAP_TOWEL);
 }
 
-void SPAToolView::onHandMoved(const eng::Vec2& tip) {
-    SPAView* spa = getSpa();
-    if (!spa || !getIsClickNode(spa->getBedNode("bei"), tip))
+void SPAToolView::onHandMoved(SPAView* spa, const eng::Vec2& tip) {
+    if (!getIsClickNode(spa->getBedNode("bei"), tip))
         return;
     spa->addAnMoAction();
     eng::Node* hand = getDropNode();
@@ -349,15 +269,15 @@ void SPAToolView::onHandMoved(const eng::Vec2& tip) {
     getDropingView()->setVisible(false);
 }
 
-void SPAToolView::onStoneMoved(const eng::Vec2& tip) {
-    SPAView* spa = getSpa();
-    eng::Node* slots = spa ? spa->getBedNode("shitou") : nullptr;
+void SPAToolView::onStoneMoved(SPAView* spa, const eng::Vec2& tip) {
+    eng::Node* slots = spa->getBedNode("shitou");
     if (!slots)
         return;
+    // One stone, one slot: the first free one under the tip.
     for (eng::Node* slot : slots->getChildren()) {
-        if (slot->getOpacity() > SPAView::kAbsent || !getIsClickNode(slot, tip))
+        if (slot->getOpacity() > Marker::kAbsent || !getIsClickNode(slot, tip))
             continue;
-        slot->setOpacity(SPAView::kDone);
+        slot->setOpacity(Marker::kDone);
         LumoEffectManager* effects = LumoEffectManager::getInstance();
         effects->playToFlatToInit(slot, 1, 1);
         effects->addDressUpPar(slot);
@@ -381,19 +301,20 @@ void SPAToolView::onToolDropEnded(eng::Touch* touch) {
     if (!drop || !spa)
         return;
     const std::string& name = drop->getName();
+    const Marker::Test done = Marker::opacityIs(Marker::kDone);
     if (name == kShower) {
         LumoSoundManager::getInstance()->onStopLoopEffect(kShowerSound);
-        if (SPAView::isEveryChildAbove(spa->getBedNode("shui"), SPAView::kAbsent))
+        if (Marker::everyChild(spa->getBedNode("shui"), Marker::opacityAbove(Marker::kAbsent)))
             spa->changeStep(SPA_STEP_TOWEL_DRY);
     } else if (name == kTowel) {
         if (spa->getCurrentStep() == SPA_STEP_TOWEL_DRY &&
-            SPAView::isNoChildAt(spa->getBedNode("shui"), SPAView::kDone))
+            !Marker::anyChild(spa->getBedNode("shui"), done))
             spa->changeStep(SPA_STEP_SCRUB);
         if (spa->getCurrentStep() == SPA_STEP_TOWEL_CLEAN &&
-            SPAView::isEveryChildAt(spa->getBedNode("flag"), SPAView::kDone))
+            Marker::everyChild(spa->getBedNode("flag"), done))
             spa->changeStep(SPA_STEP_BIG_TOWEL);
     } else if (name == kScrub) {
-        if (SPAView::isNoChildAt(spa->getBedNode("flag"), SPAView::kDone))
+        if (!Marker::anyChild(spa->getBedNode("flag"), done))
             spa->changeStep(SPA_STEP_TOWEL_CLEAN);
         LumoDrawManager::getInstance()->onDrawEnd();
     } else if (name == kStone) {
@@ -401,7 +322,7 @@ void SPAToolView::onToolDropEnded(eng::Touch* touch) {
             for (eng::Node* hint : hints->getChildren())
                 hint->setVisible(false);
         }
-        if (SPAView::isEveryChildAbove(spa->getBedNode("shitou"), SPAView::kAbsent))
+        if (Marker::everyChild(spa->getBedNode("shitou"), Marker::opacityAbove(Marker::kAbsent)))
             spa->changeStep(SPA_STEP_TIMER);
     }
     spa->onFangDa(false);

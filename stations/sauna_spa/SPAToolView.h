@@ -2,6 +2,7 @@
 
 #include "engine/base/Types.h"
 #include "framework/toolkit/LumoToolView.h"
+#include "framework/toolkit/ToolTable.h"
 #include "stations/sauna_spa/SPAView.h"
 
 // The spa's tool bar: five tools in "tool1" (shower, towel, scrub, big towel, massage hand) and
@@ -10,13 +11,14 @@
 // decides whether the step is complete. The station is its parent.
 class SPAToolView : public LumoToolView {
   public:
-    static constexpr int kGreyTint = 166;
     static constexpr float kSquashPause = 0.5f;
     static constexpr int kTrayTags = 6;
     static constexpr float kFadeDuration = 0.5f;
     static constexpr int kPaintRadius = 50;
     static constexpr float kSprayRotation = -20;
     static constexpr float kDripScale = 0.5f;
+
+    SPAToolView();
 
     void onRun() override;
     bool onToolDropBegan(eng::Touch* touch) override;
@@ -28,19 +30,20 @@ class SPAToolView : public LumoToolView {
     // The tray's stones squash at random, one tag every 0.5 s, until a stone is dragged.
     void onShitouAction();
 
-    // The working point of the dragged tool for a finger at `touchPoint`, from the copy's size
-    // and scale; the finger itself without a drag.
+    // The working point of the current drag for a finger at `touchPoint`; the finger itself
+    // without a drag.
     eng::Vec2 getTipPoint(const eng::Vec2& touchPoint) const;
-
+    // "tool1" (the tools) or "tool2" (the stone tray).
     eng::Node* getGroup(const char* name) const;
 
   private:
     SPAView* getSpa() const;
-    void highlight(const char* name);
-    void onShowerMoved(const eng::Vec2& tip);
-    void onTowelMoved(const eng::Vec2& tip);
-    void onScrubMoved(const eng::Vec2& tip, const eng::Vec2& finger);
-    void onBigTowelMoved(const eng::Vec2& tip);
-    void onHandMoved(const eng::Vec2& tip);
-    void onStoneMoved(const eng::Vec2& tip);
+    void onShowerMoved(SPAView* spa, const eng::Vec2& tip);
+    void onTowelMoved(SPAView* spa, const eng::Vec2& tip);
+    void onScrubMoved(SPAView* spa, const eng::Vec2& tip, const eng::Vec2& finger);
+    void onBigTowelMoved(SPAView* spa, const eng::Vec2& tip);
+    void onHandMoved(SPAView* spa, const eng::Vec2& tip);
+    void onStoneMoved(SPAView* spa, const eng::Vec2& tip);
+
+    ToolTable tools_;
 };

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "engine/base/Types.h"
 #include "engine/base/WeakPtr.h"
+#include "framework/toolkit/StepMachine.h"
 #include "framework/views/LumoBaseView.h"
 
 class SPAToolView;
@@ -34,17 +34,9 @@ enum SPA_STEP : int {
 // the stone picking.
 class SPAView : public LumoBaseView {
   public:
-    // Marker opacities of the bed's nodes.
-    static constexpr uint8_t kAbsent = 1;       // not yet there, still hit by the tests
-    static constexpr uint8_t kPlaceholder = 2;  // just begun (a wet patch: wet)
-    static constexpr uint8_t kTouched = 254;    // in transition, or marked
-    static constexpr uint8_t kDone = 255;
-
     static constexpr float kFirstStepDelay = 1.5f;
     static constexpr float kZoomScale = 1.3f;
     static constexpr float kZoomDuration = 0.2f;
-    static constexpr float kBlinkOpen = 2;
-    static constexpr float kBlinkClosed = 0.1f;
     static constexpr float kMassageDuration = 2;
     static constexpr float kTimerDuration = 2.9f;
     static constexpr float kSwipeDistance = 100;
@@ -54,40 +46,37 @@ class SPAView : public LumoBaseView {
     static constexpr float kStoneSink = 100;
     static constexpr float kStoneOffDuration = 0.5f;
     static constexpr int kStoneOffZOrder = 100;
-    static constexpr int kPoints = 10;
 
     // The back's picture and its scrubbed look, of one size.
     static constexpr const char* kBackPicture = "2/1/bei0.png";
     static constexpr const char* kScrubPicture = "2/1/bei1.png";
+
+    SPAView();
 
     void onRun() override;
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
     void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
 
     void onEye();
-    // Moves to `step`; the current step again changes nothing.
+    // Moves on to `step`; the current step and earlier ones change nothing.
     void changeStep(SPA_STEP step);
     // Zooms the bed in while a tool is dragged over it, and back.
     void onFangDa(bool big);
     void addAnMoAction();
     void addBiaoAction();
 
-    SPA_STEP getCurrentStep() const { return step_; }
+    SPA_STEP getCurrentStep() const { return static_cast<SPA_STEP>(steps_.current()); }
     SPAToolView* getToolView() const { return toolView_.get(); }
-    // A child of the bed by name ("shui", "bei", ...); null, and one log line, when missing.
-    eng::Node* getBedNode(const std::string& name) const;
-
-    // Group tests on the children of a bed group; a group without children passes.
-    static bool isEveryChildAbove(eng::Node* group, uint8_t opacity);
-    static bool isEveryChildAt(eng::Node* group, uint8_t opacity);
-    static bool isNoChildAt(eng::Node* group, uint8_t opacity);
+    // A node of the bed by its path below "chuang" ("shui", "ren/ren/yanpi").
+    eng::Node* getBedNode(const std::string& path) const { return findUINode("chuang/" + path); }
 
   private:
+    void onEnterStep(SPA_STEP step);
     void onTowelReleased(const eng::Vec2& at);
     void onStoneReleased(eng::Node* stone);
 
+    StepMachine steps_;
     eng::WeakPtr<SPAToolView> toolView_;
-    SPA_STEP step_ = SPA_STEP_START;
     eng::Vec2 swipeStart_;
     bool towelSliding_ = false;
 };

@@ -15,6 +15,7 @@
 #include "framework/managers/LumoScreenManager.h"
 #include "framework/managers/LumoSoundManager.h"
 #include "framework/toolkit/LumoDropView.h"
+#include "framework/toolkit/Marker.h"
 #include "framework/views/LumoButtonLayer.h"
 #include "framework/views/LumoEffectLayer.h"
 #include "framework/views/LumoMainLayer.h"
@@ -25,6 +26,7 @@
 #include "stations/sauna_spa/SPAToolView.h"
 #include "stations/sauna_spa/SPAView.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/StationDriver.h"
 
 namespace {
 
@@ -53,9 +55,7 @@ class SpaTest : public ::testing::Test {
         enter();
     }
     void enter() {
-        LumoScreenManager::getInstance()->changeScene(SCENE_SPA, false);
-        game->advance(kFrame);
-        spa = dynamic_cast<SPAView*>(LumoMainLayer::getInstance()->getUINode());
+        spa = enterScene<SPAView>(*game, SCENE_SPA);
         ASSERT_NE(spa, nullptr);
         bar = spa->getToolView();
         ASSERT_NE(bar, nullptr);
@@ -70,12 +70,7 @@ class SpaTest : public ::testing::Test {
     eng::Node* tool(const char* name) const { return bar->getGroup("tool1")->getChildByName(name); }
     std::vector<eng::Node*> children(const char* group) const { return bed(group)->getChildren(); }
     eng::EngineHarness& engine() { return game->engine(); }
-    size_t sounds(const std::string& file) const {
-        size_t n = 0;
-        for (const auto& effect : game->audio().getEffects())
-            n += effect.file == file;
-        return n;
-    }
+    int sounds(const std::string& file) const { return game->audio().countEffects(file); }
     bool looping(const std::string& name) const {
         for (const LOOPEFFECT& loop : LumoSoundManager::getInstance()->getLoopEffects())
             if (loop.name == name)
@@ -163,7 +158,7 @@ TEST_F(SpaTest, PlaythroughFromTheShowerToTheStageCompletePopUpAndTheMap) {
 
     drag(tool("songzhi"), children("flag"));
     ASSERT_EQ(step(), SPA_STEP_TOWEL_CLEAN);
-    EXPECT_GT(sounds("shua.mp3"), 0u);
+    EXPECT_GT(sounds("shua.mp3"), 0);
     drag(tool("maojin"), children("flag"));
     ASSERT_EQ(step(), SPA_STEP_BIG_TOWEL);
 
@@ -171,7 +166,7 @@ TEST_F(SpaTest, PlaythroughFromTheShowerToTheStageCompletePopUpAndTheMap) {
     press(tool("damaojin"));
     glideTipTo(GameHarness::worldCentre(bed("maojin")));
     EXPECT_EQ(step(), SPA_STEP_TAP_TOWEL);
-    EXPECT_EQ(bed("maojin")->getOpacity(), SPAView::kDone);
+    EXPECT_EQ(bed("maojin")->getOpacity(), Marker::kDone);
     lift();
 
     tap(bed("maojin"));
@@ -225,7 +220,7 @@ TEST_F(SpaTest, PlaythroughFromTheShowerToTheStageCompletePopUpAndTheMap) {
     for (eng::Node* stone : slots)
         tap(stone);
     ASSERT_EQ(step(), SPA_STEP_DONE);
-    EXPECT_EQ(sounds("xiao.mp3"), 1u);
+    EXPECT_EQ(sounds("xiao.mp3"), 1);
     EXPECT_NE(childOfType<AchievementSocreView>(spa), nullptr);
     EXPECT_TRUE(LumoButtonLayer::getInstance()->getNextButton()->isVisible());
     game->advance(0.3f);
@@ -298,24 +293,29 @@ TEST_F(SpaTest, OnlyTheCurrentStepsToolDragsTheOthersGiveTheClick) {
         {SPA_STEP_SCRUB, "songzhi"},      {SPA_STEP_TOWEL_CLEAN, "maojin"},
         {SPA_STEP_BIG_TOWEL, "damaojin"}, {SPA_STEP_MASSAGE, "shou"}};
     for (const auto& [current, own] : rows) {
+        // Steps only move on: a release of the own tool may complete its step, so it comes last.
         spa->changeStep(current);
         game->advance(0.6f);  // the lit tool's sparkles
+        std::vector<std::string> order;
         for (const char* name : {"pentou", "maojin", "songzhi", "damaojin", "shou"}) {
-            const size_t clicks = sounds("click_btn.mp3");
-            const eng::Vec2 point = GameHarness::worldCentre(tool(name));
+            if (std::string(name) != own)
+                order.push_back(name);
+        }
+        order.push_back(own);
+        for (const std::string& name : order) {
+            const int clicks = sounds("click_btn.mp3");
+            const eng::Vec2 point = GameHarness::worldCentre(tool(name.c_str()));
             engine().touchBegin(kFinger, point);
             const bool dragging = bar->getDropingView() != nullptr;
             engine().touchEnd(kFinger, point);
             game->advance(LumoDropView::kFlyBackDuration + kFrame);
-            const bool mine = std::string(name) == own;
+            const bool mine = name == own;
             EXPECT_EQ(dragging, mine) << "step " << current << ", " << name;
-            EXPECT_EQ(sounds("click_btn.mp3") - clicks, mine ? 0u : 1u)
+            EXPECT_EQ(sounds("click_btn.mp3") - clicks, mine ? 0 : 1)
                 << "step " << current << ", " << name;
-            // The own tool's release may complete a group that starts complete.
             if (!mine) {
                 EXPECT_EQ(step(), current) << name;
             }
-            spa->changeStep(current);
         }
     }
 }
@@ -343,7 +343,7 @@ TEST_P(SpaTipTest, TheTipIsTheFingerPlusTheCopysSizeTimesItsFactorsAndScale) {
                                                   : tool(row.tool);
     if (row.step == SPA_STEP_STONES) {
         childOfType<SPAShiTouView>(spa)->removeFromParent();
-        item->setOpacity(SPAView::kDone);
+        item->setOpacity(Marker::kDone);
     }
     press(item);
     ASSERT_NE(bar->getDropingView(), nullptr);
@@ -375,11 +375,13 @@ TEST_F(SpaTest, ScrubPaintsTheBackTheTowelCleansItAndTheNextVisitStartsClean) {
     press(tool("songzhi"));
     glideTipTo(backPoint(60, 150));
     glideTipTo(backPoint(160, 150), 20);
+    glideTipTo(backPoint(110, 260), 20);
     lift();
     EXPECT_EQ(back(110, 150), kScrubbed);
-    EXPECT_EQ(back(110, 40), kClean);  // beyond the radius of 50
-    EXPECT_EQ(back(110, 260), kClean);
+    EXPECT_EQ(back(110, 260), kScrubbed);
+    EXPECT_EQ(back(200, 285), kClean);  // beyond the radius of 50
 
+    // The towel wipes the middle band only.
     spa->changeStep(SPA_STEP_TOWEL_CLEAN);
     press(tool("maojin"));
     for (int pass = 0; pass < 3; ++pass) {
@@ -390,16 +392,12 @@ TEST_F(SpaTest, ScrubPaintsTheBackTheTowelCleansItAndTheNextVisitStartsClean) {
     const Pixel wiped = back(110, 150);
     for (size_t c = 0; c < wiped.size(); ++c)
         EXPECT_NEAR(wiped[c], kClean[c], 2) << "channel " << c;
+    ASSERT_EQ(back(110, 260), kScrubbed);
 
-    spa->changeStep(SPA_STEP_SCRUB);
-    press(tool("songzhi"));
-    glideTipTo(backPoint(110, 150));
-    lift();
-    ASSERT_EQ(back(110, 150), kScrubbed);
     LumoScreenManager::getInstance()->changeScene(SCENE_MAP, false);
     game->advance(kFrame);
     enter();
-    EXPECT_EQ(back(110, 150), kClean);
+    EXPECT_EQ(back(110, 260), kClean);
 }
 
 TEST_F(SpaTest, ShoulderSpotsGoInChildOrderAndStonesFollowTheShrink) {
@@ -480,13 +478,13 @@ TEST_F(SpaPickerTest, StonesFlyTogetherAndTheLastArrivalClosesThePicker) {
     ASSERT_EQ(stones.size(), 6u);
     EXPECT_EQ(opacities(tray), std::vector<int>(6, 0));
     // All in one frame, and one stone twice.
-    const size_t clicks = sounds("click_btn.mp3");
+    const int clicks = sounds("click_btn.mp3");
     for (eng::Node* stone : stones) {
         engine().touchBegin(kFinger, GameHarness::worldCentre(stone));
         engine().touchEnd(kFinger, GameHarness::worldCentre(stone));
     }
     tap(stones[0]);
-    EXPECT_EQ(sounds("click_btn.mp3") - clicks, 6u);
+    EXPECT_EQ(sounds("click_btn.mp3") - clicks, 6);
     EXPECT_EQ(opacities(stones), std::vector<int>(6, 254));
 
     game->advance(1.15f);  // every flight is under way, none has landed
