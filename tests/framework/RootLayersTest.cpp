@@ -75,7 +75,10 @@ TEST(BackKey, OnlyTheReleaseOfTheBackKeyCounts) {
 
     // Closed, it can be opened again.
     auto* dialog = static_cast<TuiChuView*>(game.scene()->getChildByName("tuichu_view"));
+    game.advance(0.5f);
     ASSERT_TRUE(game.tapNode(dialog->getUINode()->getChildByName("close")));
+    // It slides out for 0.5 s, then it is gone.
+    game.advance(0.6f);
     EXPECT_EQ(exitDialogs(game.scene()), 0u);
     game.pressBack();
     EXPECT_EQ(exitDialogs(game.scene()), 1u);
