@@ -295,6 +295,10 @@ void SPAToolView::onStoneMoved(SPAView* spa, const eng::Vec2& tip) {
     }
 }
 
+void SPAToolView::onDropCancelled() {
+    LumoSoundManager::getInstance()->onStopLoopEffect(kShowerSound);
+}
+
 void SPAToolView::onToolDropEnded(eng::Touch* touch) {
     eng::Node* drop = getDropNode();
     SPAView* spa = getSpa();

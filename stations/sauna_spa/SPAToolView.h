@@ -24,6 +24,8 @@ class SPAToolView : public LumoToolView {
     bool onToolDropBegan(eng::Touch* touch) override;
     void onToolDropMoved(eng::Touch* touch) override;
     void onToolDropEnded(eng::Touch* touch) override;
+    // The spa leaving mid-shower: the spray's loop stops with the drag.
+    void onDropCancelled() override;
 
     // Sets the bar up for `step` (every step but the last).
     void changeStep(SPA_STEP step);

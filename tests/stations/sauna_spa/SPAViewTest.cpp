@@ -221,7 +221,10 @@ TEST_F(SpaTest, PlaythroughFromTheShowerToTheStageCompletePopUpAndTheMap) {
         tap(stone);
     ASSERT_EQ(step(), SPA_STEP_DONE);
     EXPECT_EQ(sounds("xiao.mp3"), 1);
-    EXPECT_NE(childOfType<AchievementSocreView>(spa), nullptr);
+    int popUps = 0;
+    for (eng::Node* child : spa->getChildren())
+        popUps += dynamic_cast<AchievementSocreView*>(child) != nullptr;
+    EXPECT_EQ(popUps, 1);
     EXPECT_TRUE(LumoButtonLayer::getInstance()->getNextButton()->isVisible());
     game->advance(0.3f);
     EXPECT_EQ(AchievementManager::getInstance()->getAchievementNum(), pointsBefore + 10);
@@ -282,6 +285,17 @@ TEST_F(SpaTest, ASecondSwipeDuringTheSlideAddsNoSecondSlide) {
     game->advance(1);
     EXPECT_EQ(step(), SPA_STEP_TAP_SHOULDER);
     EXPECT_FLOAT_EQ(towel->getPositionX(), x + SPAView::kSlideDistance);
+}
+
+TEST_F(SpaTest, LeavingDuringTheShowerStopsItsSpraySound) {
+    open();
+    at(SPA_STEP_SHOWER);
+    press(tool("pentou"));
+    ASSERT_TRUE(looping("pentou.mp3"));
+    LumoScreenManager::getInstance()->changeScene(SCENE_MAP, false);
+    game->advance(kFrame);
+    EXPECT_FALSE(looping("pentou.mp3"));
+    engine().touchEnd(kFinger, finger_);
 }
 
 // Each step's own tool drags; every other tool is a tap with its click.
