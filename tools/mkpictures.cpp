@@ -1,7 +1,8 @@
 // Writes the placeholder pictures of the asset pack. Every file named "pictures.txt" below the
 // source folder lists pictures relative to its own folder, one per line:
 //     name.png  width  height  #RRGGBB[AA]
-// Each picture is its colour with a darker two-pixel outline, so screenshots stay readable.
+// Each picture is its colour with a darker two-pixel outline, so screenshots stay readable; a
+// fully transparent colour gives a fully transparent picture (a blank layer to paint on).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,7 +38,7 @@ eng::Image makePicture(int w, int h, const uint8_t rgba[4]) {
     image.width = w;
     image.height = h;
     image.pixels.resize(static_cast<size_t>(w) * h * 4);
-    const int edge = (w >= 8 && h >= 8) ? 2 : 0;
+    const int edge = (w >= 8 && h >= 8 && rgba[3] != 0) ? 2 : 0;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             uint8_t* p = &image.pixels[(static_cast<size_t>(y) * w + x) * 4];

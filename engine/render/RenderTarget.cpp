@@ -62,9 +62,13 @@ void RenderTarget::clear(const Color4B& color) {
 }
 
 void RenderTarget::render(Node* node) {
+    render(node, AffineTransform::identity());
+}
+
+void RenderTarget::render(Node* node, const AffineTransform& parentTransform) {
     if (!renderer_ || !node)
         return;
-    renderer_->render(node);
+    renderer_->render(node, parentTransform);
     publish();
 }
 

@@ -30,6 +30,9 @@ class RenderTarget : public Node {
     // Draws `node` and its subtree over the current pixels using only the node's own transform,
     // as if its parent were the identity; the node's ancestors play no part.
     void render(Node* node);
+    // Draws `node` as `render` does, but as if its parent had `parentTransform` (a world
+    // transform draws the node where it shows on screen).
+    void render(Node* node, const AffineTransform& parentTransform);
 
     // The pixels as an upright straight-alpha picture.
     Image readPixels() const;

@@ -1,5 +1,14 @@
 #include "framework/managers/LumoData.h"
 
+#include "engine/render/RenderTarget.h"
+
+LumoData::LumoData() = default;
+LumoData::~LumoData() = default;
+
+void LumoData::setSaveFace(eng::RenderTarget* value) {
+    saveFace_.reset(value);
+}
+
 LumoData* LumoData::getInstance() {
     static LumoData* instance = new LumoData();
     return instance;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/WeakPtr.h"
+
 namespace eng {
 class RenderTarget;
 }
@@ -64,10 +66,10 @@ class LumoData {
     virtual void setDressShouChi(int value) { dressShouChi_ = value; }
     virtual int getMapID() const { return mapID_; }
     virtual void setMapID(int value) { mapID_ = value; }
-    // The captured face picture (a render target). Only the pointer is held: the face
-    // capture keeps the one reference while it is not null.
-    virtual eng::RenderTarget* getSaveFace() const { return saveFace_; }
-    virtual void setSaveFace(eng::RenderTarget* value) { saveFace_ = value; }
+    // The captured face picture (a render target). The record holds the one owning reference:
+    // setting another face (or null) gives up the previous one's.
+    virtual eng::RenderTarget* getSaveFace() const { return saveFace_.get(); }
+    virtual void setSaveFace(eng::RenderTarget* value);
     virtual bool getBannerVisible() const { return bannerVisible_; }
     virtual void setBannerVisible(bool value) { bannerVisible_ = value; }
     virtual bool getBannerSuccess() const { return bannerSuccess_; }
@@ -83,8 +85,8 @@ class LumoData {
     virtual void setIsATInterstitialSuccess(bool value) { isATInterstitialSuccess_ = value; }
 
   private:
-    LumoData() = default;
-    ~LumoData() = default;
+    LumoData();
+    ~LumoData();
 
     bool isAppQuest_ = false;
     bool firstHome_ = false;
@@ -110,7 +112,7 @@ class LumoData {
     int dressWaZi_ = 0;
     int dressShouChi_ = 0;
     int mapID_ = 1;
-    eng::RenderTarget* saveFace_ = nullptr;
+    eng::RefPtr<eng::RenderTarget> saveFace_;
     bool bannerVisible_ = false;
     bool bannerSuccess_ = false;
     bool bannerClose_ = false;

@@ -40,6 +40,7 @@ void LumoDrawManager::reset() {
     drawLockNum_ = 0;
     lastPoint_ = eng::Vec2();
     brushFaultLogged_ = false;
+    pending_.clear();
 }
 
 void LumoDrawManager::onClearDrawImage(const std::string& basePicture) {
@@ -83,8 +84,32 @@ void LumoDrawManager::onDrawImage(eng::Sprite* sprite, const eng::Vec2& point,
     setDrawLockNum(before + 1);
     if (before >= 2 && isChanged_) {
         setDrawLockNum(0);
-        if (eng::Texture* texture = eng::Texture::createWithImage(*base))
-            sprite->setTexture(texture);
+        upload(sprite, *base);
+    } else if (IsChanged) {
+        const bool known =
+            std::any_of(pending_.begin(), pending_.end(),
+                        [sprite](const PendingUpload& p) { return p.sprite == sprite; });
+        if (!known)
+            pending_.push_back({sprite, basePicture});
+    }
+}
+
+void LumoDrawManager::upload(eng::Sprite* sprite, const eng::Image& picture) {
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                  [sprite](const PendingUpload& p) {
+                                      return !p.sprite.get() || p.sprite == sprite;
+                                  }),
+                   pending_.end());
+    if (eng::Texture* texture = eng::Texture::createWithImage(picture))
+        sprite->setTexture(texture);
+}
+
+void LumoDrawManager::onUploadPending() {
+    std::vector<PendingUpload> pending;
+    pending.swap(pending_);
+    for (const PendingUpload& p : pending) {
+        if (eng::Sprite* sprite = p.sprite.get())
+            upload(sprite, *getInitCacheImage(p.basePicture));
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/base/Types.h"
+#include "engine/base/WeakPtr.h"
 #include "framework/managers/LumoDrawCopyManager.h"
 
 namespace eng {
@@ -33,6 +35,9 @@ class LumoDrawManager : public LumoDrawCopyManager {
     // Back to the state at creation: no cached picture, no stroke, the upload counter at 0. The
     // game never calls it; a test does first, since the singleton outlives it in one process.
     void reset();
+    // Hands every sprite painted since its last upload its current picture, so a capture taken
+    // now shows the last strokes too.
+    void onUploadPending();
 
     // The stamps from a to b, in the picture node's space, appended to the stamp list. Stamps
     // that cannot reach a picture of width x height are left out.
@@ -43,6 +48,14 @@ class LumoDrawManager : public LumoDrawCopyManager {
     ~LumoDrawManager() override = default;
 
     void applyDrawType();
+    void upload(eng::Sprite* sprite, const eng::Image& picture);
+
+    // Sprites whose picture changed after their last upload, with their base picture.
+    struct PendingUpload {
+        eng::WeakPtr<eng::Sprite> sprite;
+        std::string basePicture;
+    };
+    std::vector<PendingUpload> pending_;
 
     // A mismatched brush is reported once per stroke.
     bool brushFaultLogged_ = false;

@@ -232,16 +232,15 @@ TEST_F(SceneSwitchTest, LeavingTheMakeUpTableTakesTheFaceAlong) {
     // Taken before anything is cleared, while the make-up screen still stands.
     eng::RenderTarget* face = data->getSaveFace();
     ASSERT_NE(face, nullptr);
-    EXPECT_EQ(face->getParent(), makeUp.get());
+    EXPECT_EQ(face->getParent(), nullptr);  // held by the game state alone
     EXPECT_EQ(face->getPixelsWide(), 680);
     EXPECT_EQ(face->getPixelsHigh(), 1024);
-    EXPECT_LT(face->getPositionX(), -680);
-    // The face sits at (340, 640) of the canvas: drawn there, nothing in the corners.
+    // The face sits at (300, 580) of the canvas: drawn there, nothing in the corners.
     const eng::Image pixels = face->readPixels();
     auto alpha = [&](int x, int yUp) {
         return pixels.pixels[((1024 - 1 - yUp) * pixels.width + x) * 4 + 3];
     };
-    EXPECT_EQ(alpha(340, 640), 255);
+    EXPECT_EQ(alpha(300, 580), 255);
     EXPECT_EQ(alpha(20, 20), 0);
     EXPECT_EQ(alpha(340, 300), 0);
 

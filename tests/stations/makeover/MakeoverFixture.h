@@ -1,0 +1,80 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/base/Types.h"
+#include "engine/core/Engine.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Image.h"
+#include "engine/testing/EngineHarness.h"
+#include "framework/managers/LumoScreenManager.h"
+#include "framework/views/LumoMainLayer.h"
+#include "stations/makeover/MakeUpView.h"
+#include "tests/support/GameHarness.h"
+
+namespace makeover_test {
+
+// The game launched past consent on a window of the given size, the HUD settled, with helpers to
+// enter the girl's screens without the overlay and to read what is on screen.
+class MakeoverTest : public ::testing::Test {
+  protected:
+    void start(eng::Size window = eng::Size(680, 1024)) {
+        GameHarness::Options options = GameHarness::withConsent();
+        options.window = window;
+        game = std::make_unique<GameHarness>(options);
+        game->launch();
+        // The HUD folds its gear menu at start; it holds touches until that is over.
+        game->advance(1);
+    }
+    void enter(CURRENTSCENE scene) {
+        LumoScreenManager::getInstance()->changeScene(scene, false);
+        game->advance(0.05f);
+    }
+    MakeUpView* makeUp() const {
+        return dynamic_cast<MakeUpView*>(LumoMainLayer::getInstance()->getUINode());
+    }
+    eng::EngineHarness& engine() { return game->engine(); }
+    size_t sounds(const std::string& file) const {
+        size_t n = 0;
+        for (const auto& effect : game->audio().getEffects())
+            n += effect.file == file;
+        return n;
+    }
+    // The window as the current screen draws it, without the HUD and pop-ups over it.
+    static eng::Image screen() {
+        const eng::Size& size = eng::Engine::getInstance().getWindow().getSize();
+        eng::Renderer renderer(static_cast<int>(size.width), static_cast<int>(size.height));
+        renderer.render(LumoMainLayer::getInstance());
+        return renderer.readPixels();
+    }
+
+    std::unique_ptr<GameHarness> game;
+};
+
+// The colour of an upright picture at a point measured from its lower-left corner.
+inline eng::Color4B pixelAt(const eng::Image& image, int x, int yUp) {
+    const size_t at = (static_cast<size_t>(image.height - 1 - yUp) * image.width + x) * 4;
+    return eng::Color4B(image.pixels[at], image.pixels[at + 1], image.pixels[at + 2],
+                        image.pixels[at + 3]);
+}
+inline eng::Color4B pixelAt(const eng::Image& image, const eng::Vec2& point) {
+    return pixelAt(image, static_cast<int>(point.x), static_cast<int>(point.y));
+}
+
+// Colours that differ by no more than the rounding of a scaled, filtered draw.
+inline ::testing::AssertionResult near(const eng::Color4B& a, const eng::Color4B& b,
+                                       int slack = 6) {
+    const auto off = [slack](int x, int y) { return x - y > slack || y - x > slack; };
+    if (off(a.r, b.r) || off(a.g, b.g) || off(a.b, b.b) || off(a.a, b.a)) {
+        return ::testing::AssertionFailure()
+               << "(" << int(a.r) << "," << int(a.g) << "," << int(a.b) << "," << int(a.a)
+               << ") vs (" << int(b.r) << "," << int(b.g) << "," << int(b.b) << "," << int(b.a)
+               << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace makeover_test
