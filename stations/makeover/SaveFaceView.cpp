@@ -2,7 +2,6 @@
 
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
-#include "engine/actions/Hide.h"
 #include "engine/actions/MoveTo.h"
 #include "engine/actions/RemoveSelf.h"
 #include "engine/actions/Repeat.h"
@@ -189,19 +188,24 @@ void SaveFaceView::addListIcon(eng::Node* target, LumoListIconView* icon, eng::V
              if (eng::Node* node = spun.get())
                  node->setRotation(0);
          })});
-    copy->runAction(
-        eng::Sequence::create({eng::Spawn::create({eng::Repeat::create(turn, 2),
-                                                   eng::MoveTo::create(kFlightDuration, landing)}),
-                               eng::Hide::create(), eng::RemoveSelf::create()}));
+    // Removed by the landing; should the screen go first, it clears itself a little later.
+    copy->runAction(eng::Sequence::create(
+        {eng::Spawn::create(
+             {eng::Repeat::create(turn, 2), eng::MoveTo::create(kFlightDuration, landing)}),
+         eng::DelayTime::create(kStrayCopyDelay), eng::RemoveSelf::create()}));
 
     const GirlPart* row = GirlPartTable::findByFlightKey(key);
-    if (!row)
-        return;
-    const GIRL_PART part = row->part;
+    const GIRL_PART part = row ? row->part : GIRL_PART_COUNT;
     eng::WeakPtr<SaveFaceView> self(this);
     runAction(eng::Sequence::create(
-        {eng::DelayTime::create(kFlightDuration), eng::CallFunc::create([self, part]() {
+        {eng::DelayTime::create(kFlightDuration), eng::CallFunc::create([self, spun, part]() {
+             // A switch empties the effect layer as it starts: a copy gone means no landing.
+             eng::RefPtr<eng::Node> flown(spun.get());
+             if (!flown || !flown->getParent())
+                 return;
              if (SaveFaceView* view = self.get())
                  view->addGirlPart(part, true, nullptr, eng::Vec2());
+             flown->setVisible(false);
+             flown->removeFromParent();
          })}));
 }

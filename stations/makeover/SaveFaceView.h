@@ -20,6 +20,7 @@ class SaveFaceView : public LumoBaseView {
   public:
     static constexpr float kFlightDuration = 0.6f;
     static constexpr float kHalfTurnDuration = 0.15f;
+    static constexpr float kStrayCopyDelay = 0.1f;
 
     // The builders: effect plays the sparkles and "dress.mp3" once the part is built (and only
     // when it is present); with an icon the flight starts at the world point pos.
@@ -47,7 +48,8 @@ class SaveFaceView : public LumoBaseView {
     void addSaveFace();
     // The icon's picture spins twice while it flies in 0.6 s from the world point pos to where
     // the target is now, on the effect layer; the landing, run on this view so that it goes
-    // with the screen, builds the part whose flight key is `key`.
+    // with the screen, builds the part whose flight key is `key`. A scene switch, which empties
+    // the effect layer, cancels the landing.
     void addListIcon(eng::Node* target, LumoListIconView* icon, eng::Vec2 pos,
                      const std::string& key);
 

@@ -54,8 +54,14 @@ class MakeoverTest : public ::testing::Test {
     std::unique_ptr<GameHarness> game;
 };
 
-// The colour of an upright picture at a point measured from its lower-left corner.
+// The colour of an upright picture at a point measured from its lower-left corner; outside it
+// a colour no picture here has.
 inline eng::Color4B pixelAt(const eng::Image& image, int x, int yUp) {
+    if (x < 0 || yUp < 0 || x >= image.width || yUp >= image.height) {
+        ADD_FAILURE() << "(" << x << ", " << yUp << ") outside " << image.width << " x "
+                      << image.height;
+        return eng::Color4B(1, 2, 3, 4);
+    }
     const size_t at = (static_cast<size_t>(image.height - 1 - yUp) * image.width + x) * 4;
     return eng::Color4B(image.pixels[at], image.pixels[at + 1], image.pixels[at + 2],
                         image.pixels[at + 3]);
