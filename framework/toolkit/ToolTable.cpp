@@ -72,8 +72,10 @@ eng::Vec2 ToolTable::tip(const ToolRow& row, const eng::Vec2& touch, const eng::
     if (!copy)
         return touch;
     const eng::Size& size = copy->getContentSize();
-    return {touch.x + size.width * row.tipFactors.x * copy->getScaleX(),
-            touch.y + size.height * row.tipFactors.y * copy->getScaleY()};
+    const float height = size.height * copy->getScaleY();
+    return {
+        touch.x + size.width * row.tipFactors.x * copy->getScaleX() + height * row.tipXFromHeight,
+        touch.y + height * row.tipFactors.y};
 }
 
 eng::Vec2 ToolTable::tip(int step, eng::Touch* touch) const {

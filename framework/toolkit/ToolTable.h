@@ -19,13 +19,15 @@ enum class ToolLight {
 };
 
 // One tool of a bar: the item's name, the steps it can be dragged in, the picture of its drag
-// copy and its working point as factors of the copy's size.
+// copy and its working point as factors of the copy's size (x of its width, y of its height;
+// a slanted tip also takes x from the height).
 struct ToolRow {
     std::string name;
     std::vector<int> steps;
     std::string copyPicture;
     eng::Vec2 tipFactors;
     ToolLight light = ToolLight::Hop;
+    float tipXFromHeight = 0;
 };
 
 // The tools of one bar, in the order the bar tries them.
@@ -66,7 +68,8 @@ class ToolTable {
     void light(const std::string& name);
 
     // The working point of the drag: the touch location plus the copy's content size times the
-    // row's factors times the copy's scale. The touch location itself without a copy.
+    // row's factors times the copy's scale (and the height's share of x). The touch location
+    // itself without a copy.
     static eng::Vec2 tip(const ToolRow& row, const eng::Vec2& touch, const eng::Node* copy);
     // The same for the bar's current drag, with the row of its drop node; the touch location
     // when no row matches.

@@ -1,7 +1,6 @@
 #include "stations/makeover/DressUpView.h"
 
 #include "engine/base/Types.h"
-#include "framework/loaders/LumoReaderManager.h"
 #include "screens/MapManager.h"
 
 namespace {
@@ -10,14 +9,8 @@ constexpr int kShowStop = 6;
 }  // namespace
 
 void DressUpView::onRun() {
-    eng::Node* background =
-        LumoReaderManager::getNodeFromStudio("5_bj.csb", ALIGN_CENTER, SCALE_COVER, 680, 1024);
-    setUIBgNode(background);
-    addChild(background);
-    eng::Node* ui =
-        LumoReaderManager::getNodeFromStudio("5.csb", ALIGN_CENTER, SCALE_FIT, 680, 1024);
-    setUINode(ui);
-    addChild(ui);
+    addLayout("5_bj.csb", ALIGN_CENTER, SCALE_COVER, LayoutRole::Background);
+    addLayout("5.csb", ALIGN_CENTER, SCALE_FIT);
 
     addSaveFace();
     const eng::Vec2 none;

@@ -35,7 +35,7 @@ void MakeUpListIconView::onClick() {
     if (number != 0) {
         (data->*paint.setColour)(number);
         if (tool)
-            tool->onForeverJumpTool(paint.tool, true);
+            tool->onForeverJumpTool(paint.row.name, true);
     } else {
         (data->*paint.setColour)(row->clearValue);
         if (auto* face = dynamic_cast<eng::Sprite*>(screen->getFacePart(paint.facePart)))

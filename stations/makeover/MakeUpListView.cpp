@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
-#include "framework/loaders/LumoReaderManager.h"
 #include "stations/makeover/MakeUpListIconView.h"
 #include "stations/makeover/MakeUpToolView.h"
 
@@ -59,10 +58,7 @@ const MakeUpListCategory* MakeUpListView::getCategory(int category) {
 }
 
 void MakeUpListView::onRun() {
-    eng::Node* ui =
-        LumoReaderManager::getNodeFromStudio("list.csb", ALIGN_RIGHT_MIDDLE, SCALE_FIT, 680, 1024);
-    setUINode(ui);
-    addChild(ui);
+    addLayout("list.csb", ALIGN_RIGHT_MIDDLE, SCALE_FIT);
 }
 
 void MakeUpListView::onAddList(MAKE_UP_LIST category) {

@@ -6,7 +6,6 @@
 #include "engine/actions/RotateTo.h"
 #include "engine/base/Ref.h"
 #include "engine/scene/Sprite.h"
-#include "framework/loaders/LumoReaderManager.h"
 #include "framework/managers/LumoData.h"
 #include "framework/managers/LumoDrawManager.h"
 #include "stations/makeover/MakeUpListView.h"
@@ -20,20 +19,25 @@ using T = MakeUpToolView;
 constexpr float kLipTipAcross = -0.7f * 0.4823479f;
 constexpr float kLipTipUp = 0.7f * 0.8084488f;
 
+// A painting tool's row: no steps (the bar has none), a copy of the item itself, no light.
+ToolRow tipRow(const char* name, float tipX, float tipY, float tipXFromHeight) {
+    return {name, {}, "", eng::Vec2(tipX, tipY), ToolLight::None, tipXFromHeight};
+}
+
 const std::vector<MakeUpPaintTool>& paintTools() {
     static const std::vector<MakeUpPaintTool> tools = {
-        {"meimao", "tool1", "meimao", "4/1/meiamo1.png", "4/1/meiamo", &D::getMeiMao, &D::setMeiMao,
-         MAKE_UP_MEIMAO, 25, -0.8f, 0, 0.8f, &T::addMeiBi},
-        {"yanxian", "tool1", "yanxian", "4/1/yanxian1.png", "4/1/yanxian", &D::getYanXian,
-         &D::setYanXian, MAKE_UP_YANXIAN, 25, -0.8f, 0, 0.8f, &T::addYanXian},
-        {"jiemao", "tool2", "jiemao", "4/1/jiemao0.png", "4/1/jiemao", &D::getJieMao, &D::setJieMao,
-         MAKE_UP_JIEMAO, 25, 0, -0.6f, 0.6f, &T::addJieMao},
-        {"yanying", "tool2", "yanying", "4/1/yanying0.png", "4/1/yanying", &D::getYanYing,
-         &D::setYanYing, MAKE_UP_YANYING, 25, -0.8f, 0, 0.8f, &T::addYanYing},
-        {"saihong", "tool3", "saihong", "4/1/saihong0.png", "4/1/saihong", &D::getSaiHong,
-         &D::setSaiHong, MAKE_UP_SAIHONG, 40, -0.3f, 0, 0.3f, nullptr},
-        {"kouhong", "tool3", "kouhong", "4/1/zui1.png", "4/1/zui", &D::getKouHong, &D::setKouHong,
-         MAKE_UP_KOUHONG, 25, 0, kLipTipAcross, kLipTipUp, &T::addKouHong},
+        {tipRow("meimao", -0.8f, 0.8f, 0), "tool1", "meimao", "4/1/meiamo1.png", "4/1/meiamo",
+         &D::getMeiMao, &D::setMeiMao, MAKE_UP_MEIMAO, 25, &T::addMeiBi},
+        {tipRow("yanxian", -0.8f, 0.8f, 0), "tool1", "yanxian", "4/1/yanxian1.png", "4/1/yanxian",
+         &D::getYanXian, &D::setYanXian, MAKE_UP_YANXIAN, 25, &T::addYanXian},
+        {tipRow("jiemao", 0, 0.6f, -0.6f), "tool2", "jiemao", "4/1/jiemao0.png", "4/1/jiemao",
+         &D::getJieMao, &D::setJieMao, MAKE_UP_JIEMAO, 25, &T::addJieMao},
+        {tipRow("yanying", -0.8f, 0.8f, 0), "tool2", "yanying", "4/1/yanying0.png", "4/1/yanying",
+         &D::getYanYing, &D::setYanYing, MAKE_UP_YANYING, 25, &T::addYanYing},
+        {tipRow("saihong", -0.3f, 0.3f, 0), "tool3", "saihong", "4/1/saihong0.png", "4/1/saihong",
+         &D::getSaiHong, &D::setSaiHong, MAKE_UP_SAIHONG, 40, nullptr},
+        {tipRow("kouhong", 0, kLipTipUp, kLipTipAcross), "tool3", "kouhong", "4/1/zui1.png",
+         "4/1/zui", &D::getKouHong, &D::setKouHong, MAKE_UP_KOUHONG, 25, &T::addKouHong},
     };
     return tools;
 }
@@ -42,7 +46,7 @@ const std::vector<MakeUpPaintTool>& paintTools() {
 // copy's tilt as it is lifted, and the coloured head it carries.
 struct DragRow {
     const char* touched;
-    const char* tool;
+    const char* picked;
     std::optional<float> startRotation;
     std::optional<float> endRotation;
     std::string (MakeUpToolView::*head)() const;
@@ -94,7 +98,7 @@ MakeUpToolView* MakeUpToolView::create() {
 
 const MakeUpPaintTool* MakeUpToolView::findPaintTool(const std::string& name) {
     for (const MakeUpPaintTool& tool : paintTools()) {
-        if (name == tool.tool)
+        if (name == tool.row.name)
             return &tool;
     }
     return nullptr;
@@ -106,10 +110,7 @@ MakeUpToolView::MakeUpToolView() {
 }
 
 void MakeUpToolView::onRun() {
-    eng::Node* ui = LumoReaderManager::getNodeFromStudio("4_ui.csb", ALIGN_BOTTOM_MIDDLE,
-                                                         SCALE_WIDTH, 680, 1024);
-    setUINode(ui);
-    addChild(ui);
+    addLayout("4_ui.csb", ALIGN_BOTTOM_MIDDLE, SCALE_WIDTH);
     setMaxPage(kPages);
     onInitPage(false);
     addMeiBi();
@@ -126,9 +127,11 @@ void MakeUpToolView::onExit() {
 }
 
 eng::Node* MakeUpToolView::getToolItem(const std::string& group, const std::string& name) const {
-    eng::Node* tool = getToolNode();
-    eng::Node* page = tool ? tool->getChildByName(group) : nullptr;
-    return page ? page->getChildByName(name) : nullptr;
+    return findUINodeOrNull("tool/" + group + "/" + name);
+}
+
+eng::Node* MakeUpToolView::findToolItem(const std::string& group, const std::string& name) const {
+    return findUINode("tool/" + group + "/" + name);
 }
 
 MakeUpView* MakeUpToolView::getScreen() const {
@@ -142,13 +145,13 @@ void MakeUpToolView::openList(int category) const {
 }
 
 void MakeUpToolView::setToolPicture(const char* group, const char* name, const std::string& file) {
-    if (auto* item = dynamic_cast<eng::Sprite*>(getToolItem(group, name)))
+    if (auto* item = dynamic_cast<eng::Sprite*>(findToolItem(group, name)))
         item->setTexture(file);
 }
 
 void MakeUpToolView::setToolHead(const char* group, const char* name, const std::string& file) {
-    eng::Node* item = getToolItem(group, name);
-    eng::Node* head = item ? item->getChildByName("tou") : nullptr;
+    eng::Node* item = findToolItem(group, name);
+    eng::Node* head = item ? findNode(item, "tou") : nullptr;
     if (!head)
         return;
     head->removeAllChildren();
@@ -190,12 +193,12 @@ std::string MakeUpToolView::getKouHongTou() const {
 bool MakeUpToolView::onToolDropBegan(eng::Touch* touch) {
     eng::Node* touched = getClickNode();
     const DragRow* row = touched ? findDragRow(touched->getName()) : nullptr;
-    const MakeUpPaintTool* paint = row ? findPaintTool(row->tool) : nullptr;
+    const MakeUpPaintTool* paint = row ? findPaintTool(row->picked) : nullptr;
     if (!paint)
         return false;
     openList(paint->category);
     onInitTool();
-    eng::Node* brush = getToolItem(paint->group, paint->tool);
+    eng::Node* brush = findToolItem(paint->group, paint->row.name);
     if (!brush)
         return false;
     setDropNode(brush);
@@ -229,12 +232,7 @@ void MakeUpToolView::onToolDropMoved(eng::Touch* touch) {
     MakeUpView* screen = getScreen();
     if (copy && paint && screen) {
         // The tip from the finger's new place, before the copy follows it.
-        const eng::Vec2 at = touch->getLocation();
-        const eng::Size& size = copy->getContentSize();
-        const float w = size.width * copy->getScaleX();
-        const float h = size.height * copy->getScaleY();
-        const eng::Vec2 tip(at.x + paint->tipX * w + paint->tipXFromHeight * h,
-                            at.y + paint->tipY * h);
+        const eng::Vec2 tip = ToolTable::tip(paint->row, touch->getLocation(), copy);
         eng::Node* part = screen->getFacePart(paint->facePart);
         const int colour = (LumoData::getInstance()->*paint->colour)();
         LumoDrawManager::getInstance()->onDrawImage(

@@ -3,18 +3,18 @@
 #include <string>
 
 #include "framework/toolkit/LumoMoveToolView.h"
+#include "framework/toolkit/ToolTable.h"
 
 class LumoData;
 class MakeUpToolView;
 class MakeUpView;
 
-// One painting tool: where it lies in the bar, the face part it paints ("face"/facePart of the
+// One painting tool: its bar item (the row's name, with the brush tip as factors of the drag
+// copy's size), the page group it lies in, the face part it paints ("face"/facePart of the
 // screen), the part's unpainted picture and the colour pictures (prefix + colour + ".png", of
-// the same size), its colour in LumoData and its brush. The tip is the drag copy's place plus
-// tipX * width + tipXFromHeight * height across and tipY * height up, the copy's size taken at
-// its current scale.
+// the same size), its colour in LumoData and its brush.
 struct MakeUpPaintTool {
-    const char* tool;
+    ToolRow row;
     const char* group;
     const char* facePart;
     const char* basePicture;
@@ -23,9 +23,6 @@ struct MakeUpPaintTool {
     void (LumoData::*setColour)(int);
     int category;  // the list's MAKE_UP_LIST
     int radius;
-    float tipX;
-    float tipXFromHeight;
-    float tipY;
     // Shows the tool in its colour; null for the blush brush, which has one look.
     void (MakeUpToolView::*refresh)();
 };
@@ -66,6 +63,8 @@ class MakeUpToolView : public LumoMoveToolView {
     eng::Node* getToolItem(const std::string& group, const std::string& name) const;
 
   private:
+    // The same for an item the layout must have: a missing one is logged.
+    eng::Node* findToolItem(const std::string& group, const std::string& name) const;
     MakeUpView* getScreen() const;
     void openList(int category) const;
     void setToolPicture(const char* group, const char* name, const std::string& file);

@@ -1,7 +1,6 @@
 #include "stations/makeover/MakeUpView.h"
 
 #include "engine/base/Types.h"
-#include "framework/loaders/LumoReaderManager.h"
 #include "screens/MapManager.h"
 #include "stations/makeover/MakeUpListView.h"
 #include "stations/makeover/MakeUpToolView.h"
@@ -12,14 +11,8 @@ constexpr int kDressUpStop = 5;
 }  // namespace
 
 void MakeUpView::onRun() {
-    eng::Node* background =
-        LumoReaderManager::getNodeFromStudio("4_bj.csb", ALIGN_CENTER, SCALE_COVER, 680, 1024);
-    setUIBgNode(background);
-    addChild(background);
-    eng::Node* ui =
-        LumoReaderManager::getNodeFromStudio("4.csb", ALIGN_CENTER, SCALE_FIT, 680, 1024);
-    setUINode(ui);
-    addChild(ui);
+    addLayout("4_bj.csb", ALIGN_CENTER, SCALE_COVER, LayoutRole::Background);
+    addLayout("4.csb", ALIGN_CENTER, SCALE_FIT);
 
     if (MakeUpToolView* tool = MakeUpToolView::create()) {
         toolView_ = tool;

@@ -17,7 +17,9 @@ class MakeUpView : public SaveFaceView {
     void onRun() override;
 
     // The paintable face part "face"/name, or null with a log line.
-    eng::Node* getFacePart(const std::string& name) const { return findGirlNode("face/" + name); }
+    eng::Node* getFacePart(const std::string& name) const { return findUINode("face/" + name); }
+    // Leaving the table takes the face along.
+    void onSceneLeaving() override { onSaveFace(); }
     // Children of this screen; null once gone.
     MakeUpListView* getListView() const { return listView_.get(); }
     MakeUpToolView* getToolView() const { return toolView_.get(); }

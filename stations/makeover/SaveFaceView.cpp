@@ -8,7 +8,6 @@
 #include "engine/actions/RotateTo.h"
 #include "engine/actions/Sequence.h"
 #include "engine/actions/Spawn.h"
-#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/scene/Sprite.h"
@@ -22,8 +21,6 @@
 #include "framework/views/LumoEffectLayer.h"
 
 namespace {
-constexpr const char* kLogTag = "girl";
-
 void placeAtCentre(eng::Node* child, eng::Node* container) {
     const eng::Size& size = container->getContentSize();
     container->addChild(child);
@@ -39,27 +36,13 @@ eng::Node* makePiece(const GirlPiece& piece, int n) {
 }
 }  // namespace
 
-eng::Node* SaveFaceView::findGirlNode(const std::string& path) const {
-    eng::Node* node = getUINode();
-    size_t from = 0;
-    while (node && from <= path.size()) {
-        const size_t slash = path.find('/', from);
-        const size_t to = slash == std::string::npos ? path.size() : slash;
-        node = node->getChildByName(path.substr(from, to - from));
-        from = to + 1;
-    }
-    if (!node)
-        ENG_LOGW(kLogTag, "figure without \"%s\": that part is not drawn", path.c_str());
-    return node;
-}
-
 void SaveFaceView::addGirlPart(GIRL_PART part, bool effect, LumoListIconView* icon, eng::Vec2 pos) {
     const GirlPart* row = GirlPartTable::get(part);
     if (!row)
         return;
     std::vector<eng::Node*> containers;
     for (const GirlPiece& piece : row->pieces)
-        containers.push_back(findGirlNode(piece.container));
+        containers.push_back(findUINode(piece.container));
 
     if (icon) {
         // Without its target the flight has nowhere to land.
@@ -122,7 +105,7 @@ void SaveFaceView::addMakeUpYanShi(bool effect, LumoListIconView* icon, eng::Vec
 }
 
 void SaveFaceView::onSaveFace() {
-    eng::Node* face = findGirlNode("face");
+    eng::Node* face = findUINode("face");
     if (!face)
         return;
     // Strokes since the last upload live only in the painting cache until now.
@@ -153,7 +136,7 @@ void SaveFaceView::addSaveFace() {
     eng::RenderTarget* face = LumoData::getInstance()->getSaveFace();
     if (!face)
         return;
-    eng::Node* container = findGirlNode("girl/face");
+    eng::Node* container = findUINode("girl/face");
     if (!container)
         return;
     container->removeAllChildren();

@@ -52,8 +52,4 @@ class SaveFaceView : public LumoBaseView {
     // the effect layer, cancels the landing.
     void addListIcon(eng::Node* target, LumoListIconView* icon, eng::Vec2 pos,
                      const std::string& key);
-
-  protected:
-    // The node at `path` under the UI node, or null with a log line naming the path.
-    eng::Node* findGirlNode(const std::string& path) const;
 };

@@ -225,6 +225,11 @@ TEST_F(StationKitTest, ToolRowsAreFoundByStepAndNameAndTheTipScalesWithTheCopy) 
     EXPECT_FLOAT_EQ(tip.y, 100 - 40 * 0.5f);
     const eng::Vec2 bare = ToolTable::tip(tools.rows()[1], {100, 100}, nullptr);
     EXPECT_FLOAT_EQ(bare.x, 100);
+    // A slanted tip takes part of its x from the copy's height.
+    ToolRow slanted = tools.rows()[1];
+    slanted.tipXFromHeight = -0.5f;
+    EXPECT_FLOAT_EQ(ToolTable::tip(slanted, {100, 100}, copy.get()).x,
+                    100 + 80 * 0.25f * 2 - 40 * 0.5f * 0.5f);
 }
 
 TEST_F(StationKitTest, PickerSlidesInOpensChoosesConfirmsOnceAndLeaves) {

@@ -87,10 +87,7 @@ class MakeUpTest : public MakeoverTest {
         ASSERT_NE(copy, nullptr) << name;
         const MakeUpPaintTool* paint =
             MakeUpToolView::findPaintTool(tool()->getDropNode()->getName());
-        const float w = copy->getContentSize().width * copy->getScaleX();
-        const float h = copy->getContentSize().height * copy->getScaleY();
-        const eng::Vec2 target(tip.x - paint->tipX * w - paint->tipXFromHeight * h,
-                               tip.y - paint->tipY * h);
+        const eng::Vec2 target = tip - ToolTable::tip(paint->row, eng::Vec2(), copy);
         const auto across = [&](float x) {
             while (std::abs(finger.x - x) > 0.01f)
                 moveTo(finger = eng::Vec2(

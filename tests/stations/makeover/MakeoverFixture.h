@@ -14,6 +14,7 @@
 #include "framework/views/LumoMainLayer.h"
 #include "stations/makeover/MakeUpView.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/StationDriver.h"
 
 namespace makeover_test {
 
@@ -30,7 +31,7 @@ class MakeoverTest : public ::testing::Test {
         game->advance(1);
     }
     void enter(CURRENTSCENE scene) {
-        LumoScreenManager::getInstance()->changeScene(scene, false);
+        enterScene<LumoBaseView>(*game, scene);
         game->advance(0.05f);
     }
     MakeUpView* makeUp() const {
@@ -38,10 +39,7 @@ class MakeoverTest : public ::testing::Test {
     }
     eng::EngineHarness& engine() { return game->engine(); }
     size_t sounds(const std::string& file) const {
-        size_t n = 0;
-        for (const auto& effect : game->audio().getEffects())
-            n += effect.file == file;
-        return n;
+        return static_cast<size_t>(game->audio().countEffects(file));
     }
     // The window as the current screen draws it, without the HUD and pop-ups over it.
     static eng::Image screen() {

@@ -162,6 +162,7 @@ TEST_F(FigureTest, EveryNumberTheListsOfferHasItsArt) {
 
 TEST_F(FigureTest, AnIconForAPartTheLayoutLacksFliesNowhere) {
     start();
+    game->allowMissingAsset("5.csb has no node toufa_");
     enter(SCENE_DRESS_UP);
     auto* figure = dynamic_cast<SaveFaceView*>(LumoMainLayer::getInstance()->getUINode());
     ASSERT_NE(figure, nullptr);
