@@ -85,7 +85,7 @@ void LumoDrawManager::onDrawImage(eng::Sprite* sprite, const eng::Vec2& point,
     if (before >= 2 && isChanged_) {
         setDrawLockNum(0);
         upload(sprite, *base);
-    } else if (IsChanged) {
+    } else if (isChanged_) {
         const bool known =
             std::any_of(pending_.begin(), pending_.end(),
                         [sprite](const PendingUpload& p) { return p.sprite == sprite; });
