@@ -1,18 +1,101 @@
 #pragma once
 
+#include "engine/base/WeakPtr.h"
 #include "framework/views/LumoBaseView.h"
 
-// Step numbers of the hair salon: 0 none yet, 2 the cut, 3 to 42 the styles' steps, 43 finished.
-using MAKE_HAIR_STEP = int;
+class MakeHairMakeToolView;
+class MakeHairToolView;
 
-// The hair salon's screen. The HUD reads isMake to tell the washing phase from the later ones.
+// Steps of the hair salon. Each of 2 to 42 lights one tool of the style bar; the style bars
+// enter them in increasing order through MakeHairView::changeStep.
+enum MAKE_HAIR_STEP : int {
+    MAKE_HAIR_NONE = 0,
+    MAKE_HAIR_CUT = 2,
+    // Style 1: the curler, three big-curler strokes, the dryer and the setting spray.
+    MAKE_HAIR_1_CURL = 3,
+    MAKE_HAIR_1_BIG_CURL_1 = 4,
+    MAKE_HAIR_1_BIG_CURL_2 = 5,
+    MAKE_HAIR_1_BIG_CURL_3 = 6,
+    MAKE_HAIR_1_DRY = 7,
+    MAKE_HAIR_1_SPRAY = 8,
+    // Style 2: comb, big comb, the small ornaments, the big ornament.
+    MAKE_HAIR_2_COMB = 9,
+    MAKE_HAIR_2_BIG_COMB = 10,
+    MAKE_HAIR_2_SMALL_ORNAMENTS = 11,
+    MAKE_HAIR_2_BIG_ORNAMENT = 12,
+    // Style 3: comb, five big-comb strokes, the clips.
+    MAKE_HAIR_3_COMB = 13,
+    MAKE_HAIR_3_BIG_COMB_1 = 14,
+    MAKE_HAIR_3_BIG_COMB_5 = 18,
+    MAKE_HAIR_3_CLIPS = 19,
+    // Style 4: comb, five big-comb strokes.
+    MAKE_HAIR_4_COMB = 20,
+    MAKE_HAIR_4_BIG_COMB_1 = 21,
+    MAKE_HAIR_4_BIG_COMB_5 = 25,
+    // Style 5: dye, comb, five big-comb strokes, the curler, four big-curler strokes.
+    MAKE_HAIR_5_DYE = 26,
+    MAKE_HAIR_5_COMB = 27,
+    MAKE_HAIR_5_BIG_COMB_1 = 28,
+    MAKE_HAIR_5_BIG_COMB_5 = 32,
+    MAKE_HAIR_5_CURL = 33,
+    MAKE_HAIR_5_BIG_CURL_1 = 34,
+    MAKE_HAIR_5_BIG_CURL_4 = 37,
+    // Style 6: comb, three big-comb strokes, the flower ornaments.
+    MAKE_HAIR_6_COMB = 38,
+    MAKE_HAIR_6_BIG_COMB_1 = 39,
+    MAKE_HAIR_6_BIG_COMB_3 = 41,
+    MAKE_HAIR_6_FLOWERS = 42,
+    MAKE_HAIR_DONE = 43,
+};
+
+// The hair salon: the picker 1.5 s after the start, washing with the washing bar, then the cut
+// and the chosen style's steps on that style's bar, and the stage-complete pop-up at the end.
+// Only the chosen style leaves the station (LumoData's DressTouFa); the rest lives in its nodes.
 class MakeHairView : public LumoBaseView {
   public:
-    // Ends the washing phase and begins the styling phase with the cut.
-    void addMake();
-    // Enters a step; the current step again changes nothing.
-    void changeStep(MAKE_HAIR_STEP step);
+    static constexpr int kStyleCount = 6;
+    static constexpr float kPickerDelay = 1.5f;
+    static constexpr float kFlightDuration = 1.0f;
+    static constexpr float kSpinHalf = 0.3f;
+    static constexpr float kBarSlide = 0.5f;
+    static constexpr float kFadeDuration = 0.5f;
+    static constexpr float kFoamReturn = 0.6f;
+    static constexpr float kFoamDrop = 50;
+    static constexpr float kZoomDuration = 0.2f;
+    static constexpr float kZoomScale = 1.3f;
+    static constexpr int kAwardPoints = 10;
 
+    void onRun() override;
+
+    // Flies the chosen style's picture into the corner slot; the picker calls it once it closed.
+    void addSelectHairAction();
+    // Ends the washing phase and slides in the chosen style's bar at the cut. Does nothing until
+    // a style has been confirmed, so no bar is built for a style the player may still change.
+    void addMake();
+    void changeStep(MAKE_HAIR_STEP step);
+    void onFangDa(bool zoom);
+    // The hair node of the current style bar's style (of the chosen style before there is one).
+    eng::Node* getTouFa();
+    eng::Node* getTouFa(int style);
+
+    // DressTouFa, or 1 when it lies outside the six styles.
+    static int getChosenStyle();
+    // Whether the picker has been closed with "sure".
+    bool getIsStyleChosen() const { return isStyleChosen_; }
+    // Foam under the shower, or left when washing ends: fades out while sliding down, then goes
+    // back to its place at opacity 1. Bubble particles go at once.
+    static void onRinseFoam(eng::Node* piece);
+
+    eng::WeakPtr<MakeHairToolView> washToolView;
+    eng::WeakPtr<MakeHairMakeToolView> makeToolView;
     bool isMake = false;
-    MAKE_HAIR_STEP makeStep = 0;
+    MAKE_HAIR_STEP makeStep = MAKE_HAIR_NONE;
+
+  private:
+    void onOpenPicker();
+    MakeHairMakeToolView* createStyleBar(int style);
+    eng::Node* getUIChild(const char* name) const;
+
+    bool isStyleChosen_ = false;
+    bool missingHairLogged_ = false;
 };

@@ -89,9 +89,10 @@ TEST_F(HudTest, ButtonsPerScene) {
     };
     // The sauna and the spa hide Next until their last step.
     const Row rows[] = {
+        // The sauna and the salon hide Next until they are done.
         {SCENE_LOGO, false, true, true},   {SCENE_HOME, false, true, true},
         {SCENE_MAP, true, false, false},   {SCENE_SAUNA, true, false, true},
-        {SCENE_SPA, true, false, true},    {SCENE_MAKE_HAIR, true, true, true},
+        {SCENE_SPA, true, false, true},    {SCENE_MAKE_HAIR, true, false, true},
         {SCENE_MAKE_UP, true, true, true}, {SCENE_DRESS_UP, true, true, true},
         {SCENE_SHOW, true, false, true},
     };
@@ -188,6 +189,7 @@ TEST_F(HudTest, NextInTheHairSalonFirstBeginsTheStyling) {
     enter(SCENE_MAKE_HAIR);
     auto* salon = dynamic_cast<MakeHairView*>(LumoMainLayer::getInstance()->getUINode());
     ASSERT_NE(salon, nullptr);
+    salon->addSelectHairAction();  // as the picker does once a style is confirmed
     hud->setNextVisible(true);
     ASSERT_TRUE(game->tapNode(hud->getNextButton()));
     EXPECT_TRUE(salon->isMake);

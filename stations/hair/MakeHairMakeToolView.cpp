@@ -1,0 +1,452 @@
+#include "stations/hair/MakeHairMakeToolView.h"
+
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/EaseBackOut.h"
+#include "engine/actions/FadeTo.h"
+#include "engine/actions/MoveTo.h"
+#include "engine/actions/RemoveSelf.h"
+#include "engine/actions/RepeatForever.h"
+#include "engine/actions/RotateTo.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/actions/Sequence.h"
+#include "engine/actions/TintTo.h"
+#include "engine/base/WeakPtr.h"
+#include "engine/particles/ParticleSystem.h"
+#include "framework/loaders/LumoReaderManager.h"
+#include "framework/managers/LumoEffectManager.h"
+#include "framework/managers/LumoSoundManager.h"
+
+namespace {
+constexpr const char* kCutPath = "tishi";
+constexpr const char* kCutSound = "jiandao.mp3";
+constexpr const char* kScissorsCopy = "3/2/dh6.png";
+constexpr float kScissorsTipX = -0.8f;
+constexpr float kScissorsTipY = 0.3f;
+// Markers 1 to 4 of an up-then-down path are passed climbing, the rest coming down.
+constexpr size_t kClimbingMarkers = 4;
+
+struct StepTool {
+    int first, last;
+    int style;  // 0: every style
+    const char* tool;
+};
+const StepTool kStepTools[] = {
+    {MAKE_HAIR_CUT, MAKE_HAIR_CUT, 0, "jiandao"},
+    {MAKE_HAIR_1_CURL, MAKE_HAIR_1_CURL, 1, "juanfaqi"},
+    {MAKE_HAIR_1_BIG_CURL_1, MAKE_HAIR_1_BIG_CURL_3, 1, "juanfaqi_da"},
+    {MAKE_HAIR_1_DRY, MAKE_HAIR_1_DRY, 1, "chuifengji"},
+    {MAKE_HAIR_1_SPRAY, MAKE_HAIR_1_SPRAY, 1, "dingxingji"},
+    {MAKE_HAIR_2_COMB, MAKE_HAIR_2_COMB, 2, "shuzi"},
+    {MAKE_HAIR_2_BIG_COMB, MAKE_HAIR_2_BIG_COMB, 2, "shuzi_da"},
+    {MAKE_HAIR_2_SMALL_ORNAMENTS, MAKE_HAIR_2_SMALL_ORNAMENTS, 2, "xiaozhuangshi"},
+    {MAKE_HAIR_2_BIG_ORNAMENT, MAKE_HAIR_2_BIG_ORNAMENT, 2, "dazhuangshi"},
+    {MAKE_HAIR_3_COMB, MAKE_HAIR_3_COMB, 3, "shuzi"},
+    {MAKE_HAIR_3_BIG_COMB_1, MAKE_HAIR_3_BIG_COMB_5, 3, "shuzi_da"},
+    {MAKE_HAIR_3_CLIPS, MAKE_HAIR_3_CLIPS, 3, "fajia"},
+    {MAKE_HAIR_4_COMB, MAKE_HAIR_4_COMB, 4, "shuzi"},
+    {MAKE_HAIR_4_BIG_COMB_1, MAKE_HAIR_4_BIG_COMB_5, 4, "shuzi_da"},
+    {MAKE_HAIR_5_DYE, MAKE_HAIR_5_DYE, 5, "ranfaji"},
+    {MAKE_HAIR_5_COMB, MAKE_HAIR_5_COMB, 5, "shuzi"},
+    {MAKE_HAIR_5_BIG_COMB_1, MAKE_HAIR_5_BIG_COMB_5, 5, "shuzi_da"},
+    {MAKE_HAIR_5_CURL, MAKE_HAIR_5_CURL, 5, "juanfaqi"},
+    {MAKE_HAIR_5_BIG_CURL_1, MAKE_HAIR_5_BIG_CURL_4, 5, "juanfaqi_da"},
+    {MAKE_HAIR_6_COMB, MAKE_HAIR_6_COMB, 6, "shuzi"},
+    {MAKE_HAIR_6_BIG_COMB_1, MAKE_HAIR_6_BIG_COMB_3, 6, "shuzi_da"},
+    {MAKE_HAIR_6_FLOWERS, MAKE_HAIR_6_FLOWERS, 6, "huazhuangshi"},
+};
+const MAKE_HAIR_STEP kFirstSteps[MakeHairView::kStyleCount] = {
+    MAKE_HAIR_1_CURL, MAKE_HAIR_2_COMB, MAKE_HAIR_3_COMB,
+    MAKE_HAIR_4_COMB, MAKE_HAIR_5_DYE,  MAKE_HAIR_6_COMB,
+};
+
+bool endsWith(const std::string& text, const std::string& ending) {
+    return text.size() >= ending.size() &&
+           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+bool allChildrenShown(const eng::Node* path) {
+    const std::vector<eng::Node*>& children = path->getChildren();
+    if (children.empty())
+        return false;
+    for (const eng::Node* child : children) {
+        if (!child->isVisible())
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+MakeHairMakeToolView::MakeHairMakeToolView(int style) : style_(style) {}
+
+void MakeHairMakeToolView::onRun() {
+    eng::Node* ui = LumoReaderManager::getNodeFromStudio(
+        "3_make_ui" + std::to_string(style_) + ".csb", ALIGN_BOTTOM_MIDDLE, SCALE_WIDTH, 680, 1024);
+    setUINode(ui);
+    addChild(ui);
+}
+
+void MakeHairMakeToolView::changeStep(MAKE_HAIR_STEP /*step*/) {}
+bool MakeHairMakeToolView::onStyleDropBegan(eng::Touch* /*touch*/) {
+    return false;
+}
+void MakeHairMakeToolView::onStyleDropMoved(eng::Touch* /*touch*/) {}
+void MakeHairMakeToolView::onStyleDropEnded(eng::Touch* /*touch*/) {}
+
+MAKE_HAIR_STEP MakeHairMakeToolView::getFirstStep(int style) {
+    if (style < 1 || style > MakeHairView::kStyleCount)
+        style = 1;
+    return kFirstSteps[style - 1];
+}
+
+const char* MakeHairMakeToolView::getStepTool(int style, MAKE_HAIR_STEP step) {
+    for (const StepTool& row : kStepTools) {
+        if (step >= row.first && step <= row.last && (row.style == 0 || row.style == style))
+            return row.tool;
+    }
+    return nullptr;
+}
+
+eng::Vec2 MakeHairMakeToolView::getToolTip(const eng::Sprite* copy, const eng::Vec2& finger,
+                                           float fx, float fy) {
+    if (!copy)
+        return finger;
+    const eng::Size& size = copy->getContentSize();
+    return finger +
+           eng::Vec2(fx * size.width * copy->getScaleX(), fy * size.height * copy->getScaleY());
+}
+
+eng::Vec2 MakeHairMakeToolView::getToolTip(eng::Touch* touch, float fx, float fy) const {
+    return getToolTip(getDropingView(), touch->getLocation(), fx, fy);
+}
+
+MakeHairView* MakeHairMakeToolView::getStation() const {
+    return dynamic_cast<MakeHairView*>(getParent());
+}
+
+MAKE_HAIR_STEP MakeHairMakeToolView::getStep() const {
+    MakeHairView* station = getStation();
+    return station ? station->makeStep : MAKE_HAIR_NONE;
+}
+
+eng::Node* MakeHairMakeToolView::getTouFa() const {
+    MakeHairView* station = getStation();
+    return station ? station->getTouFa(style_) : nullptr;
+}
+
+eng::Node* MakeHairMakeToolView::getHairChild(const std::string& name) const {
+    eng::Node* hair = getTouFa();
+    return hair ? hair->getChildByName(name) : nullptr;
+}
+
+std::vector<eng::Node*> MakeHairMakeToolView::getHairChildren(
+    const std::vector<std::string>& names) const {
+    std::vector<eng::Node*> nodes;
+    for (const std::string& name : names) {
+        if (eng::Node* node = getHairChild(name))
+            nodes.push_back(node);
+    }
+    return nodes;
+}
+
+eng::Node* MakeHairMakeToolView::getTool(const std::string& name) const {
+    eng::Node* tool = getToolNode();
+    if (!tool)
+        return nullptr;
+    for (eng::Node* group : tool->getChildren()) {
+        if (eng::Node* item = group->getChildByName(name))
+            return item;
+    }
+    return nullptr;
+}
+
+void MakeHairMakeToolView::onLightStep(MAKE_HAIR_STEP step) {
+    onInitTool();
+    if (eng::Node* tool = getToolNode()) {
+        for (eng::Node* group : tool->getChildren()) {
+            for (eng::Node* item : group->getChildren())
+                item->setColor(eng::Color3B(kGrey, kGrey, kGrey));
+        }
+    }
+    const char* name = getStepTool(style_, step);
+    eng::Node* item = name ? getTool(name) : nullptr;
+    if (!item)
+        return;
+    item->setColor(eng::Color3B::WHITE);
+    if (endsWith(name, "_da")) {
+        item->runAction(eng::RepeatForever::create(
+            eng::Sequence::create({eng::RotateTo::create(kWobbleHalf, kWobbleAngle),
+                                   eng::RotateTo::create(kWobbleHalf, -kWobbleAngle)})));
+        return;
+    }
+    onForeverJumpTool(name, false);
+    LumoEffectManager::getInstance()->addDressUpPar(item);
+}
+
+// --- the drags: scissors first, then the style's own, then the copy ---
+
+bool MakeHairMakeToolView::onToolDropBegan(eng::Touch* touch) {
+    MakeHairView* station = getStation();
+    eng::Node* item = getClickNode();
+    if (station && item && station->makeStep == MAKE_HAIR_CUT && item->getName() == kScissors) {
+        setDropNode(item);
+        onDropBegin(touch, kScissorsCopy, false, false);
+        eng::Node* ui = station->getUINode();
+        if (eng::Node* path = ui ? ui->getChildByName(kCutPath) : nullptr) {
+            path->setVisible(true);
+            onBeganTiShi(path);
+        }
+        return true;
+    }
+    return onStyleDropBegan(touch);
+}
+
+void MakeHairMakeToolView::onToolDropMoved(eng::Touch* touch) {
+    eng::Node* dropNode = getDropNode();
+    if (!dropNode)
+        return;
+    if (dropNode->getName() == kScissors) {
+        MakeHairView* station = getStation();
+        eng::Node* ui = station ? station->getUINode() : nullptr;
+        if (eng::Node* path = ui ? ui->getChildByName(kCutPath) : nullptr)
+            onMoveTiShi(getToolTip(touch, kScissorsTipX, kScissorsTipY), path);
+    }
+    onStyleDropMoved(touch);
+    onDropMove(touch);
+}
+
+void MakeHairMakeToolView::onToolDropEnded(eng::Touch* touch) {
+    eng::Node* dropNode = getDropNode();
+    if (!dropNode)
+        return;
+    if (dropNode->getName() == kScissors) {
+        MakeHairView* station = getStation();
+        eng::Node* ui = station ? station->getUINode() : nullptr;
+        eng::Node* path = ui ? ui->getChildByName(kCutPath) : nullptr;
+        if (path && onEndTishi(path))
+            onCut();
+        if (path)
+            path->setVisible(false);
+    }
+    onStyleDropEnded(touch);
+    onDropEnd(touch);
+}
+
+void MakeHairMakeToolView::onCut() {
+    MakeHairView* station = getStation();
+    eng::Node* ui = station ? station->getUINode() : nullptr;
+    if (!ui)
+        return;
+    LumoSoundManager::getInstance()->onPlayLoopEffect(kCutSound);
+    eng::Node* girl = ui->getChildByName("ren");
+    eng::WeakPtr<eng::Node> longHair(girl ? girl->getChildByName("toufa") : nullptr);
+    // Looked up once: a layout without it skips every change of it.
+    eng::Node* hair = station->getTouFa(style_);
+    eng::WeakPtr<eng::Node> styleHair(hair);
+
+    eng::Node* cut = LumoReaderManager::getActionNodeFromStudio("3_jiandao_animate.csb", ALIGN_NONE,
+                                                                SCALE_NONE, true);
+    ui->addChild(cut);
+    cut->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(kCutShow), eng::CallFunc::create([longHair, styleHair]() {
+             LumoSoundManager::getInstance()->onStopLoopEffect(kCutSound);
+             if (eng::Node* node = longHair.get())
+                 node->setVisible(false);
+             if (eng::Node* node = styleHair.get())
+                 node->setVisible(true);
+         }),
+         eng::DelayTime::create(kCutRemove), eng::RemoveSelf::create()}));
+    if (eng::Node* scissors = cut->getChildByName(kScissors)) {
+        eng::ParticleSystem* sparkle = eng::ParticleSystem::create("ccshuang.plist");
+        scissors->addChild(sparkle);
+        sparkle->setPosition(0, scissors->getContentSize().height / 2);
+    }
+
+    // What the style's steps will reveal starts faint.
+    if (hair) {
+        for (eng::Node* child : hair->getChildren()) {
+            const std::string& name = child->getName();
+            const bool kept =
+                style_ == 1 ? (name == "zhifa" || name == "toufa_di") : name == "toufa";
+            if (!kept)
+                child->setOpacity(1);
+        }
+    }
+    station->changeStep(getFirstStep(style_));
+}
+
+// --- guide paths ---
+
+void MakeHairMakeToolView::onBeganTiShi(eng::Node* path) {
+    if (!path)
+        return;
+    path->setColor(eng::Color3B::WHITE);
+    path->stopAllActions();
+    const std::vector<eng::Node*>& children = path->getChildren();
+    for (eng::Node* child : children)
+        child->setVisible(false);
+    if (children.empty())
+        return;
+    children.front()->setOpacity(1);
+    children.front()->setVisible(true);
+}
+
+void MakeHairMakeToolView::onLightMarker(eng::Node* marker) {
+    marker->setVisible(true);
+    marker->stopAllActions();
+    marker->setScale(0);
+    marker->runAction(eng::EaseBackOut::create(eng::ScaleTo::create(kMarkerPop, 1)));
+    LumoSoundManager::getInstance()->onPlayEffect("doudou.mp3");
+}
+
+void MakeHairMakeToolView::onMoveTiShi(const eng::Vec2& point, eng::Node* path) {
+    if (!path || path->getChildren().empty())
+        return;
+    const std::vector<eng::Node*>& children = path->getChildren();
+    eng::Node* start = children.front();
+    if (start->getOpacity() <= 1) {
+        if (getIsClickNodeRect(start, point, kArmSquare))
+            start->setOpacity(255);
+    } else if (path->hasInvertibleWorldTransform()) {
+        const eng::Vec2 at = path->convertToNodeSpace(point);
+        size_t first = 1;
+        while (first < children.size() && children[first]->isVisible())
+            ++first;
+        switch (path->getTag()) {
+            case 1:
+            case 2:
+                if (first < children.size() && at.x <= children[first]->getPositionX())
+                    onLightMarker(children[first]);
+                break;
+            case 3:
+                if (first < children.size()) {
+                    const float y = children[first]->getPositionY();
+                    if (first <= kClimbingMarkers ? at.y >= y : at.y <= y)
+                        onLightMarker(children[first]);
+                }
+                break;
+            case 4:
+                for (size_t i = first; i < children.size(); ++i) {
+                    if (!children[i]->isVisible() && children[i]->getPositionY() >= at.y)
+                        onLightMarker(children[i]);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    if (path->getOpacity() == 255 && allChildrenShown(path)) {
+        LumoSoundManager::getInstance()->onPlayEffect("dress.mp3");
+        path->setOpacity(254);
+        path->runAction(eng::RepeatForever::create(
+            eng::Sequence::create({eng::TintTo::create(kBlinkHalf, 255, 0, 0),
+                                   eng::TintTo::create(kBlinkHalf, 255, 255, 255)})));
+    }
+}
+
+bool MakeHairMakeToolView::onEndTishi(eng::Node* path) {
+    if (!path)
+        return false;
+    path->stopAllActions();
+    path->setOpacity(255);
+    path->setColor(eng::Color3B::WHITE);
+    return allChildrenShown(path);
+}
+
+// --- strokes along the hair's paths ---
+
+void MakeHairMakeToolView::onBeganStroke(eng::Touch* touch, const std::string& copyPicture,
+                                         const std::vector<eng::Node*>& paths) {
+    setDropNode(getClickNode());
+    onDropBegin(touch, copyPicture, false, false);
+    for (eng::Node* path : paths) {
+        path->setOpacity(255);
+        onBeganTiShi(path);
+    }
+}
+
+void MakeHairMakeToolView::onMoveStroke(const eng::Vec2& tip,
+                                        const std::vector<eng::Node*>& paths) {
+    for (eng::Node* path : paths)
+        onMoveTiShi(tip, path);
+}
+
+bool MakeHairMakeToolView::onEndStroke(const std::vector<eng::Node*>& paths) {
+    if (paths.empty())
+        return false;
+    for (eng::Node* path : paths) {
+        if (!onEndTishi(path))
+            return false;
+    }
+    return true;
+}
+
+void MakeHairMakeToolView::onRestPaths(const std::vector<eng::Node*>& paths, uint8_t idleOpacity) {
+    for (eng::Node* path : paths)
+        path->setOpacity(idleOpacity);
+}
+
+void MakeHairMakeToolView::onLeaveToolAt(eng::Touch* touch, const std::string& name) {
+    if (eng::Node* item = getTool(name)) {
+        eng::Node* parent = item->getParent();
+        item->setPosition(parent->convertToNodeSpace(touch->getLocation()));
+        item->setVisible(true);
+    }
+    if (eng::Sprite* copy = getDropingView())
+        copy->setVisible(false);
+}
+
+// --- spot placement ---
+
+bool MakeHairMakeToolView::getIsSpotOpen(const eng::Node* spot, SPOT_KIND kind) {
+    if (spot->getOpacity() == 255)
+        return false;
+    return kind != SPOT_CLIP || spot->getTag() >= 2;
+}
+
+void MakeHairMakeToolView::onBeganSpots(eng::Touch* touch, const std::vector<eng::Node*>& spots,
+                                        SPOT_KIND kind) {
+    setDropNode(getClickNode());
+    onDropBegin(touch, "", false, false);
+    for (eng::Node* spot : spots) {
+        if (!getIsSpotOpen(spot, kind))
+            continue;
+        spot->setOpacity(kPulseLow);
+        spot->runAction(eng::RepeatForever::create(
+            eng::Sequence::create({eng::FadeTo::create(kPulseHalf, kPulseHigh),
+                                   eng::FadeTo::create(kPulseHalf, kPulseLow)})));
+    }
+}
+
+void MakeHairMakeToolView::onMoveSpots(const eng::Vec2& tip, const std::vector<eng::Node*>& spots,
+                                       SPOT_KIND kind) {
+    for (eng::Node* spot : spots) {
+        if (!getIsSpotOpen(spot, kind) || !getIsClickNode(spot, tip))
+            continue;
+        if (kind == SPOT_CLIP)
+            spot->setTag(1);
+        spot->stopAllActions();
+        spot->setOpacity(255);
+        const eng::Vec2 home = spot->getPosition();
+        spot->setPosition(home + eng::Vec2(0, kSpotLift));
+        if (kind == SPOT_CLIP) {
+            spot->runAction(eng::Sequence::create(
+                {eng::MoveTo::create(kSpotReturn, home), eng::FadeTo::create(kSpotReturn, 0)}));
+        } else {
+            spot->runAction(eng::MoveTo::create(kSpotReturn, home));
+        }
+        LumoEffectManager::getInstance()->addDressUpPar(spot);
+    }
+}
+
+bool MakeHairMakeToolView::onEndSpots(const std::vector<eng::Node*>& spots, SPOT_KIND kind) {
+    bool anyOpen = false;
+    for (eng::Node* spot : spots) {
+        if (!getIsSpotOpen(spot, kind))
+            continue;
+        anyOpen = true;
+        spot->stopAllActions();
+        spot->setOpacity(1);
+    }
+    return !anyOpen;
+}

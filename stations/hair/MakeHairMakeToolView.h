@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/toolkit/LumoToolView.h"
+#include "stations/hair/MakeHairView.h"
+
+// Which spots of a placement step are still open, and what placing one does: ornaments stay
+// shown; clips take tag 1 (placed) and fade away, so their tag tells them, not the opacity.
+enum SPOT_KIND : int {
+    SPOT_ORNAMENT = 1,
+    SPOT_CLIP = 2,
+};
+
+// Base of the six style bars of the hair salon. It runs the cut at step 2 (the scissors along
+// the station's guide path "tishi", then the cut animation, the style's hair and its first
+// step) and offers what every style bar does: lighting the step's tool, guide-path strokes on
+// the hair (comb and curler), and spot placement (ornaments and clips).
+//
+// A guide path is a node whose child 0 is the start mark (opacity 1: not armed, 255: armed) and
+// whose further children are the markers (visible once passed). Its tag is the direction: 1 or
+// 2 right to left, 3 up past the first four markers then down, 4 top to bottom; any other tag
+// passes nothing. Its opacity is 255 while incomplete and 254 while complete and blinking.
+//
+// The drag hooks run in a fixed order: the scissors first, then the style bar's own hook, and
+// last the copy follows the finger (moved) or flies back (ended). Style bars override the
+// onStyleDrop hooks, not the tool bar's.
+class MakeHairMakeToolView : public LumoToolView {
+  public:
+    static constexpr const char* kScissors = "jiandao";
+    static constexpr float kArmSquare = 100;
+    static constexpr float kMarkerPop = 0.2f;
+    static constexpr float kBlinkHalf = 0.3f;
+    static constexpr float kCutShow = 1.0f;
+    static constexpr float kCutRemove = 0.4f;
+    static constexpr float kWobbleAngle = 20;
+    static constexpr float kWobbleHalf = 0.3f;
+    static constexpr float kPulseHalf = 0.3f;
+    static constexpr uint8_t kPulseLow = 100;
+    static constexpr uint8_t kPulseHigh = 200;
+    static constexpr float kSpotLift = 100;
+    static constexpr float kSpotReturn = 0.3f;
+    static constexpr uint8_t kGrey = 166;
+
+    explicit MakeHairMakeToolView(int style);
+
+    // Loads "3_make_ui" + style + ".csb" as the UI node.
+    void onRun() override;
+    // The station has entered `step`; the base does nothing.
+    virtual void changeStep(MAKE_HAIR_STEP step);
+
+    bool onToolDropBegan(eng::Touch* touch) final;
+    void onToolDropMoved(eng::Touch* touch) final;
+    void onToolDropEnded(eng::Touch* touch) final;
+
+    // A fresh stroke: white, still, every child hidden, the start mark shown at opacity 1.
+    void onBeganTiShi(eng::Node* path);
+    // Arms the path when the tool point (world) reaches its start, else passes the markers the
+    // point has gone by; a path whose every child is shown blinks, with "dress.mp3" once.
+    void onMoveTiShi(const eng::Vec2& point, eng::Node* path);
+    // Stops the blink; true when every child is shown. A path without children never is.
+    bool onEndTishi(eng::Node* path);
+
+    int getStyle() const { return style_; }
+    // The step that follows the cut for each style.
+    static MAKE_HAIR_STEP getFirstStep(int style);
+    // The tool that `step` lights on the bar of `style`; null for none.
+    static const char* getStepTool(int style, MAKE_HAIR_STEP step);
+    // The point a dragged tool works at: the finger plus fractions of its copy's size.
+    static eng::Vec2 getToolTip(const eng::Sprite* copy, const eng::Vec2& finger, float fx,
+                                float fy);
+
+  protected:
+    // A style bar's share of the drags, called after the scissors have had theirs. Began runs
+    // only when the scissors took no drag; moved and ended only while a drag of this bar runs.
+    virtual bool onStyleDropBegan(eng::Touch* touch);
+    virtual void onStyleDropMoved(eng::Touch* touch);
+    virtual void onStyleDropEnded(eng::Touch* touch);
+
+    MakeHairView* getStation() const;
+    MAKE_HAIR_STEP getStep() const;
+    // The hair node of this bar's style, and its children by name.
+    eng::Node* getTouFa() const;
+    eng::Node* getHairChild(const std::string& name) const;
+    std::vector<eng::Node*> getHairChildren(const std::vector<std::string>& names) const;
+    eng::Node* getTool(const std::string& name) const;
+    eng::Vec2 getToolTip(eng::Touch* touch, float fx, float fy) const;
+
+    // What each style bar's changeStep does: every tool back and grey, then the step's tool
+    // white, wobbling ("_da" tools) or hopping with sparkles.
+    void onLightStep(MAKE_HAIR_STEP step);
+
+    // A stroke of the touched tool along the step's paths: each shown at 255 and reset.
+    void onBeganStroke(eng::Touch* touch, const std::string& copyPicture,
+                       const std::vector<eng::Node*>& paths);
+    void onMoveStroke(const eng::Vec2& tip, const std::vector<eng::Node*>& paths);
+    // Ends the paths in order; the first incomplete one fails the stroke and those after it are
+    // left as they are.
+    bool onEndStroke(const std::vector<eng::Node*>& paths);
+    // Paths back to rest after a release; each style says at which opacity (0 or 1).
+    static void onRestPaths(const std::vector<eng::Node*>& paths, uint8_t idleOpacity);
+    // The tool `name` stays where the finger left it, shown, and the copy is hidden.
+    void onLeaveToolAt(eng::Touch* touch, const std::string& name);
+
+    // Spot placement: open spots pulse while the touched tool's own copy is dragged, a spot
+    // under the tip is placed with sparkles, and the release returns the open ones to opacity 1.
+    void onBeganSpots(eng::Touch* touch, const std::vector<eng::Node*>& spots, SPOT_KIND kind);
+    void onMoveSpots(const eng::Vec2& tip, const std::vector<eng::Node*>& spots, SPOT_KIND kind);
+    // True when no spot was left open (also for no spots at all).
+    bool onEndSpots(const std::vector<eng::Node*>& spots, SPOT_KIND kind);
+    static bool getIsSpotOpen(const eng::Node* spot, SPOT_KIND kind);
+
+  private:
+    void onLightMarker(eng::Node* marker);
+    void onCut();
+
+    int style_;
+};

@@ -1,0 +1,272 @@
+#include "stations/hair/MakeHairToolView.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/EaseBackOut.h"
+#include "engine/actions/FadeTo.h"
+#include "engine/actions/RemoveSelf.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/actions/Sequence.h"
+#include "engine/particles/ParticleSystem.h"
+#include "framework/loaders/DragonBonesView.h"
+#include "framework/loaders/LumoDragonBonesManager.h"
+#include "framework/loaders/LumoReaderManager.h"
+#include "framework/managers/LumoSoundManager.h"
+#include "framework/views/LumoButtonLayer.h"
+#include "stations/hair/MakeHairView.h"
+
+namespace {
+// A washing tool: its drag copy, the loop sound and particles it carries, and its tip as
+// fractions of the copy's size from the finger.
+struct WashTool {
+    const char* name;
+    const char* copy;
+    const char* loopSound;
+    const char* particle;
+    float particleRotation;
+    int particleZ;
+    float particleX, particleY;
+    float tipX, tipY;
+};
+enum WashToolIndex { kShampoo, kShower, kDryer, kComb, kToolCount };
+const WashTool kTools[kToolCount] = {
+    {"xifaye", "3/2/dh1.png", nullptr, nullptr, 0, 0, 0, 0, -0.3f, 0.3f},
+    {"pentou", "3/2/dh2.png", "pentou.mp3", "pentou.plist", -20, -1, 0.18f, 0.71f, -0.62f, 0.51f},
+    {"chuifengji", "3/2/dh4.png", "chuifengji.mp3", "chuifengji.plist", -120, 0, 0.17f, 0.58f,
+     -0.8f, 0.26f},
+    {"shuzi", "3/2/dh5.png", nullptr, nullptr, 0, 0, 0, 0, -0.3f, 0.3f},
+};
+
+constexpr const char* kGirl = "ren";
+constexpr const char* kHair = "toufa";
+constexpr const char* kFrizz = "luanfa";
+constexpr const char* kWater = "shui";
+constexpr const char* kWetHair = "shi";
+constexpr const char* kFoam = "paopao";
+constexpr const char* kBlowing = "toufa_animate";
+constexpr const char* kFallingHair = "toufa_par";
+
+int findTool(const std::string& name) {
+    for (int i = 0; i < kToolCount; ++i) {
+        if (name == kTools[i].name)
+            return i;
+    }
+    return -1;
+}
+
+eng::Vec2 centreOf(const eng::Node* node) {
+    const eng::Size& size = node->getContentSize();
+    return eng::Vec2(size.width / 2, size.height / 2);
+}
+
+DragonBonesView* armature(const std::string& name, int playTimes) {
+    const std::string base = "dragonbone/" + name + "/" + name;
+    return LumoDragonBonesManager::getActionNodeFromDragonBones(
+        base + "_ske.json", base + "_tex.json", ALIGN_NONE, SCALE_NONE, playTimes);
+}
+}  // namespace
+
+void MakeHairToolView::onRun() {
+    eng::Node* ui = LumoReaderManager::getNodeFromStudio("3_ui.csb", ALIGN_BOTTOM_MIDDLE,
+                                                         SCALE_WIDTH, 680, 1024);
+    setUINode(ui);
+    addChild(ui);
+    toolUsed.assign(kToolCount, false);
+}
+
+bool MakeHairToolView::getIsAllToolsUsed() const {
+    for (bool used : toolUsed) {
+        if (!used)
+            return false;
+    }
+    return !toolUsed.empty();
+}
+
+MakeHairView* MakeHairToolView::getStation() const {
+    return dynamic_cast<MakeHairView*>(getParent());
+}
+
+eng::Node* MakeHairToolView::getStationChild(const char* name) const {
+    MakeHairView* station = getStation();
+    eng::Node* ui = station ? station->getUINode() : nullptr;
+    return ui ? ui->getChildByName(name) : nullptr;
+}
+
+bool MakeHairToolView::onToolDropBegan(eng::Touch* touch) {
+    eng::Node* item = getClickNode();
+    const int index = item ? findTool(item->getName()) : -1;
+    if (index < 0)
+        return false;
+    const WashTool& tool = kTools[index];
+    setDropNode(item);
+    onDropBegin(touch, tool.copy, false, false);
+    eng::Sprite* copy = getDropingView();
+    if (tool.particle && copy) {
+        eng::ParticleSystem* particles = eng::ParticleSystem::create(tool.particle);
+        particles->setRotation(tool.particleRotation);
+        copy->addChild(particles, tool.particleZ);
+        const eng::Size& size = copy->getContentSize();
+        particles->setPosition(tool.particleX * size.width, tool.particleY * size.height);
+    }
+    if (tool.loopSound)
+        LumoSoundManager::getInstance()->onPlayLoopEffect(tool.loopSound);
+    if (index == kDryer) {
+        eng::Node* girl = getStationChild(kGirl);
+        eng::Node* hair = girl ? girl->getChildByName(kHair) : nullptr;
+        DragonBonesView* blowing = girl ? armature("chuitoufa", -1) : nullptr;
+        if (blowing) {
+            blowing->setName(kBlowing);
+            blowing->setPosition(hair ? hair->getPosition() : eng::Vec2());
+            girl->addChild(blowing);
+        }
+    }
+    toolUsed[index] = true;
+    return true;
+}
+
+void MakeHairToolView::onToolDropMoved(eng::Touch* touch) {
+    eng::Node* dropNode = getDropNode();
+    if (!dropNode)
+        return;
+    const int index = findTool(dropNode->getName());
+    if (index >= 0) {
+        eng::Vec2 tip = touch->getLocation();
+        if (eng::Sprite* copy = getDropingView()) {
+            const eng::Size& size = copy->getContentSize();
+            tip += eng::Vec2(kTools[index].tipX * size.width * copy->getScaleX(),
+                             kTools[index].tipY * size.height * copy->getScaleY());
+        }
+        switch (index) {
+            case kShampoo:
+                onShampoo(tip);
+                break;
+            case kShower:
+                onShower(tip);
+                break;
+            case kDryer:
+                onDryer(tip);
+                break;
+            default:
+                onComb(tip, touch->getLocation());
+                break;
+        }
+    }
+    onDropMove(touch);
+}
+
+void MakeHairToolView::onShampoo(const eng::Vec2& tip) {
+    eng::Node* foam = getStationChild(kFoam);
+    if (!foam)
+        return;
+    for (eng::Node* piece : foam->getChildren()) {
+        if (piece->getOpacity() >= 2 || !getIsClickNode(piece, tip))
+            continue;
+        LumoSoundManager::getInstance()->onPlayEffect("doudou.mp3");
+        piece->setOpacity(255);
+        piece->setScale(0);
+        piece->runAction(eng::EaseBackOut::create(eng::ScaleTo::create(kFoamGrow, 1)));
+        if (piece->getName() == kFoam) {
+            eng::ParticleSystem* bubbles = eng::ParticleSystem::create("paopao.plist");
+            piece->addChild(bubbles);
+            bubbles->setPosition(centreOf(piece));
+        }
+        return;
+    }
+}
+
+void MakeHairToolView::onShower(const eng::Vec2& tip) {
+    if (eng::Node* foam = getStationChild(kFoam)) {
+        for (eng::Node* piece : foam->getChildren()) {
+            if (piece->getOpacity() == 255 && getIsClickNode(piece, tip))
+                MakeHairView::onRinseFoam(piece);
+        }
+    }
+    eng::Node* water = getStationChild(kWater);
+    if (!water)
+        return;
+    for (eng::Node* drop : water->getChildren()) {
+        if (drop->getOpacity() >= 2 || !getIsClickNode(drop, tip))
+            continue;
+        drop->setScale(static_cast<float>(rand() % 3 + 5) / 10);
+        drop->setOpacity(2);
+        if (drop->getName() != kWetHair) {
+            drop->runAction(eng::FadeTo::create(MakeHairView::kFadeDuration, 255));
+            continue;
+        }
+        // The wet hair stays faint and shows the water running down instead.
+        drop->stopAllActions();
+        if (DragonBonesView* running = armature("shuidiliu", -1)) {
+            running->setPosition(centreOf(drop));
+            drop->addChild(running);
+        }
+    }
+}
+
+void MakeHairToolView::onDryer(const eng::Vec2& tip) {
+    if (eng::Node* water = getStationChild(kWater)) {
+        for (eng::Node* drop : water->getChildren()) {
+            if (drop->getOpacity() <= 1 || !getIsClickNodeRect(drop, tip, kDryerReach))
+                continue;
+            // A drop still fading in would turn wet again, and be dried again on every move.
+            drop->stopAllActions();
+            drop->setOpacity(1);
+            if (drop->getName() == kWetHair)
+                drop->removeAllChildren();
+            if (DragonBonesView* drip = armature("shuidichu", 1)) {
+                drip->setPosition(centreOf(drop));
+                drop->addChild(drip);
+                drip->runAction(eng::Sequence::create(
+                    {eng::DelayTime::create(kDripLifetime), eng::RemoveSelf::create()}));
+            }
+        }
+    }
+    eng::Node* girl = getStationChild(kGirl);
+    eng::Node* frizz = girl ? girl->getChildByName(kFrizz) : nullptr;
+    if (frizz && getIsClickNode(frizz, tip)) {
+        const int opacity = frizz->getOpacity();
+        frizz->setOpacity(
+            static_cast<uint8_t>(opacity < 255 - kFrizzUp ? opacity + kFrizzUp : 255));
+    }
+}
+
+void MakeHairToolView::onComb(const eng::Vec2& tip, const eng::Vec2& finger) {
+    eng::Node* girl = getStationChild(kGirl);
+    eng::Node* frizz = girl ? girl->getChildByName(kFrizz) : nullptr;
+    if (!frizz)
+        return;
+    if (!getIsClickNode(frizz, tip)) {
+        girl->removeChildByName(kFallingHair);
+        return;
+    }
+    eng::Node* falling = girl->getChildByName(kFallingHair);
+    if (!falling) {
+        falling = eng::ParticleSystem::create("diaofa.plist");
+        falling->setName(kFallingHair);
+        girl->addChild(falling);
+    }
+    falling->setPosition(girl->convertToNodeSpace(finger));
+    onPlayEffect("shutoufa.mp3");
+    const int opacity = frizz->getOpacity();
+    frizz->setOpacity(static_cast<uint8_t>(opacity > kFrizzDown ? opacity - kFrizzDown : 0));
+}
+
+void MakeHairToolView::onToolDropEnded(eng::Touch* touch) {
+    eng::Node* dropNode = getDropNode();
+    if (!dropNode)
+        return;
+    const int index = findTool(dropNode->getName());
+    if (index >= 0 && kTools[index].loopSound)
+        LumoSoundManager::getInstance()->onStopLoopEffect(kTools[index].loopSound);
+    if (eng::Node* girl = getStationChild(kGirl)) {
+        if (index == kDryer)
+            girl->removeChildByName(kBlowing);
+        if (index == kComb)
+            girl->removeChildByName(kFallingHair);
+    }
+    MakeHairView* station = getStation();
+    if (getIsAllToolsUsed() && station && station->getIsStyleChosen() && !station->isMake)
+        LumoButtonLayer::getInstance()->setNextVisible(true);
+    onDropEnd(touch);
+}
