@@ -18,52 +18,69 @@
 #include "framework/managers/LumoSoundManager.h"
 
 namespace {
-constexpr const char* kCutPath = "tishi";
 constexpr const char* kCutSound = "jiandao.mp3";
 constexpr const char* kScissorsCopy = "3/2/dh6.png";
-constexpr float kScissorsTipX = -0.8f;
-constexpr float kScissorsTipY = 0.3f;
 // Markers 1 to 4 of an up-then-down path are passed climbing, the rest coming down.
 constexpr size_t kClimbingMarkers = 4;
 
-struct StepTool {
-    int first, last;
-    int style;  // 0: every style
-    const char* tool;
-};
-const StepTool kStepTools[] = {
-    {MAKE_HAIR_CUT, MAKE_HAIR_CUT, 0, "jiandao"},
-    {MAKE_HAIR_1_CURL, MAKE_HAIR_1_CURL, 1, "juanfaqi"},
-    {MAKE_HAIR_1_BIG_CURL_1, MAKE_HAIR_1_BIG_CURL_3, 1, "juanfaqi_da"},
-    {MAKE_HAIR_1_DRY, MAKE_HAIR_1_DRY, 1, "chuifengji"},
-    {MAKE_HAIR_1_SPRAY, MAKE_HAIR_1_SPRAY, 1, "dingxingji"},
-    {MAKE_HAIR_2_COMB, MAKE_HAIR_2_COMB, 2, "shuzi"},
-    {MAKE_HAIR_2_BIG_COMB, MAKE_HAIR_2_BIG_COMB, 2, "shuzi_da"},
-    {MAKE_HAIR_2_SMALL_ORNAMENTS, MAKE_HAIR_2_SMALL_ORNAMENTS, 2, "xiaozhuangshi"},
-    {MAKE_HAIR_2_BIG_ORNAMENT, MAKE_HAIR_2_BIG_ORNAMENT, 2, "dazhuangshi"},
-    {MAKE_HAIR_3_COMB, MAKE_HAIR_3_COMB, 3, "shuzi"},
-    {MAKE_HAIR_3_BIG_COMB_1, MAKE_HAIR_3_BIG_COMB_5, 3, "shuzi_da"},
-    {MAKE_HAIR_3_CLIPS, MAKE_HAIR_3_CLIPS, 3, "fajia"},
-    {MAKE_HAIR_4_COMB, MAKE_HAIR_4_COMB, 4, "shuzi"},
-    {MAKE_HAIR_4_BIG_COMB_1, MAKE_HAIR_4_BIG_COMB_5, 4, "shuzi_da"},
-    {MAKE_HAIR_5_DYE, MAKE_HAIR_5_DYE, 5, "ranfaji"},
-    {MAKE_HAIR_5_COMB, MAKE_HAIR_5_COMB, 5, "shuzi"},
-    {MAKE_HAIR_5_BIG_COMB_1, MAKE_HAIR_5_BIG_COMB_5, 5, "shuzi_da"},
-    {MAKE_HAIR_5_CURL, MAKE_HAIR_5_CURL, 5, "juanfaqi"},
-    {MAKE_HAIR_5_BIG_CURL_1, MAKE_HAIR_5_BIG_CURL_4, 5, "juanfaqi_da"},
-    {MAKE_HAIR_6_COMB, MAKE_HAIR_6_COMB, 6, "shuzi"},
-    {MAKE_HAIR_6_BIG_COMB_1, MAKE_HAIR_6_BIG_COMB_3, 6, "shuzi_da"},
-    {MAKE_HAIR_6_FLOWERS, MAKE_HAIR_6_FLOWERS, 6, "huazhuangshi"},
-};
+// Lit by hopping with sparkles, or by rocking for the large tools used several steps in a row.
+std::vector<ToolRow> toolRowsOf(int style) {
+    const ToolLight rock = ToolLight::Wobble;
+    const std::string comb = "3/2/dh11.png";
+    const eng::Vec2 combTip(-0.7f, 0.7f);
+    const eng::Vec2 ornamentTip(-0.3f, 0.3f);
+    const eng::Vec2 curlerTip(-0.8f, 0.8f);
+    std::vector<ToolRow> rows = {
+        {MakeHairMakeToolView::kScissors, {MAKE_HAIR_CUT}, kScissorsCopy, {-0.8f, 0.3f}}};
+    std::vector<ToolRow> own;
+    switch (style) {
+        case 1:
+            own = {{"juanfaqi", {MAKE_HAIR_1_CURL}, "3/2/dh8.png", curlerTip},
+                   {"juanfaqi_da",
+                    {MAKE_HAIR_1_BIG_CURL_1, MAKE_HAIR_1_BIG_CURL_2, MAKE_HAIR_1_BIG_CURL_3},
+                    "3/2/dh8.png",
+                    curlerTip,
+                    rock},
+                   {"chuifengji", {MAKE_HAIR_1_DRY}, "3/2/dh4.png", {-0.8f, 0.26f}},
+                   {"dingxingji", {MAKE_HAIR_1_SPRAY}, "3/2/dh10.png", {0, 0}}};
+            break;
+        case 2:
+            own = {{"shuzi", {MAKE_HAIR_2_COMB}, comb, combTip},
+                   {"shuzi_da", {MAKE_HAIR_2_BIG_COMB}, comb, combTip, rock},
+                   {"xiaozhuangshi", {MAKE_HAIR_2_SMALL_ORNAMENTS}, "", ornamentTip},
+                   {"dazhuangshi", {MAKE_HAIR_2_BIG_ORNAMENT}, "", ornamentTip}};
+            break;
+        case 3:
+            own = {{"shuzi", {MAKE_HAIR_3_COMB}, comb, combTip},
+                   {"shuzi_da", {14, 15, 16, 17, MAKE_HAIR_3_BIG_COMB_5}, comb, combTip, rock},
+                   {"fajia", {MAKE_HAIR_3_CLIPS}, "", ornamentTip}};
+            break;
+        case 4:
+            own = {{"shuzi", {MAKE_HAIR_4_COMB}, comb, combTip},
+                   {"shuzi_da", {21, 22, 23, 24, MAKE_HAIR_4_BIG_COMB_5}, comb, combTip, rock}};
+            break;
+        case 5:
+            own = {{"ranfaji", {MAKE_HAIR_5_DYE}, "", {-0.3f, 0.8f}},
+                   {"shuzi", {MAKE_HAIR_5_COMB}, comb, combTip},
+                   {"shuzi_da", {28, 29, 30, 31, MAKE_HAIR_5_BIG_COMB_5}, comb, combTip, rock},
+                   {"juanfaqi", {MAKE_HAIR_5_CURL}, "", curlerTip},
+                   {"juanfaqi_da", {34, 35, 36, MAKE_HAIR_5_BIG_CURL_4}, "", curlerTip, rock}};
+            break;
+        case 6:
+            own = {{"shuzi", {MAKE_HAIR_6_COMB}, comb, combTip},
+                   {"shuzi_da", {39, 40, MAKE_HAIR_6_BIG_COMB_3}, comb, combTip, rock},
+                   {"huazhuangshi", {MAKE_HAIR_6_FLOWERS}, "", ornamentTip}};
+            break;
+        default:
+            break;
+    }
+    rows.insert(rows.end(), own.begin(), own.end());
+    return rows;
+}
 const MAKE_HAIR_STEP kFirstSteps[MakeHairView::kStyleCount] = {
     MAKE_HAIR_1_CURL, MAKE_HAIR_2_COMB, MAKE_HAIR_3_COMB,
     MAKE_HAIR_4_COMB, MAKE_HAIR_5_DYE,  MAKE_HAIR_6_COMB,
 };
-
-bool endsWith(const std::string& text, const std::string& ending) {
-    return text.size() >= ending.size() &&
-           text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
 
 bool allChildrenShown(const eng::Node* path) {
     const std::vector<eng::Node*>& children = path->getChildren();
@@ -77,16 +94,16 @@ bool allChildrenShown(const eng::Node* path) {
 }
 }  // namespace
 
-MakeHairMakeToolView::MakeHairMakeToolView(int style) : style_(style) {}
+MakeHairMakeToolView::MakeHairMakeToolView(int style)
+    : style_(style), tools_(*this, "tool/tool1", toolRowsOf(style)) {}
 
 void MakeHairMakeToolView::onRun() {
-    eng::Node* ui = LumoReaderManager::getNodeFromStudio(
-        "3_make_ui" + std::to_string(style_) + ".csb", ALIGN_BOTTOM_MIDDLE, SCALE_WIDTH, 680, 1024);
-    setUINode(ui);
-    addChild(ui);
+    addLayout("3_make_ui" + std::to_string(style_) + ".csb", ALIGN_BOTTOM_MIDDLE, SCALE_WIDTH);
 }
 
-void MakeHairMakeToolView::changeStep(MAKE_HAIR_STEP /*step*/) {}
+void MakeHairMakeToolView::changeStep(MAKE_HAIR_STEP step) {
+    tools_.light(tools_.nameFor(step));
+}
 bool MakeHairMakeToolView::onStyleDropBegan(eng::Touch* /*touch*/) {
     return false;
 }
@@ -99,25 +116,8 @@ MAKE_HAIR_STEP MakeHairMakeToolView::getFirstStep(int style) {
     return kFirstSteps[style - 1];
 }
 
-const char* MakeHairMakeToolView::getStepTool(int style, MAKE_HAIR_STEP step) {
-    for (const StepTool& row : kStepTools) {
-        if (step >= row.first && step <= row.last && (row.style == 0 || row.style == style))
-            return row.tool;
-    }
-    return nullptr;
-}
-
-eng::Vec2 MakeHairMakeToolView::getToolTip(const eng::Sprite* copy, const eng::Vec2& finger,
-                                           float fx, float fy) {
-    if (!copy)
-        return finger;
-    const eng::Size& size = copy->getContentSize();
-    return finger +
-           eng::Vec2(fx * size.width * copy->getScaleX(), fy * size.height * copy->getScaleY());
-}
-
-eng::Vec2 MakeHairMakeToolView::getToolTip(eng::Touch* touch, float fx, float fy) const {
-    return getToolTip(getDropingView(), touch->getLocation(), fx, fy);
+eng::Vec2 MakeHairMakeToolView::getToolTip(eng::Touch* touch) const {
+    return tools_.tip(getStep(), touch);
 }
 
 MakeHairView* MakeHairMakeToolView::getStation() const {
@@ -126,7 +126,7 @@ MakeHairView* MakeHairMakeToolView::getStation() const {
 
 MAKE_HAIR_STEP MakeHairMakeToolView::getStep() const {
     MakeHairView* station = getStation();
-    return station ? station->makeStep : MAKE_HAIR_NONE;
+    return station ? station->getMakeStep() : MAKE_HAIR_NONE;
 }
 
 eng::Node* MakeHairMakeToolView::getTouFa() const {
@@ -150,49 +150,19 @@ std::vector<eng::Node*> MakeHairMakeToolView::getHairChildren(
 }
 
 eng::Node* MakeHairMakeToolView::getTool(const std::string& name) const {
-    eng::Node* tool = getToolNode();
-    if (!tool)
-        return nullptr;
-    for (eng::Node* group : tool->getChildren()) {
-        if (eng::Node* item = group->getChildByName(name))
-            return item;
-    }
-    return nullptr;
-}
-
-void MakeHairMakeToolView::onLightStep(MAKE_HAIR_STEP step) {
-    onInitTool();
-    if (eng::Node* tool = getToolNode()) {
-        for (eng::Node* group : tool->getChildren()) {
-            for (eng::Node* item : group->getChildren())
-                item->setColor(eng::Color3B(kGrey, kGrey, kGrey));
-        }
-    }
-    const char* name = getStepTool(style_, step);
-    eng::Node* item = name ? getTool(name) : nullptr;
-    if (!item)
-        return;
-    item->setColor(eng::Color3B::WHITE);
-    if (endsWith(name, "_da")) {
-        item->runAction(eng::RepeatForever::create(
-            eng::Sequence::create({eng::RotateTo::create(kWobbleHalf, kWobbleAngle),
-                                   eng::RotateTo::create(kWobbleHalf, -kWobbleAngle)})));
-        return;
-    }
-    onForeverJumpTool(name, false);
-    LumoEffectManager::getInstance()->addDressUpPar(item);
+    eng::Node* group = tools_.group();
+    return group ? group->getChildByName(name) : nullptr;
 }
 
 // --- the drags: scissors first, then the style's own, then the copy ---
 
 bool MakeHairMakeToolView::onToolDropBegan(eng::Touch* touch) {
     MakeHairView* station = getStation();
-    eng::Node* item = getClickNode();
-    if (station && item && station->makeStep == MAKE_HAIR_CUT && item->getName() == kScissors) {
-        setDropNode(item);
-        onDropBegin(touch, kScissorsCopy, false, false);
-        eng::Node* ui = station->getUINode();
-        if (eng::Node* path = ui ? ui->getChildByName(kCutPath) : nullptr) {
+    const ToolRow* row = tools_.find(getStep(), getClickNode());
+    if (station && row && row->name == kScissors) {
+        setDropNode(getClickNode());
+        onDropBegin(touch, row->copyPicture, false, false);
+        if (eng::Node* path = station->findUINode(MakeHairView::kCutPath)) {
             path->setVisible(true);
             onBeganTiShi(path);
         }
@@ -207,9 +177,8 @@ void MakeHairMakeToolView::onToolDropMoved(eng::Touch* touch) {
         return;
     if (dropNode->getName() == kScissors) {
         MakeHairView* station = getStation();
-        eng::Node* ui = station ? station->getUINode() : nullptr;
-        if (eng::Node* path = ui ? ui->getChildByName(kCutPath) : nullptr)
-            onMoveTiShi(getToolTip(touch, kScissorsTipX, kScissorsTipY), path);
+        if (eng::Node* path = station ? station->findUINode(MakeHairView::kCutPath) : nullptr)
+            onMoveTiShi(getToolTip(touch), path);
     }
     onStyleDropMoved(touch);
     onDropMove(touch);
@@ -221,8 +190,7 @@ void MakeHairMakeToolView::onToolDropEnded(eng::Touch* touch) {
         return;
     if (dropNode->getName() == kScissors) {
         MakeHairView* station = getStation();
-        eng::Node* ui = station ? station->getUINode() : nullptr;
-        eng::Node* path = ui ? ui->getChildByName(kCutPath) : nullptr;
+        eng::Node* path = station ? station->findUINode(MakeHairView::kCutPath) : nullptr;
         if (path && onEndTishi(path))
             onCut();
         if (path)
@@ -238,8 +206,7 @@ void MakeHairMakeToolView::onCut() {
     if (!ui)
         return;
     LumoSoundManager::getInstance()->onPlayLoopEffect(kCutSound);
-    eng::Node* girl = ui->getChildByName("ren");
-    eng::WeakPtr<eng::Node> longHair(girl ? girl->getChildByName("toufa") : nullptr);
+    eng::WeakPtr<eng::Node> longHair(station->findUINode(MakeHairView::kLongHair));
     // Looked up once: a layout without it skips every change of it.
     eng::Node* hair = station->getTouFa(style_);
     eng::WeakPtr<eng::Node> styleHair(hair);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/toolkit/LumoToolView.h"
+#include "framework/toolkit/ToolTable.h"
 #include "stations/hair/MakeHairView.h"
 
 // Which spots of a placement step are still open, and what placing one does: ornaments stay
@@ -42,13 +43,13 @@ class MakeHairMakeToolView : public LumoToolView {
     static constexpr uint8_t kPulseHigh = 200;
     static constexpr float kSpotLift = 100;
     static constexpr float kSpotReturn = 0.3f;
-    static constexpr uint8_t kGrey = 166;
 
     explicit MakeHairMakeToolView(int style);
 
     // Loads "3_make_ui" + style + ".csb" as the UI node.
     void onRun() override;
-    // The station has entered `step`; the base does nothing.
+    // The station has entered `step`: every tool back and grey, then the step's tool lit.
+    // Style bars that do more at a step call this first.
     virtual void changeStep(MAKE_HAIR_STEP step);
 
     bool onToolDropBegan(eng::Touch* touch) final;
@@ -66,11 +67,9 @@ class MakeHairMakeToolView : public LumoToolView {
     int getStyle() const { return style_; }
     // The step that follows the cut for each style.
     static MAKE_HAIR_STEP getFirstStep(int style);
-    // The tool that `step` lights on the bar of `style`; null for none.
-    static const char* getStepTool(int style, MAKE_HAIR_STEP step);
-    // The point a dragged tool works at: the finger plus fractions of its copy's size.
-    static eng::Vec2 getToolTip(const eng::Sprite* copy, const eng::Vec2& finger, float fx,
-                                float fy);
+    // The bar's tools: the scissors and the style's own, with the steps each works in, its copy
+    // picture, its tip and how it is lit.
+    const ToolTable& getTools() const { return tools_; }
 
   protected:
     // A style bar's share of the drags, called after the scissors have had theirs. Began runs
@@ -86,11 +85,8 @@ class MakeHairMakeToolView : public LumoToolView {
     eng::Node* getHairChild(const std::string& name) const;
     std::vector<eng::Node*> getHairChildren(const std::vector<std::string>& names) const;
     eng::Node* getTool(const std::string& name) const;
-    eng::Vec2 getToolTip(eng::Touch* touch, float fx, float fy) const;
-
-    // What each style bar's changeStep does: every tool back and grey, then the step's tool
-    // white, wobbling ("_da" tools) or hopping with sparkles.
-    void onLightStep(MAKE_HAIR_STEP step);
+    // Where the dragged tool works, by its row for the current step.
+    eng::Vec2 getToolTip(eng::Touch* touch) const;
 
     // A stroke of the touched tool along the step's paths: each shown at 255 and reset.
     void onBeganStroke(eng::Touch* touch, const std::string& copyPicture,
@@ -117,4 +113,5 @@ class MakeHairMakeToolView : public LumoToolView {
     void onCut();
 
     int style_;
+    ToolTable tools_;
 };

@@ -12,7 +12,6 @@
 #include "engine/actions/Spawn.h"
 #include "engine/base/WeakPtr.h"
 #include "engine/scene/Sprite.h"
-#include "framework/loaders/LumoReaderManager.h"
 #include "framework/managers/LumoData.h"
 #include "framework/managers/LumoEffectManager.h"
 #include "framework/managers/LumoSoundManager.h"
@@ -43,10 +42,7 @@ void popButton(eng::Node* button) {
 
 void MakeHairSelectView::onRun() {
     addGrayLayer();
-    eng::Node* ui =
-        LumoReaderManager::getNodeFromStudio("3_select.csb", ALIGN_CENTER, SCALE_FIT, 680, 1024);
-    setUINode(ui);
-    addChild(ui);
+    addLayout("3_select.csb", ALIGN_CENTER, SCALE_FIT);
     for (const char* name : {kSure, kAgain}) {
         if (eng::Node* button = getButton(name))
             button->setVisible(false);

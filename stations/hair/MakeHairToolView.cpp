@@ -12,49 +12,41 @@
 #include "engine/particles/ParticleSystem.h"
 #include "framework/loaders/DragonBonesView.h"
 #include "framework/loaders/LumoDragonBonesManager.h"
-#include "framework/loaders/LumoReaderManager.h"
 #include "framework/managers/LumoSoundManager.h"
 #include "framework/views/LumoButtonLayer.h"
 #include "stations/hair/MakeHairView.h"
 
 namespace {
-// A washing tool: its drag copy, the loop sound and particles it carries, and its tip as
-// fractions of the copy's size from the finger.
-struct WashTool {
-    const char* name;
-    const char* copy;
+// The four tools, usable while washing lasts (before the styling phase's first step).
+enum WashToolIndex { kShampoo, kShower, kDryer, kComb, kToolCount };
+std::vector<ToolRow> washRows() {
+    return {{"xifaye", {MAKE_HAIR_NONE}, "3/2/dh1.png", {-0.3f, 0.3f}},
+            {"pentou", {MAKE_HAIR_NONE}, "3/2/dh2.png", {-0.62f, 0.51f}},
+            {"chuifengji", {MAKE_HAIR_NONE}, "3/2/dh4.png", {-0.8f, 0.26f}},
+            {"shuzi", {MAKE_HAIR_NONE}, "3/2/dh5.png", {-0.3f, 0.3f}}};
+}
+// What a tool carries while dragged: a loop sound and particles on its copy, placed at fractions
+// of the copy's size.
+struct Carried {
     const char* loopSound;
     const char* particle;
-    float particleRotation;
-    int particleZ;
-    float particleX, particleY;
-    float tipX, tipY;
+    float rotation;
+    int z;
+    float x, y;
 };
-enum WashToolIndex { kShampoo, kShower, kDryer, kComb, kToolCount };
-const WashTool kTools[kToolCount] = {
-    {"xifaye", "3/2/dh1.png", nullptr, nullptr, 0, 0, 0, 0, -0.3f, 0.3f},
-    {"pentou", "3/2/dh2.png", "pentou.mp3", "pentou.plist", -20, -1, 0.18f, 0.71f, -0.62f, 0.51f},
-    {"chuifengji", "3/2/dh4.png", "chuifengji.mp3", "chuifengji.plist", -120, 0, 0.17f, 0.58f,
-     -0.8f, 0.26f},
-    {"shuzi", "3/2/dh5.png", nullptr, nullptr, 0, 0, 0, 0, -0.3f, 0.3f},
+const Carried kCarried[kToolCount] = {
+    {nullptr, nullptr, 0, 0, 0, 0},
+    {"pentou.mp3", "pentou.plist", -20, -1, 0.18f, 0.71f},
+    {"chuifengji.mp3", "chuifengji.plist", -120, 0, 0.17f, 0.58f},
+    {nullptr, nullptr, 0, 0, 0, 0},
 };
 
-constexpr const char* kGirl = "ren";
-constexpr const char* kHair = "toufa";
-constexpr const char* kFrizz = "luanfa";
-constexpr const char* kWater = "shui";
-constexpr const char* kWetHair = "shi";
-constexpr const char* kFoam = "paopao";
+constexpr const char* kGirl = MakeHairView::kGirl;
+constexpr const char* kWater = MakeHairView::kWater;
+constexpr const char* kWetHair = MakeHairView::kWetHair;
+constexpr const char* kFoam = MakeHairView::kFoam;
 constexpr const char* kBlowing = "toufa_animate";
 constexpr const char* kFallingHair = "toufa_par";
-
-int findTool(const std::string& name) {
-    for (int i = 0; i < kToolCount; ++i) {
-        if (name == kTools[i].name)
-            return i;
-    }
-    return -1;
-}
 
 eng::Vec2 centreOf(const eng::Node* node) {
     const eng::Size& size = node->getContentSize();
@@ -68,11 +60,10 @@ DragonBonesView* armature(const std::string& name, int playTimes) {
 }
 }  // namespace
 
+MakeHairToolView::MakeHairToolView() : tools_(*this, "tool/tool1", washRows()) {}
+
 void MakeHairToolView::onRun() {
-    eng::Node* ui = LumoReaderManager::getNodeFromStudio("3_ui.csb", ALIGN_BOTTOM_MIDDLE,
-                                                         SCALE_WIDTH, 680, 1024);
-    setUINode(ui);
-    addChild(ui);
+    addLayout("3_ui.csb", ALIGN_BOTTOM_MIDDLE, SCALE_WIDTH);
     toolUsed.assign(kToolCount, false);
 }
 
@@ -90,31 +81,43 @@ MakeHairView* MakeHairToolView::getStation() const {
 
 eng::Node* MakeHairToolView::getStationChild(const char* name) const {
     MakeHairView* station = getStation();
-    eng::Node* ui = station ? station->getUINode() : nullptr;
-    return ui ? ui->getChildByName(name) : nullptr;
+    return station ? station->findUINode(name) : nullptr;
 }
 
+const ToolRow* MakeHairToolView::getDraggedTool() const {
+    MakeHairView* station = getStation();
+    return tools_.dragged(station ? station->getMakeStep() : MAKE_HAIR_NONE);
+}
+
+namespace {
+int indexOf(const ToolTable& tools, const ToolRow* row) {
+    return row ? static_cast<int>(row - tools.rows().data()) : -1;
+}
+}  // namespace
+
 bool MakeHairToolView::onToolDropBegan(eng::Touch* touch) {
-    eng::Node* item = getClickNode();
-    const int index = item ? findTool(item->getName()) : -1;
-    if (index < 0)
+    MakeHairView* station = getStation();
+    const ToolRow* row =
+        tools_.find(station ? station->getMakeStep() : MAKE_HAIR_NONE, getClickNode());
+    if (!row)
         return false;
-    const WashTool& tool = kTools[index];
-    setDropNode(item);
-    onDropBegin(touch, tool.copy, false, false);
+    const int index = indexOf(tools_, row);
+    const Carried& tool = kCarried[index];
+    setDropNode(getClickNode());
+    onDropBegin(touch, row->copyPicture, false, false);
     eng::Sprite* copy = getDropingView();
     if (tool.particle && copy) {
         eng::ParticleSystem* particles = eng::ParticleSystem::create(tool.particle);
-        particles->setRotation(tool.particleRotation);
-        copy->addChild(particles, tool.particleZ);
+        particles->setRotation(tool.rotation);
+        copy->addChild(particles, tool.z);
         const eng::Size& size = copy->getContentSize();
-        particles->setPosition(tool.particleX * size.width, tool.particleY * size.height);
+        particles->setPosition(tool.x * size.width, tool.y * size.height);
     }
     if (tool.loopSound)
         LumoSoundManager::getInstance()->onPlayLoopEffect(tool.loopSound);
     if (index == kDryer) {
         eng::Node* girl = getStationChild(kGirl);
-        eng::Node* hair = girl ? girl->getChildByName(kHair) : nullptr;
+        eng::Node* hair = getStationChild(MakeHairView::kLongHair);
         DragonBonesView* blowing = girl ? armature("chuitoufa", -1) : nullptr;
         if (blowing) {
             blowing->setName(kBlowing);
@@ -127,18 +130,11 @@ bool MakeHairToolView::onToolDropBegan(eng::Touch* touch) {
 }
 
 void MakeHairToolView::onToolDropMoved(eng::Touch* touch) {
-    eng::Node* dropNode = getDropNode();
-    if (!dropNode)
+    if (!getDropNode())
         return;
-    const int index = findTool(dropNode->getName());
-    if (index >= 0) {
-        eng::Vec2 tip = touch->getLocation();
-        if (eng::Sprite* copy = getDropingView()) {
-            const eng::Size& size = copy->getContentSize();
-            tip += eng::Vec2(kTools[index].tipX * size.width * copy->getScaleX(),
-                             kTools[index].tipY * size.height * copy->getScaleY());
-        }
-        switch (index) {
+    if (const ToolRow* row = getDraggedTool()) {
+        const eng::Vec2 tip = ToolTable::tip(*row, touch->getLocation(), getDropingView());
+        switch (indexOf(tools_, row)) {
             case kShampoo:
                 onShampoo(tip);
                 break;
@@ -222,8 +218,7 @@ void MakeHairToolView::onDryer(const eng::Vec2& tip) {
             }
         }
     }
-    eng::Node* girl = getStationChild(kGirl);
-    eng::Node* frizz = girl ? girl->getChildByName(kFrizz) : nullptr;
+    eng::Node* frizz = getStationChild(MakeHairView::kFrizz);
     if (frizz && getIsClickNode(frizz, tip)) {
         const int opacity = frizz->getOpacity();
         frizz->setOpacity(
@@ -233,7 +228,7 @@ void MakeHairToolView::onDryer(const eng::Vec2& tip) {
 
 void MakeHairToolView::onComb(const eng::Vec2& tip, const eng::Vec2& finger) {
     eng::Node* girl = getStationChild(kGirl);
-    eng::Node* frizz = girl ? girl->getChildByName(kFrizz) : nullptr;
+    eng::Node* frizz = getStationChild(MakeHairView::kFrizz);
     if (!frizz)
         return;
     if (!getIsClickNode(frizz, tip)) {
@@ -253,12 +248,11 @@ void MakeHairToolView::onComb(const eng::Vec2& tip, const eng::Vec2& finger) {
 }
 
 void MakeHairToolView::onToolDropEnded(eng::Touch* touch) {
-    eng::Node* dropNode = getDropNode();
-    if (!dropNode)
+    if (!getDropNode())
         return;
-    const int index = findTool(dropNode->getName());
-    if (index >= 0 && kTools[index].loopSound)
-        LumoSoundManager::getInstance()->onStopLoopEffect(kTools[index].loopSound);
+    const int index = indexOf(tools_, getDraggedTool());
+    if (index >= 0 && kCarried[index].loopSound)
+        LumoSoundManager::getInstance()->onStopLoopEffect(kCarried[index].loopSound);
     if (eng::Node* girl = getStationChild(kGirl)) {
         if (index == kDryer)
             girl->removeChildByName(kBlowing);

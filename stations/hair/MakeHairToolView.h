@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/toolkit/LumoToolView.h"
+#include "framework/toolkit/ToolTable.h"
 
 class MakeHairView;
 
@@ -18,6 +19,8 @@ class MakeHairToolView : public LumoToolView {
     static constexpr int kFrizzDown = 3;
     static constexpr float kDripLifetime = 2.0f;
 
+    MakeHairToolView();
+
     void onRun() override;
     bool onToolDropBegan(eng::Touch* touch) override;
     void onToolDropMoved(eng::Touch* touch) override;
@@ -30,9 +33,13 @@ class MakeHairToolView : public LumoToolView {
 
   private:
     MakeHairView* getStation() const;
+    // The row of the dragged tool; null when the drag is not one of the four.
+    const ToolRow* getDraggedTool() const;
     eng::Node* getStationChild(const char* name) const;
     void onShampoo(const eng::Vec2& tip);
     void onShower(const eng::Vec2& tip);
     void onDryer(const eng::Vec2& tip);
     void onComb(const eng::Vec2& tip, const eng::Vec2& finger);
+
+    ToolTable tools_;
 };

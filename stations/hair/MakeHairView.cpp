@@ -21,8 +21,9 @@
 #include "framework/managers/LumoData.h"
 #include "framework/managers/LumoEffectManager.h"
 #include "framework/managers/LumoSoundManager.h"
+#include "framework/toolkit/Marker.h"
 #include "framework/views/LumoButtonLayer.h"
-#include "screens/AchievementSocreView.h"
+#include "screens/StationEnd.h"
 #include "stations/hair/MakeHairMakeTool1View.h"
 #include "stations/hair/MakeHairMakeTool2View.h"
 #include "stations/hair/MakeHairMakeTool3View.h"
@@ -35,58 +36,43 @@
 namespace {
 constexpr const char* kLogTag = "hair";
 constexpr const char* kIcon = "icon";
-constexpr const char* kCutPath = "tishi";
-constexpr const char* kGirl = "ren";
-constexpr const char* kFrizz = "luanfa";
-constexpr const char* kWater = "shui";
-constexpr const char* kWetHair = "shi";
-constexpr const char* kFoam = "paopao";
 constexpr const char* kStyles = "faxing";
 constexpr const char* kFlightSound = "lizilingling.mp3";
 const eng::Vec2 kFlightStart(340, 512);
 }  // namespace
 
 void MakeHairView::onRun() {
-    eng::Node* background =
-        LumoReaderManager::getNodeFromStudio("3_bj.csb", ALIGN_CENTER, SCALE_COVER, 680, 1024);
-    setUIBgNode(background);
-    addChild(background);
-    eng::Node* ui =
-        LumoReaderManager::getNodeFromStudio("3.csb", ALIGN_CENTER, SCALE_FIT, 680, 1024);
-    setUINode(ui);
-    addChild(ui);
-
+    addLayout("3_bj.csb", ALIGN_CENTER, SCALE_COVER, LayoutRole::Background);
+    addLayout("3.csb", ALIGN_CENTER, SCALE_FIT);
     if (MakeHairToolView* wash = eng::createView<MakeHairToolView>()) {
         washToolView = wash;
         addChild(wash);
     }
     LumoButtonLayer::getInstance()->setNextVisible(false);
 
-    if (eng::Node* icon = getUIChild(kIcon))
+    if (eng::Node* icon = findUINode(kIcon))
         icon->setVisible(false);
-    if (eng::Node* path = getUIChild(kCutPath))
+    if (eng::Node* path = findUINode(kCutPath))
         path->setVisible(false);
-    if (eng::Node* girl = getUIChild(kGirl)) {
-        if (eng::Node* frizz = girl->getChildByName(kFrizz))
-            frizz->setOpacity(1);
+    if (eng::Node* frizz = findUINode(kFrizz))
+        frizz->setOpacity(Marker::kAbsent);
+    if (eng::Node* water = findUINode(kWater)) {
+        for (eng::Node* drop : water->getChildren()) {
+            drop->setOpacity(Marker::kAbsent);
+            // The drop's own faint opacity must not hide the water animations it carries.
+            drop->setCascadeOpacityEnabled(false);
+        }
     }
-    if (eng::Node* water = getUIChild(kWater)) {
-        for (eng::Node* drop : water->getChildren())
-            drop->setOpacity(1);
-    }
-    if (eng::Node* styles = getUIChild(kStyles)) {
+    if (eng::Node* styles = findUINode(kStyles)) {
         for (eng::Node* style : styles->getChildren())
             style->setVisible(false);
     }
-    if (eng::Node* foam = getUIChild(kFoam)) {
+    if (eng::Node* foam = findUINode(kFoam)) {
         for (eng::Node* piece : foam->getChildren())
-            piece->setOpacity(1);
+            piece->setOpacity(Marker::kAbsent);
     }
     LumoData::getInstance()->setDressTouFa(1);
-
-    // On the view, so a switch before it fires cancels it.
-    runAction(eng::Sequence::create({eng::DelayTime::create(kPickerDelay),
-                                     eng::CallFunc::create([this]() { onOpenPicker(); })}));
+    runAfter(kPickerDelay, [this]() { onOpenPicker(); });
 }
 
 void MakeHairView::onOpenPicker() {
@@ -97,11 +83,11 @@ void MakeHairView::onOpenPicker() {
 void MakeHairView::addSelectHairAction() {
     isStyleChosen_ = true;
     eng::Node* ui = getUINode();
-    eng::Node* icon = getUIChild(kIcon);
+    eng::Node* icon = findUINode(kIcon);
     if (!ui || !icon)
         return;
     const std::string number = std::to_string(getChosenStyle());
-    if (auto* slot = dynamic_cast<eng::Sprite*>(icon->getChildByName("toufa")))
+    if (auto* slot = dynamic_cast<eng::Sprite*>(findUINode("icon/toufa")))
         slot->setTexture("3/3/faxing_ui" + number + ".png");
 
     eng::Sprite* flying = eng::Sprite::create("3/3/toufa" + number + ".png");
@@ -147,7 +133,7 @@ void MakeHairView::addMake() {
         return;
     isMake = true;
 
-    if (eng::Node* foam = getUIChild(kFoam)) {
+    if (eng::Node* foam = findUINode(kFoam)) {
         for (eng::Node* piece : foam->getChildren()) {
             if (piece->getOpacity() == 255)
                 onRinseFoam(piece);
@@ -155,7 +141,7 @@ void MakeHairView::addMake() {
                 piece->removeAllChildren();
         }
     }
-    if (eng::Node* water = getUIChild(kWater)) {
+    if (eng::Node* water = findUINode(kWater)) {
         for (eng::Node* drop : water->getChildren()) {
             if (drop->getName() == kWetHair) {
                 drop->removeAllChildren();
@@ -169,10 +155,8 @@ void MakeHairView::addMake() {
             drop->runAction(eng::FadeTo::create(kFadeDuration, 1));
         }
     }
-    if (eng::Node* girl = getUIChild(kGirl)) {
-        if (eng::Node* frizz = girl->getChildByName(kFrizz))
-            frizz->setVisible(false);
-    }
+    if (eng::Node* frizz = findUINode(kFrizz))
+        frizz->setVisible(false);
     LumoButtonLayer::getInstance()->setNextVisible(false);
 
     const float width = eng::Engine::getInstance().getWindow().getSize().width;
@@ -204,26 +188,30 @@ MakeHairMakeToolView* MakeHairView::createStyleBar(int style) {
     }
 }
 
+bool MakeHairView::onNextPressed() {
+    if (isMake)
+        return true;
+    addMake();
+    return false;
+}
+
 void MakeHairView::changeStep(MAKE_HAIR_STEP step) {
-    if (step == makeStep)
-        return;
-    makeStep = step;
+    steps_.enter(step);
+}
+
+void MakeHairView::onEnterStep(MAKE_HAIR_STEP step) {
     if (MakeHairMakeToolView* bar = makeToolView.get())
         bar->changeStep(step);
     if (step != MAKE_HAIR_DONE)
         return;
     if (eng::Node* ui = getUINode())
         LumoEffectManager::getInstance()->addDressUpPar(ui);
-    if (AchievementSocreView* award = eng::createView<AchievementSocreView>()) {
-        award->addAchievementNum(kAwardPoints);
-        addChild(award);
-    }
-    LumoButtonLayer::getInstance()->setNextVisible(true);
+    StationEnd::show(this, StationEnd::kPoints);
 }
 
 void MakeHairView::onFangDa(bool zoom) {
     for (const char* name : {kGirl, kStyles}) {
-        eng::Node* node = getUIChild(name);
+        eng::Node* node = findUINode(name);
         if (!node)
             continue;
         node->stopAllActions();
@@ -237,13 +225,7 @@ eng::Node* MakeHairView::getTouFa() {
 }
 
 eng::Node* MakeHairView::getTouFa(int style) {
-    eng::Node* styles = getUIChild(kStyles);
-    eng::Node* hair = styles ? styles->getChildByName("toufa" + std::to_string(style)) : nullptr;
-    if (!hair && !missingHairLogged_) {
-        ENG_LOGW(kLogTag, "3.csb has no hair node faxing/toufa%d: its changes are skipped", style);
-        missingHairLogged_ = true;
-    }
-    return hair;
+    return findUINode(std::string(kStyles) + "/toufa" + std::to_string(style));
 }
 
 int MakeHairView::getChosenStyle() {
@@ -252,12 +234,4 @@ int MakeHairView::getChosenStyle() {
         return style;
     ENG_LOGW(kLogTag, "hairstyle %d is none of the six: style 1 instead", style);
     return 1;
-}
-
-eng::Node* MakeHairView::getUIChild(const char* name) const {
-    eng::Node* ui = getUINode();
-    eng::Node* node = ui ? ui->getChildByName(name) : nullptr;
-    if (!node)
-        ENG_LOGW(kLogTag, "3.csb has no node \"%s\"", name);
-    return node;
 }

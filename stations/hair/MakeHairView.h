@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/WeakPtr.h"
+#include "framework/toolkit/StepMachine.h"
 #include "framework/views/LumoBaseView.h"
 
 class MakeHairMakeToolView;
@@ -54,6 +55,14 @@ enum MAKE_HAIR_STEP : int {
 class MakeHairView : public LumoBaseView {
   public:
     static constexpr int kStyleCount = 6;
+    // Nodes of "3.csb" that the station and its bars share.
+    static constexpr const char* kGirl = "ren";
+    static constexpr const char* kLongHair = "ren/toufa";
+    static constexpr const char* kFrizz = "ren/luanfa";
+    static constexpr const char* kWater = "shui";
+    static constexpr const char* kWetHair = "shi";
+    static constexpr const char* kFoam = "paopao";
+    static constexpr const char* kCutPath = "tishi";
     static constexpr float kPickerDelay = 1.5f;
     static constexpr float kFlightDuration = 1.0f;
     static constexpr float kSpinHalf = 0.3f;
@@ -63,16 +72,19 @@ class MakeHairView : public LumoBaseView {
     static constexpr float kFoamDrop = 50;
     static constexpr float kZoomDuration = 0.2f;
     static constexpr float kZoomScale = 1.3f;
-    static constexpr int kAwardPoints = 10;
 
     void onRun() override;
+    // Next ends the washing phase first; only later does it lead on to the map.
+    bool onNextPressed() override;
 
     // Flies the chosen style's picture into the corner slot; the picker calls it once it closed.
     void addSelectHairAction();
     // Ends the washing phase and slides in the chosen style's bar at the cut. Does nothing until
     // a style has been confirmed, so no bar is built for a style the player may still change.
     void addMake();
+    // Enters a later step; the current step or an earlier one changes nothing.
     void changeStep(MAKE_HAIR_STEP step);
+    MAKE_HAIR_STEP getMakeStep() const { return static_cast<MAKE_HAIR_STEP>(steps_.current()); }
     void onFangDa(bool zoom);
     // The hair node of the current style bar's style (of the chosen style before there is one).
     eng::Node* getTouFa();
@@ -89,13 +101,13 @@ class MakeHairView : public LumoBaseView {
     eng::WeakPtr<MakeHairToolView> washToolView;
     eng::WeakPtr<MakeHairMakeToolView> makeToolView;
     bool isMake = false;
-    MAKE_HAIR_STEP makeStep = MAKE_HAIR_NONE;
 
   private:
     void onOpenPicker();
+    void onEnterStep(MAKE_HAIR_STEP step);
     MakeHairMakeToolView* createStyleBar(int style);
-    eng::Node* getUIChild(const char* name) const;
 
     bool isStyleChosen_ = false;
-    bool missingHairLogged_ = false;
+    StepMachine steps_{
+        *this, {}, [this](int step) { onEnterStep(static_cast<MAKE_HAIR_STEP>(step)); }};
 };

@@ -193,7 +193,7 @@ TEST_F(HudTest, NextInTheHairSalonFirstBeginsTheStyling) {
     hud->setNextVisible(true);
     ASSERT_TRUE(game->tapNode(hud->getNextButton()));
     EXPECT_TRUE(salon->isMake);
-    EXPECT_EQ(salon->makeStep, 2);
+    EXPECT_EQ(salon->getMakeStep(), MAKE_HAIR_CUT);
     EXPECT_EQ(LumoScreenManager::getInstance()->getCurrentScene(), SCENE_MAKE_HAIR);
     EXPECT_FALSE(hud->getNextButton()->isVisible());
 

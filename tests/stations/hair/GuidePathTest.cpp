@@ -35,12 +35,7 @@ class GuidePathTest : public ::testing::Test {
         }
         return shown;
     }
-    int sounds(const char* file) const {
-        int n = 0;
-        for (const eng::RecordingAudio::Effect& effect : game->audio().getEffects())
-            n += effect.file == file;
-        return n;
-    }
+    int sounds(const char* file) const { return game->audio().countEffects(file); }
 
     std::unique_ptr<GameHarness> game;
     MakeHairMakeTool1View* bar = nullptr;

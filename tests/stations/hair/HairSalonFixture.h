@@ -16,6 +16,7 @@
 #include "stations/hair/MakeHairToolView.h"
 #include "stations/hair/MakeHairView.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/StationDriver.h"
 
 namespace hair_test {
 
@@ -28,9 +29,7 @@ class HairSalonTest : public ::testing::Test {
     void SetUp() override {
         game = std::make_unique<GameHarness>(GameHarness::withConsent());
         game->launch();
-        LumoScreenManager::getInstance()->changeScene(SCENE_MAKE_HAIR, false);
-        game->advance(0.05f);
-        salon = dynamic_cast<MakeHairView*>(LumoMainLayer::getInstance()->getUINode());
+        salon = enterScene<MakeHairView>(*game, SCENE_MAKE_HAIR);
         ASSERT_NE(salon, nullptr);
     }
 
@@ -124,12 +123,7 @@ class HairSalonTest : public ::testing::Test {
         release();
     }
 
-    int sounds(const std::string& file) const {
-        int n = 0;
-        for (const eng::RecordingAudio::Effect& effect : game->audio().getEffects())
-            n += effect.file == file;
-        return n;
-    }
+    int sounds(const std::string& file) const { return game->audio().countEffects(file); }
     // Loop effects started and not stopped.
     int loopsPlaying() const {
         int n = 0;

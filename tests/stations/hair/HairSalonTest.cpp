@@ -19,10 +19,7 @@ namespace {
 
 TEST_F(HairSalonTest, TheSalonsTimedRows) {
     LumoData::getInstance()->setDressTouFa(4);  // an earlier visit's choice
-    salon->removeFromParent();
-    LumoScreenManager::getInstance()->changeScene(SCENE_MAKE_HAIR, false);
-    game->advance(0);
-    salon = dynamic_cast<MakeHairView*>(LumoMainLayer::getInstance()->getUINode());
+    salon = enterScene<MakeHairView>(*game, SCENE_MAKE_HAIR);
     ASSERT_NE(salon, nullptr);
     EXPECT_EQ(LumoData::getInstance()->getDressTouFa(), 1);
     EXPECT_FALSE(nextShown());
@@ -64,7 +61,7 @@ TEST_F(HairSalonTest, TheSalonsTimedRows) {
     }
     EXPECT_EQ(sounds("lizilingling.mp3"), 1);
     EXPECT_EQ(loopsPlaying(), 0);
-    EXPECT_EQ(salon->makeStep, MAKE_HAIR_CUT);
+    EXPECT_EQ(salon->getMakeStep(), MAKE_HAIR_CUT);
 }
 
 TEST_F(HairSalonTest, TheChoiceAgainAndSure) {
@@ -368,7 +365,7 @@ TEST_F(HairSalonTest, WashingEndsWithFoamRinsedDropsDriedAndTheFrizzHidden) {
     EXPECT_EQ(rinsed->getPosition(), untouched);
     EXPECT_FALSE(ui("ren/luanfa")->isVisible());
     EXPECT_FALSE(nextShown());
-    EXPECT_EQ(salon->makeStep, MAKE_HAIR_CUT);
+    EXPECT_EQ(salon->getMakeStep(), MAKE_HAIR_CUT);
 }
 
 // --- the style bar and the cut ---
@@ -389,7 +386,7 @@ TEST_F(HairSalonTest, TheScissorsWorkOnlyAtTheCutAndAnIncompleteStrokeKeepsIt) {
     EXPECT_EQ(item(styleBar(), "juanfaqi")->getColor().r, 166);
 
     cut(3);
-    EXPECT_EQ(salon->makeStep, MAKE_HAIR_CUT);
+    EXPECT_EQ(salon->getMakeStep(), MAKE_HAIR_CUT);
     EXPECT_FALSE(ui("tishi")->isVisible());
     EXPECT_TRUE(ui("ren/toufa")->isVisible());
     EXPECT_EQ(sounds("jiandao.mp3"), 0);
@@ -418,7 +415,7 @@ TEST_P(CutTest, ACompleteCutEntersTheStylesFirstStepAndShowsItsHairASecondLater)
     LumoData::getInstance()->setDressTouFa(c.style % 6 + 1);  // the bar keeps its own style
     cut();
     eng::Node* hair = ui("faxing/toufa" + std::to_string(c.style));
-    EXPECT_EQ(salon->makeStep, c.first);
+    EXPECT_EQ(salon->getMakeStep(), c.first);
     EXPECT_EQ(item(styleBar(), c.lit)->getColor(), eng::Color3B::WHITE);
     EXPECT_EQ(item(styleBar(), "jiandao")->getColor().r, 166);
     for (eng::Node* child : hair->getChildren()) {
@@ -451,13 +448,17 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{6, MAKE_HAIR_6_COMB, "shuzi", {"toufa"}}));
 
 TEST_F(HairSalonTest, AMissingHairNodeIsSkippedAndTheStepsGoOn) {
+    game->allowMissingAsset("faxing/toufa2");
     toCut(2);
     ui("faxing/toufa2")->removeFromParent();
     cut();
-    EXPECT_EQ(salon->makeStep, MAKE_HAIR_2_COMB);
+    EXPECT_EQ(salon->getMakeStep(), MAKE_HAIR_2_COMB);
     game->advance(1.5f);
     EXPECT_FALSE(ui("ren/toufa")->isVisible());
-    EXPECT_TRUE(game->engine().log().contains("no hair node faxing/toufa2"));
+    int lines = 0;
+    for (const eng::Log::Entry& entry : game->engine().log().getEntries())
+        lines += entry.text.find("faxing/toufa2") != std::string::npos;
+    EXPECT_EQ(lines, 1);
 }
 
 TEST_F(HairSalonTest, ASceneSwitchDuringTheCutsFirstSecondFiresNothingLate) {
