@@ -162,9 +162,21 @@ class LineParser {
 
     bool parseDrag() {
         command_.kind = ScriptCommand::Kind::Drag;
-        return arity(6, "drag X1 Y1 X2 Y2 SECONDS") && coordinate(words_[1], &command_.from.x) &&
-               coordinate(words_[2], &command_.from.y) && coordinate(words_[3], &command_.to.x) &&
-               coordinate(words_[4], &command_.to.y) && seconds(words_[5], &command_.seconds);
+        const std::string usage = "drag X1 Y1 X2 Y2 [X Y ...] SECONDS";
+        if (words_.size() < 6)
+            return fail("missing arguments, expected: " + usage);
+        if (words_.size() % 2 != 0)
+            return fail("a coordinate without its pair, expected: " + usage);
+        std::vector<eng::Vec2> points((words_.size() - 2) / 2);
+        for (size_t i = 0; i < points.size(); ++i) {
+            if (!coordinate(words_[1 + 2 * i], &points[i].x) ||
+                !coordinate(words_[2 + 2 * i], &points[i].y))
+                return false;
+        }
+        command_.from = points.front();
+        command_.to = points.back();
+        command_.through.assign(points.begin() + 1, points.end() - 1);
+        return seconds(words_.back(), &command_.seconds);
     }
 
     bool parseKey() {

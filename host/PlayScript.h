@@ -29,12 +29,13 @@ struct ScriptCommand {
 
     Kind kind = Kind::Wait;
     int line = 0;
-    std::string text;    // the line as written, without surrounding blanks
-    double seconds = 0;  // wait, drag
-    eng::Vec2 from;      // tap X Y, drag start (world points, origin bottom-left)
-    eng::Vec2 to;        // drag end
-    std::string name;    // node path, shot name, setting key or Java method
-    std::string value;   // expected setting value (the rest of the line)
+    std::string text;                // the line as written, without surrounding blanks
+    double seconds = 0;              // wait, drag
+    eng::Vec2 from;                  // tap X Y, drag start (world points, origin bottom-left)
+    eng::Vec2 to;                    // drag end
+    std::vector<eng::Vec2> through;  // drag: the points passed between start and end
+    std::string name;                // node path, shot name, setting key or Java method
+    std::string value;               // expected setting value (the rest of the line)
     int scene = 0;
     NodeState nodeState = NodeState::Visible;
 
@@ -49,7 +50,8 @@ struct ScriptError {
 // A play script: one command per line, blank lines and lines starting with "#" ignored.
 //
 //   wait SECONDS                     tap NODE-PATH            tap X Y
-//   drag X1 Y1 X2 Y2 SECONDS         key back                 background | foreground
+//   drag X1 Y1 X2 Y2 [X Y ...] SECONDS                        key back
+//   background | foreground
 //   shot NAME                        tree                     expect scene N
 //   expect node NODE-PATH visible|hidden|exists|missing
 //   expect setting KEY VALUE         expect java METHOD

@@ -70,16 +70,24 @@ std::string ScriptRunner::execute(const ScriptCommand& command, ScriptReport& re
             return "";
         }
         case Kind::Drag: {
-            // One move a frame, the end point reached on the last one.
+            // One move a frame, the frames shared out over the legs; each point is reached.
+            std::vector<eng::Vec2> points = {command.from};
+            points.insert(points.end(), command.through.begin(), command.through.end());
+            points.push_back(command.to);
+            const size_t legs = points.size() - 1;
             const int id = session_.newTouchId();
             session_.touchBegan(id, command.from);
             const int frames = std::max(1, session_.framesFor(command.seconds));
-            for (int k = 1; k <= frames && !session_.shouldEnd(); ++k) {
-                if (command.seconds > 0)
-                    session_.stepFrame();
-                const float f = static_cast<float>(k) / static_cast<float>(frames);
-                session_.touchMoved(
-                    id, k == frames ? command.to : command.from + (command.to - command.from) * f);
+            for (size_t leg = 0; leg < legs && !session_.shouldEnd(); ++leg) {
+                const int steps = std::max(1, static_cast<int>(frames * (leg + 1) / legs) -
+                                                  static_cast<int>(frames * leg / legs));
+                const eng::Vec2 from = points[leg], to = points[leg + 1];
+                for (int k = 1; k <= steps && !session_.shouldEnd(); ++k) {
+                    if (command.seconds > 0)
+                        session_.stepFrame();
+                    const float f = static_cast<float>(k) / static_cast<float>(steps);
+                    session_.touchMoved(id, k == steps ? to : from + (to - from) * f);
+                }
             }
             session_.touchEnded(id, command.to);
             return "";

@@ -77,10 +77,10 @@ TEST_F(ButtonLayerTest, VisibilityPerScene) {
         bool layer;
         bool next;
     };
-    // The sauna and the spa hide Next until their last step.
+    // The sauna, the spa and the salon hide Next until they are done.
     const Case cases[] = {
         {SCENE_LOGO, false, true},   {SCENE_HOME, false, true},    {SCENE_MAP, true, false},
-        {SCENE_SAUNA, true, false},  {SCENE_SPA, true, false},     {SCENE_MAKE_HAIR, true, true},
+        {SCENE_SAUNA, true, false},  {SCENE_SPA, true, false},     {SCENE_MAKE_HAIR, true, false},
         {SCENE_MAKE_UP, true, true}, {SCENE_DRESS_UP, true, true}, {SCENE_SHOW, true, false},
     };
     for (const Case& c : cases) {

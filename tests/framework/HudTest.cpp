@@ -87,9 +87,8 @@ TEST_F(HudTest, ButtonsPerScene) {
         CURRENTSCENE scene;
         bool layer, next, map;
     };
-    // The sauna and the spa hide Next until their last step.
+    // The sauna, the spa and the salon hide Next until they are done.
     const Row rows[] = {
-        // The sauna and the salon hide Next until they are done.
         {SCENE_LOGO, false, true, true},   {SCENE_HOME, false, true, true},
         {SCENE_MAP, true, false, false},   {SCENE_SAUNA, true, false, true},
         {SCENE_SPA, true, false, true},    {SCENE_MAKE_HAIR, true, false, true},

@@ -148,6 +148,18 @@ TEST(PlayScript, BadLinesAreReportedWithTheirNumbersAndNothingElseIsLost) {
     EXPECT_NE(script.getErrors()[0].message.find("jump"), std::string::npos);
 }
 
+TEST(PlayScript, ADragPassesThroughThePointsBetweenItsEnds) {
+    const PlayScript script = PlayScript::parse("drag 1 2 3 4 5 6 7 8 0.5\ndrag 1 2 3 4 5 0.5\n");
+    ASSERT_EQ(script.getCommands().size(), 1u);
+    const ScriptCommand& drag = script.getCommands()[0];
+    EXPECT_EQ(drag.from, eng::Vec2(1, 2));
+    EXPECT_EQ(drag.through, (std::vector<eng::Vec2>{{3, 4}, {5, 6}}));
+    EXPECT_EQ(drag.to, eng::Vec2(7, 8));
+    EXPECT_DOUBLE_EQ(drag.seconds, 0.5);
+    ASSERT_EQ(script.getErrors().size(), 1u);
+    EXPECT_EQ(script.getErrors()[0].line, 2);
+}
+
 TEST(PlayScript, CarriageReturnsAndAMissingFileAreHandled) {
     const PlayScript script = PlayScript::parse("wait 1\r\nexpect scene 1\r\n");
     EXPECT_TRUE(script.ok());
