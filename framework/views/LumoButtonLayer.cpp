@@ -140,8 +140,9 @@ void LumoButtonLayer::onExit() {
 }
 
 bool LumoButtonLayer::onTouchBegan(eng::Touch* /*touch*/, eng::Event* /*event*/) {
-    // Unfolded from the gear's tap until the next fold. A hidden HUD, or one whose gear close
-    // is only finishing its fold, must not eat the screen's touches.
+    // Unfolded from the gear's tap until the next fold. The gear close button's visibility
+    // stands for that only outside its 0.3 s turns: it shows late after an unfold and still
+    // turns after a fold, and a folded menu lets touches pass to the screen.
     return isVisible() && unfolded_;
 }
 
@@ -153,16 +154,22 @@ float LumoButtonLayer::getSpacing() const {
     return (setOn_->getContentSize().width + margin_) * scale_;
 }
 
-void LumoButtonLayer::moveButton(eng::Node* button, const eng::Vec2& target, float angle,
+void LumoButtonLayer::moveButton(eng::ImageButton* button, const eng::Vec2& target, float angle,
                                  bool hide) {
-    button->stopAllActions();
+    runFoldMove(button, target, angle, hide);
+    button->setScale(scale_);
+}
+
+void LumoButtonLayer::runFoldMove(eng::Node* node, const eng::Vec2& target, float angle,
+                                  bool hide) {
+    node->stopAllActions();
     std::vector<eng::FiniteTimeAction*> steps = {
         eng::Spawn::create({eng::EaseBackOut::create(eng::MoveTo::create(kMoveTime, target)),
                             eng::RotateTo::create(kMoveTime, angle)}),
         eng::RotateTo::create(kTurnBackTime, 0)};
     if (hide)
         steps.push_back(eng::Hide::create());
-    button->runAction(eng::Sequence::create(steps));
+    node->runAction(eng::Sequence::create(steps));
 }
 
 void LumoButtonLayer::turnGear(eng::Node* gear) {
@@ -184,7 +191,7 @@ void LumoButtonLayer::placeMoreGames(int steps) {
         return;
     const eng::Vec2& gear = mainMenu_->getPosition();
     const eng::Vec2 target(gear.x, gear.y - (steps * getSpacing() + kMoreGamesGap));
-    moveButton(moreGames, target, -kGearAngle, false);
+    runFoldMove(moreGames, target, -kGearAngle, false);
 }
 
 void LumoButtonLayer::onSetOn(eng::ImageButton* /*sender*/) {

@@ -71,8 +71,10 @@ class LumoButtonLayer : public eng::Layer {
 
   private:
     // The fold's move of one button: to `target` in 0.3 s with back-out easing while turning to
-    // `angle`, then back to 0 in 0.1 s, hidden at the end when `hide` is set.
-    static void moveButton(eng::Node* button, const eng::Vec2& target, float angle, bool hide);
+    // `angle`, then back to 0 in 0.1 s, hidden at the end when `hide` is set. A squash the move
+    // cuts short leaves the button at its own scale, not halfway.
+    void moveButton(eng::ImageButton* button, const eng::Vec2& target, float angle, bool hide);
+    static void runFoldMove(eng::Node* node, const eng::Vec2& target, float angle, bool hide);
     // The gear's turn to 60 and back in 0.3 s, then hidden.
     static void turnGear(eng::Node* gear);
     static void showLater(eng::Node* gear);

@@ -184,6 +184,33 @@ TEST_F(HudTest, CommonAndAchievementsButtons) {
     EXPECT_FLOAT_EQ(hud->getAchievementButton()->getScaleY(), 1);
 }
 
+TEST_F(HudTest, AFoldDuringASquashLeavesThePressedButtonAtItsScale) {
+    enter(SCENE_SAUNA);
+    struct Row {
+        const char* what;
+        eng::ImageButton* tapped;
+        eng::ImageButton* squashed;
+    };
+    // In this order: the first music tap turns the sound off, the second on again.
+    const Row rows[] = {
+        {"common", hud->getCommonButton(), hud->getCommonButton()},
+        {"music on, tapped to turn it off", hud->getMusicOnButton(), hud->getMusicOffButton()},
+        {"music off, tapped to turn it on", hud->getMusicOffButton(), hud->getMusicOnButton()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(game->tapNode(hud->getSetOnButton()));
+        game->advance(0.5f);
+        ASSERT_TRUE(game->tapNode(row.tapped));
+        game->advance(0.1f);
+        // Squashing when the tap elsewhere folds the menu.
+        EXPECT_FALSE(tapReachesTheScreen());
+        game->advance(1);
+        EXPECT_FLOAT_EQ(row.squashed->getScaleX(), 1);
+        EXPECT_FLOAT_EQ(row.squashed->getScaleY(), 1);
+    }
+}
+
 TEST_F(HudTest, NextInTheHairSalonFirstBeginsTheStyling) {
     enter(SCENE_MAKE_HAIR);
     auto* salon = dynamic_cast<MakeHairView*>(LumoMainLayer::getInstance()->getUINode());
