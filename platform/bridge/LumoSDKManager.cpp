@@ -1,5 +1,6 @@
 #include "platform/bridge/LumoSDKManager.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <optional>
@@ -146,13 +147,13 @@ void LumoSDKManager::hideBanner() {
 
 void LumoSDKManager::changeBanner() {
     setBannerPlaceholdersVisible(true);
-    LumoMainLayer::getInstance()->setPositionY(getBannerHeight());
-    LumoEffectLayer::getInstance()->setPositionY(getBannerHeight());
+    setLiftedLayersY(getBannerHeight());
 }
 
 float LumoSDKManager::getBannerHeight() {
     const std::optional<std::string> answer = queryJava(JavaCall::GetBannerHeight);
-    const int height = answer ? readLeadingInt(*answer) : 0;
+    // A negative height would lower the layers below the window's bottom edge.
+    const int height = answer ? std::max(0, readLeadingInt(*answer)) : 0;
     // In float: a clamped INT_MAX plus the offset must not overflow int.
     return static_cast<float>(height) + kBannerHeightOffset;
 }

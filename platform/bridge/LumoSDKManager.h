@@ -19,7 +19,7 @@ class LumoSDKManager {
     static void hideBanner();
     // Shows the placeholders and lifts the main and effect layers by the banner height.
     static void changeBanner();
-    // The Java part's answer read as a decimal integer, plus 15.
+    // The Java part's answer read as a decimal integer, at least 0, plus 15.
     static float getBannerHeight();
 
     // The scene-entry interstitial: only on entering the spa.

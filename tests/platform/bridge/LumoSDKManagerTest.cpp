@@ -187,21 +187,21 @@ void PrintTo(const NumberRow& row, std::ostream* os) {
 
 class NumberAnswerTest : public ::testing::TestWithParam<NumberRow> {};
 
-// Read like atoi, clamped on overflow.
+// Read like atoi, clamped on overflow; a banner height below 0 counts as 0.
 std::vector<NumberRow> numberRows() {
     return {
         {"plain", true, "100", 115.0f, 100},
         {"two", true, "2", 17.0f, 2},
         {"outsideTheTable", true, "13", 28.0f, 13},
         {"spacesSignTrailing", true, " \t+42px", 57.0f, 42},
-        {"negative", true, "-20", -5.0f, -20},
+        {"negative", true, "-20", 15.0f, -20},  // no height below 0
         {"empty", true, "", 15.0f, 0},
         {"zero", true, "0", 15.0f, 0},
         {"notANumber", true, "abc", 15.0f, 0},
         {"null", true, std::nullopt, 15.0f, 0},
         {"missing", false, "7", 15.0f, 0},
         {"overflow", true, "99999999999999999999", static_cast<float>(INT_MAX) + 15.0f, INT_MAX},
-        {"underflow", true, "-99999999999999999999", static_cast<float>(INT_MIN) + 15.0f, INT_MIN},
+        {"underflow", true, "-99999999999999999999", 15.0f, INT_MIN},
     };
 }
 
@@ -355,6 +355,23 @@ TEST_F(BridgeTest, BannerHeightIsAskedAtEachLift) {
             continue;
         EXPECT_FLOAT_EQ(layer->getPositionY(), 0.0f) << layer->getName();
     }
+}
+
+TEST(BannerHeight, ANegativeAnswerNeitherFlipsTheStripNorLowersTheLayers) {
+    GameHarness game(GameHarness::withConsent());
+    game.defineJavaVoid("showBanner");
+    game.defineJavaString("getBannerHeight", "-40");
+    game.launch();
+    eng::Node* strip = game.scene()->getChildByName("banner_bg");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FLOAT_EQ(strip->getScaleY(), 1.5f);  // 15 units of the 10-unit picture
+    EXPECT_FLOAT_EQ(game.scene()->getChildByName("__ads")->getPositionY(), 15.0f);
+    LumoScreenManager::getInstance()->changeScene(SCENE_SAUNA, false);
+    game.advance(0.6f);
+    LumoJavaCallbacks::onBannerSuccess();
+    LumoSDKManager::showBanner();
+    EXPECT_FLOAT_EQ(LumoMainLayer::getInstance()->getPositionY(), 15.0f);
+    EXPECT_FLOAT_EQ(LumoEffectLayer::getInstance()->getPositionY(), 15.0f);
 }
 
 // --- the interstitials ------------------------------------------------------------------------
