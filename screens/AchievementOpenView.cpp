@@ -39,7 +39,8 @@ void AchievementOpenView::onRun() {
 }
 
 bool AchievementOpenView::onTouchBegan(eng::Touch* /*touch*/, eng::Event* /*event*/) {
-    return true;
+    // Added hidden and shown 2.2 s later: until then the screen below keeps its touches.
+    return isVisible();
 }
 
 void AchievementOpenView::addGuang() {

@@ -81,25 +81,25 @@ void DailyView::onInitFlag() {
 }
 
 void DailyView::playReward(eng::Node* flag, int day) {
+    const eng::Vec2 world = flag->getWorldPosition();
+    playReaction(day, static_cast<int>(world.x), static_cast<int>(world.y));
+}
+
+void DailyView::playReaction(int day, int burstX, int burstY) {
     pendingDay_ = 0;
     AchievementManager* manager = AchievementManager::getInstance();
     // The points were added when the day opened; the step in progress before them decides
     // whether this award completed a level.
     const int before = manager->getNextAchievementIDFor(manager->getAchievementNum() -
                                                         DailyManager::getDailyPoints(day));
-    const eng::Vec2 world = flag->getWorldPosition();
-    manager->playAchievementReaction(before, static_cast<int>(world.x), static_cast<int>(world.y),
-                                     0, 0);
+    manager->playAchievementReaction(before, burstX, burstY, 0, 0);
 }
 
 void DailyView::onExit() {
-    // Closed before its sparkles: the bar still shows the points the day added.
-    if (pendingDay_ != 0) {
-        pendingDay_ = 0;
-        if (AchievementTitleView* bar =
-                AchievementManager::getInstance()->getAchievementTitleView())
-            bar->changeNum(false);
-    }
+    // Closed before its sparkles: no sparkles, but the bar shows the day's points and a level
+    // they reached still gets its pop-up.
+    if (pendingDay_ != 0)
+        playReaction(pendingDay_, 0, 0);
     LumoBaseView::onExit();
 }
 

@@ -19,6 +19,8 @@ class DailyView : public LumoBaseView {
 
   private:
     void playReward(eng::Node* flag, int day);
+    // The reactions to the day's points, from the burst point ((0, 0): no sparkles).
+    void playReaction(int day, int burstX, int burstY);
 
     // The day whose sparkles are still to come, 0 once they have flown (or when there is none).
     int pendingDay_ = 0;

@@ -17,7 +17,9 @@
 #include "framework/views/LumoBaseView.h"
 #include "framework/views/LumoEffectLayer.h"
 #include "framework/views/LumoMainLayer.h"
+#include "framework/views/LumoUiLayer.h"
 #include "screens/AchievementManager.h"
+#include "screens/AchievementOpenView.h"
 #include "screens/AchievementTitleView.h"
 #include "screens/DailyManager.h"
 #include "screens/DailyView.h"
@@ -209,6 +211,52 @@ TEST_F(DailyReward, ClosingTheBoardEarlyKeepsTheDayAndItsPoints) {
     EXPECT_EQ(game->settings().getInt("dailyTime", 0), 12);
     EXPECT_TRUE(game->settings().getBool(dailyKey(1), false));
     EXPECT_EQ(barText(), "10/40");
+}
+
+TEST_F(DailyReward, ALevelUpWaitsHiddenWithoutTouchesAndAnEarlyCloseStillRaisesIt) {
+    struct Case {
+        const char* what;
+        float closeAt;  // seconds after the board was built
+        int sparkles;
+    };
+    const Case cases[] = {
+        // The sparkles leave at 1.1 s; the pop-up that follows waits hidden for 2.2 s.
+        {"closed while the pop-up waits hidden", 1.2f, AchievementManager::kSparkles},
+        {"closed before the sparkles", 0.3f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int code = runInChildProcess([&] {
+            // Day 1 brings 30 points to 40: level 1.
+            start(30, 0, {});
+            setDate(2026, 3, 12);
+            eng::WeakPtr<DailyView> board(visit());
+            EXPECT_NE(board.get(), nullptr);
+            game->advance(c.closeAt);
+            EXPECT_EQ(countSparkles(), c.sparkles);
+            EXPECT_TRUE(game->tapNode(
+                board->getUINode()->getChildByName("daily")->getChildByName("close")));
+            EXPECT_EQ(board.get(), nullptr);
+            EXPECT_EQ(barText(), "0/60");
+
+            auto levelUp = [] {
+                for (eng::Node* child : LumoUiLayer::getInstance()->getChildren())
+                    if (auto* open = dynamic_cast<AchievementOpenView*>(child))
+                        return open;
+                return static_cast<AchievementOpenView*>(nullptr);
+            };
+            const float shownAt = (c.sparkles ? 1.1f : c.closeAt) + 2.2f;
+            game->advance(shownAt - c.closeAt + 0.1f);
+            AchievementOpenView* open = levelUp();
+            EXPECT_NE(open, nullptr);
+            EXPECT_TRUE(open && open->isVisible());
+            // Shown, it takes every touch.
+            EXPECT_TRUE(game->tap({20, 20}));
+            game.reset();
+            return 0;
+        });
+        EXPECT_EQ(code, 0);
+    }
 }
 
 TEST_F(DailyReward, AWholeCycleGives280Points) {
