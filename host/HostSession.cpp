@@ -16,6 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/storage/FileLocator.h"
 #include "engine/storage/Settings.h"
+#include "engine/ui/ShapedTextMetrics.h"
 #include "host/DesktopJava.h"
 #include "host/DesktopWindow.h"
 #include "host/GameProbe.h"
@@ -57,6 +58,12 @@ bool HostSession::start(std::string* error) {
     eng::Engine& engine = eng::Engine::getInstance();
     engine.getLog().setEcho(false);  // the console echoes it, around the progress line
     engine.getWindow().setSize(eng::Size(kDesignWidth, kDesignHeight));
+    // Real glyphs from the installed fonts; without any font the stand-in boxes stay.
+    auto metrics = std::make_unique<eng::ShapedTextMetrics>();
+    if (metrics->isUsable())
+        eng::TextMetrics::setCurrent(std::move(metrics));
+    else
+        ENG_LOGW("host", "no font opened: text shows as boxes");
 
     std::error_code ec;
     if (!fs::is_directory(options_.assets, ec))

@@ -6,6 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libsqlite3-dev rapidjson-dev libpugixml-dev libpixman-1-dev
   libcurl4-openssl-dev libcpp-httplib-dev openjdk-17-jdk-headless libsdl2-dev
+  libharfbuzz-dev libfreetype-dev fonts-dejavu-core fonts-tlwg-loma-otf fonts-droid-fallback
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,5 @@
 #include "engine/ui/BitmapLabel.h"
 
-#include "engine/ui/GlyphBoxes.h"
 #include "engine/ui/TextBox.h"
 
 namespace eng {
@@ -34,11 +33,12 @@ void BitmapLabel::setString(const std::string& text) {
 void BitmapLabel::relayout() {
     layout_ = TextMetrics::current().layout(text_, kNominalFontSize, 0);
     setContentSize(layout_.size);
+    picture_.clear();
 }
 
 void BitmapLabel::draw(Renderer& renderer) {
-    drawGlyphBoxes(renderer, *this, layout_, kNominalFontSize, Color4B(255, 255, 255, 255),
-                   TextHAlign::Center, TextVAlign::Center);
+    picture_.draw(renderer, *this, layout_, kNominalFontSize, Color4B(255, 255, 255, 255),
+                  TextHAlign::Center, TextVAlign::Center);
 }
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 
 #include "engine/scene/Node.h"
 #include "engine/ui/TextMetrics.h"
+#include "engine/ui/TextPicture.h"
 
 namespace eng {
 
@@ -32,6 +33,7 @@ class BitmapLabel : public Node {
     std::string text_;
     std::string fontFile_;
     TextLayout layout_;
+    TextPicture picture_;
 };
 
 }  // namespace eng

@@ -1,7 +1,5 @@
 #include "engine/ui/TextBox.h"
 
-#include "engine/ui/GlyphBoxes.h"
-
 namespace eng {
 
 TextBox* TextBox::create() {
@@ -26,32 +24,56 @@ bool TextBox::init() {
 }
 
 void TextBox::setString(const std::string& text) {
+    if (text == text_)
+        return;
     text_ = text;
     relayout();
 }
 
 void TextBox::setFontSize(float size) {
+    if (size == fontSize_)
+        return;
     fontSize_ = size;
     relayout();
 }
 
+void TextBox::setTextColor(const Color4B& color) {
+    if (color == textColor_)
+        return;
+    textColor_ = color;
+    picture_.clear();
+}
+
+void TextBox::setHorizontalAlignment(TextHAlign align) {
+    if (align == hAlign_)
+        return;
+    hAlign_ = align;
+    picture_.clear();
+}
+
 void TextBox::setTextAreaSize(const Size& size) {
+    // Only the width wraps: a new height just places the same lines.
+    const bool rewrap = size.width != area_.width;
     area_ = size;
-    relayout();
+    if (rewrap)
+        relayout();
+    else
+        setContentSize(adapt_ ? layout_.size : area_);
 }
 
 void TextBox::setAdaptToContent(bool adapt) {
     adapt_ = adapt;
-    relayout();
+    setContentSize(adapt_ ? layout_.size : area_);
 }
 
 void TextBox::relayout() {
     layout_ = TextMetrics::current().layout(text_, fontSize_, area_.width);
     setContentSize(adapt_ ? layout_.size : area_);
+    picture_.clear();
 }
 
 void TextBox::draw(Renderer& renderer) {
-    drawGlyphBoxes(renderer, *this, layout_, fontSize_, textColor_, hAlign_, vAlign_);
+    picture_.draw(renderer, *this, layout_, fontSize_, textColor_, hAlign_, vAlign_);
 }
 
 }  // namespace eng

@@ -4,16 +4,15 @@
 
 #include "engine/scene/Node.h"
 #include "engine/ui/TextMetrics.h"
+#include "engine/ui/TextPicture.h"
 
 namespace eng {
 
-enum class TextHAlign { Left, Center, Right };
-enum class TextVAlign { Top, Center, Bottom };
-
-// A text widget measured by the current TextMetrics. The text area's width (when above 0) is the
-// wrap width; its height (when above 0) only places the lines vertically. With adapt-to-content
-// on (the default) the content size follows the rendered size, otherwise it is the text area.
-// Anchor (0.5, 0.5).
+// A text widget measured and drawn by the current TextMetrics. The text area's width (when above 0)
+// is the wrap width; its height (when above 0) only places the lines vertically. With
+// adapt-to-content on (the default) the content size follows the rendered size, otherwise it is the
+// text area. The laid-out text is drawn from a cached picture, made again only when the text, its
+// size, colour, alignment or area change. Anchor (0.5, 0.5).
 class TextBox : public Node {
   public:
     static TextBox* create();
@@ -24,9 +23,9 @@ class TextBox : public Node {
     const std::string& getString() const { return text_; }
     void setFontSize(float size);
     float getFontSize() const { return fontSize_; }
-    void setTextColor(const Color4B& color) { textColor_ = color; }
+    void setTextColor(const Color4B& color);
     const Color4B& getTextColor() const { return textColor_; }
-    void setHorizontalAlignment(TextHAlign align) { hAlign_ = align; }
+    void setHorizontalAlignment(TextHAlign align);
     TextHAlign getHorizontalAlignment() const { return hAlign_; }
     void setVerticalAlignment(TextVAlign align) { vAlign_ = align; }
     TextVAlign getVerticalAlignment() const { return vAlign_; }
@@ -42,6 +41,7 @@ class TextBox : public Node {
     void relayout();
 
     void draw(Renderer& renderer) override;
+    const TextPicture& getPicture() const { return picture_; }
 
   private:
     std::string text_;
@@ -52,6 +52,7 @@ class TextBox : public Node {
     Size area_;
     bool adapt_ = true;
     TextLayout layout_;
+    TextPicture picture_;
 };
 
 }  // namespace eng

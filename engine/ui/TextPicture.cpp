@@ -1,0 +1,168 @@
+#include "engine/ui/TextPicture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Renderer.h"
+#include "engine/scene/Image.h"
+#include "engine/scene/Node.h"
+
+namespace eng {
+
+namespace {
+
+// Room around the line boxes for ink that reaches past them (stacked marks, overhangs).
+int padFor(float fontSize) {
+    return static_cast<int>(std::ceil(fontSize * 0.5f)) + 1;
+}
+
+bool intersects(const Rect& a, const Rect& b) {
+    return a.origin.x < b.origin.x + b.size.width && b.origin.x < a.origin.x + a.size.width &&
+           a.origin.y < b.origin.y + b.size.height && b.origin.y < a.origin.y + a.size.height;
+}
+
+}  // namespace
+
+TextPicture::~TextPicture() {
+    clear();
+}
+
+void TextPicture::clear() {
+    for (Strip& strip : strips_) {
+        if (strip.image)
+            pixman_image_unref(strip.image);
+    }
+    strips_.clear();
+    lineX_.clear();
+    boxWidth_ = -1;
+}
+
+size_t TextPicture::getStripsKept() const {
+    return static_cast<size_t>(std::count_if(strips_.begin(), strips_.end(),
+                                             [](const Strip& s) { return s.image != nullptr; }));
+}
+
+void TextPicture::draw(Renderer& renderer, const Node& node, const TextLayout& layout,
+                       float fontSize, const Color4B& color, TextHAlign hAlign, TextVAlign vAlign) {
+    const uint8_t opacity = node.getDisplayedOpacity();
+    if (layout.lines.empty() || fontSize <= 0 || layout.lineHeight <= 0 || color.a == 0 ||
+        opacity == 0)
+        return;
+    const Size box = node.getContentSize();
+    const float lineHeight = layout.lineHeight;
+    const int pad = padFor(fontSize);
+    if (box.width != boxWidth_) {
+        clear();
+        boxWidth_ = box.width;
+        float minX = 0;
+        float maxX = 0;
+        std::vector<float> xs;
+        xs.reserve(layout.lines.size());
+        for (const TextLine& line : layout.lines) {
+            float x = 0;
+            if (hAlign == TextHAlign::Center)
+                x = (box.width - line.width) * 0.5f;
+            if (hAlign == TextHAlign::Right)
+                x = box.width - line.width;
+            minX = xs.empty() ? x : std::min(minX, x);
+            maxX = xs.empty() ? x + line.width : std::max(maxX, x + line.width);
+            xs.push_back(x);
+        }
+        left_ = std::floor(minX) - static_cast<float>(pad);
+        // Wider than a picture may be, a line is cut at the picture's edge.
+        width_ = std::min(Image::kMaxSide, static_cast<int>(std::ceil(maxX - left_)) + pad);
+        for (float x : xs)
+            lineX_.push_back(x - left_);
+        linesPerStrip_ = std::max<size_t>(1, static_cast<size_t>(kStripHeight / lineHeight));
+        strips_.resize((layout.lines.size() + linesPerStrip_ - 1) / linesPerStrip_);
+    }
+
+    float top = box.height;
+    if (vAlign == TextVAlign::Center)
+        top = (box.height + layout.size.height) * 0.5f;
+    if (vAlign == TextVAlign::Bottom)
+        top = layout.size.height;
+
+    const AffineTransform nodeToPixel = renderer.getNodeToPixelTransform(&node);
+    const Rect clip = renderer.getClipRect();
+    ++frame_;
+    for (size_t s = 0; s < strips_.size(); ++s) {
+        const size_t firstLine = s * linesPerStrip_;
+        const size_t endLine = std::min(layout.lines.size(), firstLine + linesPerStrip_);
+        const int stripTop =
+            static_cast<int>(std::floor(static_cast<float>(firstLine) * lineHeight)) - pad;
+        const int stripBottom =
+            static_cast<int>(std::ceil(static_cast<float>(endLine) * lineHeight)) + pad;
+        const int height = std::min(Image::kMaxSide, stripBottom - stripTop);
+        // Picture pixels (x right, y down) to the node's space (y up).
+        AffineTransform placement;
+        placement.d = -1;
+        placement.tx = left_;
+        placement.ty = top - static_cast<float>(stripTop);
+        AffineTransform toPixel = nodeToPixel.after(placement);
+        if (!intersects(toPixel.applyToRect(
+                            Rect(0, 0, static_cast<float>(width_), static_cast<float>(height))),
+                        clip))
+            continue;
+        Strip& strip = strips_[s];
+        if (!strip.image) {
+            strip.image = build(layout, fontSize, color, firstLine, endLine, stripTop, height);
+            ++stripsBuilt_;
+            rowsBuilt_ += static_cast<size_t>(height);
+        }
+        if (!strip.image)
+            continue;
+        // Unscaled text lands on whole pixels, so it is copied rather than resampled.
+        if (std::fabs(toPixel.a - 1) < 1e-4f && std::fabs(toPixel.d - 1) < 1e-4f &&
+            std::fabs(toPixel.b) < 1e-4f && std::fabs(toPixel.c) < 1e-4f) {
+            toPixel.tx = std::round(toPixel.tx);
+            toPixel.ty = std::round(toPixel.ty);
+        }
+        renderer.drawImage(strip.image, toPixel, opacity, node.getDisplayedColor());
+        strip.lastDrawn = frame_;
+    }
+    evict();
+}
+
+pixman_image_t* TextPicture::build(const TextLayout& layout, float fontSize, const Color4B& color,
+                                   size_t firstLine, size_t endLine, int top, int height) const {
+    if (width_ <= 0 || height <= 0)
+        return nullptr;
+    TextMask mask(width_, height);
+    const TextMetrics& metrics = TextMetrics::current();
+    for (size_t i = firstLine; i < endLine; ++i) {
+        const float y = static_cast<float>(i) * layout.lineHeight - static_cast<float>(top);
+        metrics.drawLine(layout.lines[i], fontSize, layout.lineHeight, lineX_[i], y, mask);
+    }
+    pixman_image_t* image =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, width_, height, nullptr, width_ * 4);
+    if (!image)
+        return nullptr;
+    uint32_t* bits = pixman_image_get_data(image);
+    const auto mul = [](unsigned a, unsigned b) { return (a * b + 127) / 255; };
+    for (size_t i = 0; i < mask.coverage.size(); ++i) {
+        const unsigned a = mul(mask.coverage[i], color.a);
+        bits[i] = (a << 24) | (mul(color.r, a) << 16) | (mul(color.g, a) << 8) | mul(color.b, a);
+    }
+    return image;
+}
+
+void TextPicture::evict() {
+    std::vector<size_t> kept;
+    for (size_t s = 0; s < strips_.size(); ++s) {
+        if (strips_[s].image && strips_[s].lastDrawn != frame_)
+            kept.push_back(s);
+    }
+    const size_t shown = getStripsKept() - kept.size();
+    if (shown + kept.size() <= kMaxStrips)
+        return;
+    std::sort(kept.begin(), kept.end(),
+              [&](size_t a, size_t b) { return strips_[a].lastDrawn < strips_[b].lastDrawn; });
+    size_t excess = shown + kept.size() - kMaxStrips;
+    for (size_t k = 0; k < kept.size() && excess > 0; ++k, --excess) {
+        pixman_image_unref(strips_[kept[k]].image);
+        strips_[kept[k]].image = nullptr;
+    }
+}
+
+}  // namespace eng
