@@ -117,7 +117,8 @@ class LumoBaseView : public eng::Node {
     bool isClose_ = false;
 
   private:
-    // Checks 1 to 4 of the hit tests: present, visible, not switched off, no hidden ancestor.
+    // What both hit tests ask before the geometry: the node exists, is visible, is not taken
+    // away (opacity 0; 1 stays hittable on purpose) and has no hidden ancestor.
     static bool isTappable(eng::Node* node);
 
     // The scene-graph listener of the last entry, so a view re-entering without cleanup does not
