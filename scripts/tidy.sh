@@ -12,8 +12,8 @@ sources="^$PWD/(app|engine|framework|host|platform|screens|stations|tools|bench|
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if ! run-clang-tidy -p "$build" -j "$jobs" -quiet -extra-arg=-w "$sources" >"$log" 2>&1; then
-  grep -E 'error:|warning:' "$log" | sort -u
-  echo "tidy: naming rule broken (see above)"
+  sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E 'error:|warning:' | sort -u || tail -n 20 "$log"
+  echo "tidy: naming rule broken or clang-tidy failed (see above)"
   exit 1
 fi
 echo "tidy: the naming rule holds"
