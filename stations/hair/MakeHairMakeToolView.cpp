@@ -18,7 +18,6 @@
 #include "framework/managers/LumoSoundManager.h"
 
 namespace {
-constexpr const char* kCutSound = "jiandao.mp3";
 constexpr const char* kScissorsCopy = "3/2/dh6.png";
 // Markers 1 to 4 of an up-then-down path are passed climbing, the rest coming down.
 constexpr size_t kClimbingMarkers = 4;

@@ -31,6 +31,7 @@ enum SPOT_KIND : int {
 class MakeHairMakeToolView : public LumoToolView {
   public:
     static constexpr const char* kScissors = "jiandao";
+    static constexpr const char* kCutSound = "jiandao.mp3";
     static constexpr float kArmSquare = 100;
     static constexpr float kMarkerPop = 0.2f;
     static constexpr float kBlinkHalf = 0.3f;

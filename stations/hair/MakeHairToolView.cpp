@@ -247,6 +247,13 @@ void MakeHairToolView::onComb(const eng::Vec2& tip, const eng::Vec2& finger) {
     frizz->setOpacity(static_cast<uint8_t>(opacity > kFrizzDown ? opacity - kFrizzDown : 0));
 }
 
+void MakeHairToolView::onDropCancelled() {
+    for (const Carried& tool : kCarried) {
+        if (tool.loopSound)
+            LumoSoundManager::getInstance()->onStopLoopEffect(tool.loopSound);
+    }
+}
+
 void MakeHairToolView::onToolDropEnded(eng::Touch* touch) {
     if (!getDropNode())
         return;

@@ -25,6 +25,8 @@ class MakeHairToolView : public LumoToolView {
     bool onToolDropBegan(eng::Touch* touch) override;
     void onToolDropMoved(eng::Touch* touch) override;
     void onToolDropEnded(eng::Touch* touch) override;
+    // A drag cut off by the station leaving: its loop sound stops.
+    void onDropCancelled() override;
 
     bool getIsAllToolsUsed() const;
 

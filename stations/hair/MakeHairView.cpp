@@ -75,6 +75,12 @@ void MakeHairView::onRun() {
     runAfter(kPickerDelay, [this]() { onOpenPicker(); });
 }
 
+void MakeHairView::onExit() {
+    LumoSoundManager::getInstance()->onStopLoopEffect(kFlightSound);
+    LumoSoundManager::getInstance()->onStopLoopEffect(MakeHairMakeToolView::kCutSound);
+    LumoBaseView::onExit();
+}
+
 void MakeHairView::onOpenPicker() {
     if (MakeHairSelectView* picker = eng::createView<MakeHairSelectView>())
         addSUINode(picker, ADD_UI_POP);

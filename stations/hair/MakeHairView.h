@@ -74,6 +74,8 @@ class MakeHairView : public LumoBaseView {
     static constexpr float kZoomScale = 1.3f;
 
     void onRun() override;
+    // The flight's and the cut's loop sounds end with the station, also when it leaves early.
+    void onExit() override;
     // Next ends the washing phase first; only later does it lead on to the map.
     bool onNextPressed() override;
 

@@ -476,6 +476,33 @@ TEST_F(HairSalonTest, ASceneSwitchDuringTheCutsFirstSecondFiresNothingLate) {
     EXPECT_EQ(loopsPlaying(), 0);
 }
 
+TEST_F(HairSalonTest, LeavingDuringAFlightADryerDragOrTheCutLeavesNoLoopPlaying) {
+    struct Case {
+        const char* what;
+        std::function<void()> until;
+    };
+    const Case cases[] = {
+        {"the icon's flight", [&] { choose(2); }},
+        {"a dryer drag", [&] { pick(washBar(), "chuifengji"); }},
+        {"the cut",
+         [&] {
+             toCut(3);
+             cut();
+             game->advance(0.2f);
+         }},
+    };
+    for (const Case& c : cases) {
+        salon = enterScene<MakeHairView>(*game, SCENE_MAKE_HAIR);
+        ASSERT_NE(salon, nullptr);
+        c.until();
+        EXPECT_GT(loopsPlaying(), 0) << c.what;
+        LumoScreenManager::getInstance()->changeScene(SCENE_MAP, false);
+        game->advance(0.1f);
+        EXPECT_EQ(loopsPlaying(), 0) << c.what;
+        game->engine().touchEnd(kFinger, finger);
+    }
+}
+
 TEST_F(HairSalonTest, TheLastStepShowsTheAwardAndNextOnce) {
     toCut(1);
     salon->changeStep(MAKE_HAIR_DONE);
