@@ -6,32 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "engine/scene/Image.h"
+#include "tools/AssetManifest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool parseColour(const std::string& text, uint8_t rgba[4]) {
-    if (text.size() != 7 && text.size() != 9)
-        return false;
-    if (text[0] != '#')
-        return false;
-    rgba[3] = 255;
-    for (size_t i = 1, c = 0; i < text.size(); i += 2, ++c) {
-        char* end = nullptr;
-        std::string pair = text.substr(i, 2);
-        long v = std::strtol(pair.c_str(), &end, 16);
-        if (*end != '\0')
-            return false;
-        rgba[c] = static_cast<uint8_t>(v);
-    }
-    return true;
-}
 
 eng::Image makePicture(int w, int h, const uint8_t rgba[4]) {
     eng::Image image;
@@ -51,11 +34,6 @@ eng::Image makePicture(int w, int h, const uint8_t rgba[4]) {
     return image;
 }
 
-bool upToDate(const fs::path& out, const fs::path& manifest) {
-    std::error_code ec;
-    return fs::exists(out, ec) && fs::last_write_time(out, ec) >= fs::last_write_time(manifest, ec);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,40 +45,30 @@ int main(int argc, char** argv) {
     const fs::path output = argv[2];
     int failures = 0;
     int written = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(source)) {
-        if (!entry.is_regular_file() || entry.path().filename() != "pictures.txt")
-            continue;
-        const fs::path manifest = entry.path();
-        const fs::path folder = output / fs::relative(manifest.parent_path(), source);
-        std::ifstream in(manifest);
-        std::string line;
-        int lineNo = 0;
-        while (std::getline(in, line)) {
-            ++lineNo;
-            if (line.empty() || line[0] == '#')
-                continue;
-            std::istringstream fields(line);
+    tools::forEachManifestLine(
+        source, output, "pictures.txt", [&](const tools::ManifestLine& line) {
+            std::istringstream fields(line.text);
             std::string name, colour;
             int w = 0, h = 0;
             uint8_t rgba[4];
             if (!(fields >> name >> w >> h >> colour) || w <= 0 || h <= 0 || w > 4096 || h > 4096 ||
-                !parseColour(colour, rgba) || name.find("..") != std::string::npos) {
-                std::fprintf(stderr, "%s:%d: bad picture line\n", manifest.c_str(), lineNo);
+                !tools::parseColour(colour, rgba) || name.find("..") != std::string::npos) {
+                std::fprintf(stderr, "%s:%d: bad picture line\n", line.manifest.c_str(),
+                             line.number);
                 ++failures;
-                continue;
+                return;
             }
-            const fs::path out = folder / name;
-            if (upToDate(out, manifest))
-                continue;
+            const fs::path out = line.folder / name;
+            if (tools::upToDate(out, line.manifest))
+                return;
             fs::create_directories(out.parent_path());
             if (!makePicture(w, h, rgba).savePng(out.string())) {
                 std::fprintf(stderr, "%s: cannot write\n", out.c_str());
                 ++failures;
-                continue;
+                return;
             }
             ++written;
-        }
-    }
+        });
     if (written)
         std::printf("mkpictures: %d pictures written\n", written);
     return failures ? 1 : 0;

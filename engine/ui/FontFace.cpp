@@ -98,8 +98,16 @@ FontFace::~FontFace() {
 }
 
 bool FontFace::hasGlyph(char32_t codePoint) const {
+    return glyphId(codePoint) != 0;
+}
+
+uint32_t FontFace::glyphId(char32_t codePoint) const {
     hb_codepoint_t id = 0;
-    return hb_font_get_nominal_glyph(font_, codePoint, &id) && id != 0;
+    return hb_font_get_nominal_glyph(font_, codePoint, &id) ? id : 0;
+}
+
+float FontFace::advance(uint32_t glyphId, float size) const {
+    return static_cast<float>(hb_font_get_glyph_h_advance(font_, glyphId)) * size / unitsPerEm_;
 }
 
 const GlyphBitmap& FontFace::glyph(uint32_t glyphId, float size) {

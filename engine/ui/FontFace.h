@@ -33,6 +33,10 @@ class FontFace {
 
     const std::string& getPath() const { return path_; }
     bool hasGlyph(char32_t codePoint) const;
+    // The font's glyph for a code point, 0 when it has none.
+    uint32_t glyphId(char32_t codePoint) const;
+    // Horizontal advance of a glyph at `size` pixels per em.
+    float advance(uint32_t glyphId, float size) const;
     // Shaping font at a scale of one unit per font unit.
     hb_font_t* getShapingFont() const { return font_; }
     float getUnitsPerEm() const { return unitsPerEm_; }

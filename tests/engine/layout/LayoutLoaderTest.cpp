@@ -23,6 +23,11 @@ struct LayoutAssets : test::LoaderAssets {
         picture("pic/icon2.png", 6, 6, Color4B(0, 255, 0, 255));
         picture("pic/bar.png", 10, 2, Color4B(255, 255, 0, 255));
         picture("dot.png", 2, 2, Color4B(255, 255, 255, 255));
+        write("font/num.fnt",
+              "common lineHeight=10 base=8 scaleW=8 scaleH=8 pages=1\n"
+              "page id=0 file=\"num_0.png\"\n"
+              "char id=51 x=0 y=0 width=4 height=6 xoffset=0 yoffset=2 xadvance=5 page=0\n");
+        picture("font/num_0.png", 8, 8, Color4B(255, 255, 255, 255));
     }
 };
 
