@@ -16,6 +16,7 @@
 #include "framework/loaders/LumoReaderManager.h"
 #include "framework/managers/LumoEffectManager.h"
 #include "framework/managers/LumoSoundManager.h"
+#include "framework/toolkit/Marker.h"
 
 namespace {
 constexpr const char* kScissorsCopy = "3/2/dh6.png";
@@ -235,7 +236,7 @@ void MakeHairMakeToolView::onCut() {
             const bool kept =
                 style_ == 1 ? (name == "zhifa" || name == "toufa_di") : name == "toufa";
             if (!kept)
-                child->setOpacity(1);
+                child->setOpacity(Marker::kAbsent);
         }
     }
     station->changeStep(getFirstStep(style_));
@@ -253,7 +254,7 @@ void MakeHairMakeToolView::onBeganTiShi(eng::Node* path) {
         child->setVisible(false);
     if (children.empty())
         return;
-    children.front()->setOpacity(1);
+    children.front()->setOpacity(Marker::kAbsent);
     children.front()->setVisible(true);
 }
 
@@ -270,9 +271,9 @@ void MakeHairMakeToolView::onMoveTiShi(const eng::Vec2& point, eng::Node* path) 
         return;
     const std::vector<eng::Node*>& children = path->getChildren();
     eng::Node* start = children.front();
-    if (start->getOpacity() <= 1) {
+    if (start->getOpacity() <= Marker::kAbsent) {
         if (getIsClickNodeRect(start, point, kArmSquare))
-            start->setOpacity(255);
+            start->setOpacity(Marker::kDone);
     } else if (path->hasInvertibleWorldTransform()) {
         const eng::Vec2 at = path->convertToNodeSpace(point);
         size_t first = 1;
@@ -301,9 +302,9 @@ void MakeHairMakeToolView::onMoveTiShi(const eng::Vec2& point, eng::Node* path) 
                 break;
         }
     }
-    if (path->getOpacity() == 255 && allChildrenShown(path)) {
+    if (path->getOpacity() == Marker::kDone && allChildrenShown(path)) {
         LumoSoundManager::getInstance()->onPlayEffect("dress.mp3");
-        path->setOpacity(254);
+        path->setOpacity(Marker::kTouched);
         path->runAction(eng::RepeatForever::create(
             eng::Sequence::create({eng::TintTo::create(kBlinkHalf, 255, 0, 0),
                                    eng::TintTo::create(kBlinkHalf, 255, 255, 255)})));
@@ -314,7 +315,7 @@ bool MakeHairMakeToolView::onEndTishi(eng::Node* path) {
     if (!path)
         return false;
     path->stopAllActions();
-    path->setOpacity(255);
+    path->setOpacity(Marker::kDone);
     path->setColor(eng::Color3B::WHITE);
     return allChildrenShown(path);
 }
@@ -326,7 +327,7 @@ void MakeHairMakeToolView::onBeganStroke(eng::Touch* touch, const std::string& c
     setDropNode(getClickNode());
     onDropBegin(touch, copyPicture, false, false);
     for (eng::Node* path : paths) {
-        path->setOpacity(255);
+        path->setOpacity(Marker::kDone);
         onBeganTiShi(path);
     }
 }
@@ -365,7 +366,7 @@ void MakeHairMakeToolView::onLeaveToolAt(eng::Touch* touch, const std::string& n
 // --- spot placement ---
 
 bool MakeHairMakeToolView::getIsSpotOpen(const eng::Node* spot, SPOT_KIND kind) {
-    if (spot->getOpacity() == 255)
+    if (spot->getOpacity() == Marker::kDone)
         return false;
     return kind != SPOT_CLIP || spot->getTag() >= 2;
 }
@@ -392,7 +393,7 @@ void MakeHairMakeToolView::onMoveSpots(const eng::Vec2& tip, const std::vector<e
         if (kind == SPOT_CLIP)
             spot->setTag(1);
         spot->stopAllActions();
-        spot->setOpacity(255);
+        spot->setOpacity(Marker::kDone);
         const eng::Vec2 home = spot->getPosition();
         spot->setPosition(home + eng::Vec2(0, kSpotLift));
         if (kind == SPOT_CLIP) {
@@ -412,7 +413,7 @@ bool MakeHairMakeToolView::onEndSpots(const std::vector<eng::Node*>& spots, SPOT
             continue;
         anyOpen = true;
         spot->stopAllActions();
-        spot->setOpacity(1);
+        spot->setOpacity(Marker::kAbsent);
     }
     return !anyOpen;
 }

@@ -13,6 +13,7 @@
 #include "framework/loaders/DragonBonesView.h"
 #include "framework/loaders/LumoDragonBonesManager.h"
 #include "framework/managers/LumoSoundManager.h"
+#include "framework/toolkit/Marker.h"
 #include "framework/views/LumoButtonLayer.h"
 #include "stations/hair/MakeHairView.h"
 
@@ -157,10 +158,10 @@ void MakeHairToolView::onShampoo(const eng::Vec2& tip) {
     if (!foam)
         return;
     for (eng::Node* piece : foam->getChildren()) {
-        if (piece->getOpacity() >= 2 || !getIsClickNode(piece, tip))
+        if (piece->getOpacity() >= Marker::kPlaceholder || !getIsClickNode(piece, tip))
             continue;
         LumoSoundManager::getInstance()->onPlayEffect("doudou.mp3");
-        piece->setOpacity(255);
+        piece->setOpacity(Marker::kDone);
         piece->setScale(0);
         piece->runAction(eng::EaseBackOut::create(eng::ScaleTo::create(kFoamGrow, 1)));
         if (piece->getName() == kFoam) {
@@ -175,7 +176,7 @@ void MakeHairToolView::onShampoo(const eng::Vec2& tip) {
 void MakeHairToolView::onShower(const eng::Vec2& tip) {
     if (eng::Node* foam = getStationChild(kFoam)) {
         for (eng::Node* piece : foam->getChildren()) {
-            if (piece->getOpacity() == 255 && getIsClickNode(piece, tip))
+            if (piece->getOpacity() == Marker::kDone && getIsClickNode(piece, tip))
                 MakeHairView::onRinseFoam(piece);
         }
     }
@@ -183,12 +184,12 @@ void MakeHairToolView::onShower(const eng::Vec2& tip) {
     if (!water)
         return;
     for (eng::Node* drop : water->getChildren()) {
-        if (drop->getOpacity() >= 2 || !getIsClickNode(drop, tip))
+        if (drop->getOpacity() >= Marker::kPlaceholder || !getIsClickNode(drop, tip))
             continue;
         drop->setScale(static_cast<float>(rand() % 3 + 5) / 10);
-        drop->setOpacity(2);
+        drop->setOpacity(Marker::kPlaceholder);
         if (drop->getName() != kWetHair) {
-            drop->runAction(eng::FadeTo::create(MakeHairView::kFadeDuration, 255));
+            drop->runAction(eng::FadeTo::create(MakeHairView::kFadeDuration, Marker::kDone));
             continue;
         }
         // The wet hair stays faint and shows the water running down instead.
@@ -203,11 +204,12 @@ void MakeHairToolView::onShower(const eng::Vec2& tip) {
 void MakeHairToolView::onDryer(const eng::Vec2& tip) {
     if (eng::Node* water = getStationChild(kWater)) {
         for (eng::Node* drop : water->getChildren()) {
-            if (drop->getOpacity() <= 1 || !getIsClickNodeRect(drop, tip, kDryerReach))
+            if (drop->getOpacity() <= Marker::kAbsent ||
+                !getIsClickNodeRect(drop, tip, kDryerReach))
                 continue;
             // A drop still fading in would turn wet again, and be dried again on every move.
             drop->stopAllActions();
-            drop->setOpacity(1);
+            drop->setOpacity(Marker::kAbsent);
             if (drop->getName() == kWetHair)
                 drop->removeAllChildren();
             if (DragonBonesView* drip = armature("shuidichu", 1)) {

@@ -126,10 +126,10 @@ void MakeHairView::onRinseFoam(eng::Node* piece) {
     if (piece->getName() == kFoam)
         piece->removeAllChildren();
     const eng::Vec2 home = piece->getPosition();
-    piece->setOpacity(254);
+    piece->setOpacity(Marker::kTouched);
     piece->stopAllActions();
     piece->runAction(eng::Sequence::create(
-        {eng::Spawn::create({eng::FadeTo::create(kFadeDuration, 1),
+        {eng::Spawn::create({eng::FadeTo::create(kFadeDuration, Marker::kAbsent),
                              eng::MoveTo::create(kFadeDuration, home - eng::Vec2(0, kFoamDrop))}),
          eng::DelayTime::create(kFoamReturn - kFadeDuration), eng::Place::create(home)}));
 }
@@ -141,7 +141,7 @@ void MakeHairView::addMake() {
 
     if (eng::Node* foam = findUINode(kFoam)) {
         for (eng::Node* piece : foam->getChildren()) {
-            if (piece->getOpacity() == 255)
+            if (piece->getOpacity() == Marker::kDone)
                 onRinseFoam(piece);
             else if (piece->getName() == kFoam)
                 piece->removeAllChildren();
@@ -154,11 +154,11 @@ void MakeHairView::addMake() {
                 continue;
             }
             // A drop still fading in counts as wet: stopped first, so it cannot end up wet.
-            if (drop->getOpacity() <= 1)
+            if (drop->getOpacity() <= Marker::kAbsent)
                 continue;
             drop->stopAllActions();
-            drop->setOpacity(254);
-            drop->runAction(eng::FadeTo::create(kFadeDuration, 1));
+            drop->setOpacity(Marker::kTouched);
+            drop->runAction(eng::FadeTo::create(kFadeDuration, Marker::kAbsent));
         }
     }
     if (eng::Node* frizz = findUINode(kFrizz))

@@ -340,6 +340,16 @@ INSTANTIATE_TEST_SUITE_P(
         NextCase{"ThreeBeforeThePicker", false, {"xifaye", "pentou", "chuifengji"}, false, false}),
     [](const ::testing::TestParamInfo<NextCase>& info) { return info.param.name; });
 
+TEST_F(HairSalonTest, NextEndsTheWashingFirstAndOnlyThenLeadsOn) {
+    EXPECT_FALSE(salon->onNextPressed());  // no style yet: nothing happens
+    EXPECT_FALSE(salon->isMake);
+    choose(6);
+    EXPECT_FALSE(salon->onNextPressed());
+    EXPECT_TRUE(salon->isMake);
+    EXPECT_EQ(styleBar()->getStyle(), 6);
+    EXPECT_TRUE(salon->onNextPressed());
+}
+
 TEST_F(HairSalonTest, WashingEndsWithFoamRinsedDropsDriedAndTheFrizzHidden) {
     choose(1);
     eng::Node* foam = ui("paopao")->getChildren().at(0);
