@@ -446,6 +446,11 @@ TEST_P(CutTest, ACompleteCutEntersTheStylesFirstStepAndShowsItsHairASecondLater)
     EXPECT_EQ(loopsPlaying(), 0);
     game->advance(0.4f);
     EXPECT_EQ(salon->getUINode()->getChildByName("3_jiandao_animate"), nullptr);
+
+    // Past the cut the scissors take no drag: pressing them is a tap on the bar.
+    ASSERT_TRUE(game->tapNode(item(styleBar(), "jiandao")));
+    EXPECT_EQ(styleBar()->getDropingView(), nullptr);
+    EXPECT_EQ(salon->getMakeStep(), c.first);
 }
 
 INSTANTIATE_TEST_SUITE_P(
