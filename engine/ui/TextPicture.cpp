@@ -33,13 +33,9 @@ void TextPicture::clear() {
             pixman_image_unref(strip.image);
     }
     strips_.clear();
+    kept_.clear();
     lineX_.clear();
     boxWidth_ = -1;
-}
-
-size_t TextPicture::getStripsKept() const {
-    return static_cast<size_t>(std::count_if(strips_.begin(), strips_.end(),
-                                             [](const Strip& s) { return s.image != nullptr; }));
 }
 
 void TextPicture::draw(Renderer& renderer, const Node& node, const TextLayout& layout,
@@ -86,7 +82,23 @@ void TextPicture::draw(Renderer& renderer, const Node& node, const TextLayout& l
     const AffineTransform nodeToPixel = renderer.getNodeToPixelTransform(&node);
     const Rect clip = renderer.getClipRect();
     ++frame_;
-    for (size_t s = 0; s < strips_.size(); ++s) {
+    // Only the strips the clip may reach are looked at, so a long text costs no more per frame.
+    size_t firstStrip = 0;
+    size_t endStrip = strips_.size();
+    if (nodeToPixel.isInvertible()) {
+        const Rect visible = nodeToPixel.inverted().applyToRect(clip);
+        const float fromTop = top - (visible.origin.y + visible.size.height) - 2.0f * pad;
+        const float toBottom = top - visible.origin.y + 2.0f * pad;
+        const auto stripAt = [&](float y) {
+            const float line = std::floor(y / lineHeight);
+            if (!(line > 0))
+                return size_t{0};
+            return std::min(strips_.size(), static_cast<size_t>(line) / linesPerStrip_);
+        };
+        firstStrip = stripAt(fromTop);
+        endStrip = std::min(strips_.size(), stripAt(toBottom) + 1);
+    }
+    for (size_t s = firstStrip; s < endStrip; ++s) {
         const size_t firstLine = s * linesPerStrip_;
         const size_t endLine = std::min(layout.lines.size(), firstLine + linesPerStrip_);
         const int stripTop =
@@ -109,6 +121,8 @@ void TextPicture::draw(Renderer& renderer, const Node& node, const TextLayout& l
             strip.image = build(layout, fontSize, color, firstLine, endLine, stripTop, height);
             ++stripsBuilt_;
             rowsBuilt_ += static_cast<size_t>(height);
+            if (strip.image)
+                kept_.push_back(s);
         }
         if (!strip.image)
             continue;
@@ -148,21 +162,18 @@ pixman_image_t* TextPicture::build(const TextLayout& layout, float fontSize, con
 }
 
 void TextPicture::evict() {
-    std::vector<size_t> kept;
-    for (size_t s = 0; s < strips_.size(); ++s) {
-        if (strips_[s].image && strips_[s].lastDrawn != frame_)
-            kept.push_back(s);
-    }
-    const size_t shown = getStripsKept() - kept.size();
-    if (shown + kept.size() <= kMaxStrips)
+    if (kept_.size() <= kMaxStrips)
         return;
-    std::sort(kept.begin(), kept.end(),
+    // Longest undrawn first; those drawn this frame stay even beyond the cap.
+    std::sort(kept_.begin(), kept_.end(),
               [&](size_t a, size_t b) { return strips_[a].lastDrawn < strips_[b].lastDrawn; });
-    size_t excess = shown + kept.size() - kMaxStrips;
-    for (size_t k = 0; k < kept.size() && excess > 0; ++k, --excess) {
-        pixman_image_unref(strips_[kept[k]].image);
-        strips_[kept[k]].image = nullptr;
+    size_t drop = 0;
+    while (kept_.size() - drop > kMaxStrips && strips_[kept_[drop]].lastDrawn != frame_) {
+        pixman_image_unref(strips_[kept_[drop]].image);
+        strips_[kept_[drop]].image = nullptr;
+        ++drop;
     }
+    kept_.erase(kept_.begin(), kept_.begin() + static_cast<long>(drop));
 }
 
 }  // namespace eng

@@ -40,7 +40,7 @@ class TextPicture {
     // Strips rasterised since the picture was made, and their pixel rows.
     size_t getStripsBuilt() const { return stripsBuilt_; }
     size_t getRowsBuilt() const { return rowsBuilt_; }
-    size_t getStripsKept() const;
+    size_t getStripsKept() const { return kept_.size(); }
 
   private:
     struct Strip {
@@ -52,6 +52,7 @@ class TextPicture {
     void evict();
 
     std::vector<Strip> strips_;
+    std::vector<size_t> kept_;  // strips holding a picture
     std::vector<float> lineX_;  // left edge of each line, relative to the picture's left
     float left_ = 0;            // picture's left edge in the node's space
     float boxWidth_ = -1;       // content width the lines were placed in; below 0 before
