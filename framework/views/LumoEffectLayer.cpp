@@ -63,7 +63,8 @@ void LumoEffectLayer::addParticle(const std::string& file, const eng::Vec2& poin
 void LumoEffectLayer::addParticle(const std::string& file, eng::Node* node) {
     if (!node)
         return;
-    addParticle(file, node->getWorldPosition());
+    // Into this layer's space: the banner may have raised it.
+    addParticle(file, convertToNodeSpace(node->getWorldPosition()));
 }
 
 void LumoEffectLayer::removeFinishedParticles() {

@@ -27,7 +27,7 @@ class LumoEffectLayer : public eng::Layer {
 
     // A particle system at `point` in this layer's space, fitted to the design canvas.
     void addParticle(const std::string& file, const eng::Vec2& point);
-    // The same at `node`'s position in world space.
+    // The same where `node` shows on screen (its world position taken into this layer's space).
     void addParticle(const std::string& file, eng::Node* node);
     // Twinkling stars over the whole window until the layer is next emptied.
     void addScreenStar();

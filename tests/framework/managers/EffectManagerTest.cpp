@@ -64,6 +64,14 @@ TEST_F(EffectManagerTest, SparklesAtTheNodesPlaceOnScreenFromAllThreeFiles) {
     }
     EXPECT_EQ(files, (std::set<std::string>{"sanhua1.plist", "sanhua2.plist", "sanhua3.plist"}));
     EXPECT_EQ(game->audio().countEffects("dress.mp3"), 30);
+
+    // With the screen and the effect layer raised as a shown banner raises them, the sparkles
+    // still start on the node.
+    LumoMainLayer::getInstance()->setPositionY(115);
+    LumoEffectLayer::getInstance()->setPositionY(115);
+    LumoEffectManager::getInstance()->addDressUpPar(dress);
+    const eng::Node* raised = LumoEffectLayer::getInstance()->getChildren().back();
+    EXPECT_EQ(raised->getWorldPosition(), dress->getWorldPosition());
 }
 
 }  // namespace
