@@ -9,27 +9,17 @@
 
 void MakeUpListIconView::onClick() {
     const MakeUpListCategory* row = MakeUpListView::getCategory(getIconStyle());
-    eng::Node* list = getListView();
+    auto* list = dynamic_cast<MakeUpListView*>(getListView());
     auto* screen = dynamic_cast<MakeUpView*>(list ? list->getParent() : nullptr);
     if (!row || !screen)
         return;
-    LumoData* data = LumoData::getInstance();
-    const int number = getIconNum();
-
     if (!row->paint) {
-        const GirlPart* part = GirlPartTable::get(row->part);
-        if (!part)
-            return;
-        if (number != 0) {
-            (data->*part->setter)(number);
-            screen->addGirlPart(row->part, true, this, getWorldPosition());
-        } else {
-            (data->*part->setter)(row->clearValue);
-            screen->addGirlPart(row->part, false, nullptr, eng::Vec2());
-        }
+        list->onChooseItem(this, *row);
         return;
     }
 
+    LumoData* data = LumoData::getInstance();
+    const int number = getIconNum();
     const MakeUpPaintTool& paint = *row->paint;
     MakeUpToolView* tool = screen->getToolView();
     if (number != 0) {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "framework/toolkit/LumoListView.h"
-#include "stations/makeover/GirlPartTable.h"
+#include "stations/makeover/GirlItemListView.h"
 
 struct MakeUpPaintTool;
 
@@ -19,22 +18,15 @@ enum MAKE_UP_LIST : int {
     MAKE_UP_TOUFA = 10,
 };
 
-// One category of the list: its icons (picture prefix + n + ".png" for n from 1 to lastItem,
-// after the "clear" item), and what choosing one sets: an item of the figure, or the colour of a
+// One category of the list: an item of the figure (eyes, eye ornament, hair), or the colour of a
 // painting tool.
-struct MakeUpListCategory {
-    MAKE_UP_LIST category;
-    const char* iconPrefix;
-    int lastItem;
-    const char* iconName;
-    int clearValue;
-    GIRL_PART part;                // the figure's part, for eyes, eye ornament and hair
+struct MakeUpListCategory : GirlItemCategory {
     const MakeUpPaintTool* paint;  // the painting tool, for the six colours; null otherwise
 };
 
 // The make-up station's item list at the right edge: one category at a time, chosen by a tap
 // (its icons are never dragged out).
-class MakeUpListView : public LumoListView {
+class MakeUpListView : public GirlItemListView {
   public:
     static MakeUpListView* create();
     // The row of a category from 2 to 10, or null.

@@ -171,15 +171,8 @@ TEST_F(MakeUpTest, EachCategoryListsTheClearItemThenEveryItem) {
     };
     for (const Row& row : rows) {
         list()->onAddList(row.category);
-        const std::vector<LumoListIconView*>& icons = list()->getIcons();
-        ASSERT_EQ(icons.size(), row.icons) << row.name;
-        EXPECT_EQ(icons.front()->getFileName(), "clear.png");
-        EXPECT_EQ(icons.front()->getIconNum(), 0);
-        EXPECT_EQ(icons.front()->getIconName(), "");
-        EXPECT_EQ(icons.back()->getFileName(), row.last);
-        EXPECT_EQ(icons.back()->getIconNum(), static_cast<int>(row.icons) - 1);
-        EXPECT_EQ(icons.back()->getIconName(), row.name);
-        EXPECT_EQ(icons.back()->getIconStyle(), row.category);
+        makeover_test::expectCategoryIcons(list()->getIcons(), row.category, row.icons, row.last,
+                                           row.name);
         EXPECT_TRUE(list()->isVisible());
     }
     // Outside the table: nothing built, the list slides away.

@@ -4,13 +4,18 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/Types.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Image.h"
+#include "engine/scene/Sprite.h"
+#include "engine/skeleton/Armature.h"
 #include "engine/testing/EngineHarness.h"
+#include "framework/loaders/DragonBonesView.h"
 #include "framework/managers/LumoScreenManager.h"
+#include "framework/toolkit/LumoListIconView.h"
 #include "framework/views/LumoMainLayer.h"
 #include "stations/makeover/MakeUpView.h"
 #include "tests/support/GameHarness.h"
@@ -79,6 +84,32 @@ inline ::testing::AssertionResult near(const eng::Color4B& a, const eng::Color4B
                << ")";
     }
     return ::testing::AssertionSuccess();
+}
+
+// A picture by its file, an armature as "armature " and its name.
+inline std::string describe(eng::Node* node) {
+    if (auto* bones = dynamic_cast<DragonBonesView*>(node)) {
+        eng::Armature* armature = bones->getArmatureDisplay();
+        return armature ? "armature " + armature->getArmatureData().name : "armature missing";
+    }
+    if (auto* picture = dynamic_cast<eng::Sprite*>(node))
+        return picture->getFile();
+    return "something else";
+}
+
+// A list's icons for one category: the clear item (number 0, no icon name) first, then items 1
+// to count - 1, the last one with its picture and the category's icon name.
+inline void expectCategoryIcons(const std::vector<LumoListIconView*>& icons, int category,
+                                size_t count, const std::string& last, const std::string& name) {
+    ASSERT_EQ(icons.size(), count) << name;
+    EXPECT_EQ(icons.front()->getFileName(), "clear.png");
+    EXPECT_EQ(icons.front()->getIconNum(), 0);
+    EXPECT_EQ(icons.front()->getIconName(), "");
+    EXPECT_EQ(icons.back()->getFileName(), last);
+    EXPECT_EQ(icons.back()->getIconNum(), static_cast<int>(count) - 1);
+    EXPECT_EQ(icons.back()->getIconName(), name);
+    for (const LumoListIconView* icon : icons)
+        EXPECT_EQ(icon->getIconStyle(), category) << name;
 }
 
 }  // namespace makeover_test

@@ -21,20 +21,10 @@
 
 namespace {
 
+using makeover_test::describe;
 using makeover_test::MakeoverTest;
 using makeover_test::near;
 using makeover_test::pixelAt;
-
-// A picture by its file, an armature as "armature " and its name.
-std::string describe(eng::Node* node) {
-    if (auto* bones = dynamic_cast<DragonBonesView*>(node)) {
-        eng::Armature* armature = bones->getArmatureDisplay();
-        return armature ? "armature " + armature->getArmatureData().name : "armature missing";
-    }
-    if (auto* picture = dynamic_cast<eng::Sprite*>(node))
-        return picture->getFile();
-    return "something else";
-}
 
 size_t particles() {
     size_t n = 0;
