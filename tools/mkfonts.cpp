@@ -31,7 +31,7 @@ constexpr int kGap = 2;  // between glyphs on the page, so filtering never bleed
 
 struct Placed {
     char32_t codePoint = 0;
-    const eng::GlyphBitmap* bitmap = nullptr;
+    eng::GlyphBitmap bitmap;  // a copy: the face's cache may start over
     int x = 0, y = 0, advance = 0;
     float exactAdvance = 0;
 };
@@ -55,37 +55,41 @@ bool writeFont(eng::FontFace& face, const std::string& fontFile, const fs::path&
         }
         Placed p;
         p.codePoint = c;
-        p.bitmap = &face.glyph(id, px);
+        p.bitmap = face.glyph(id, px);
         p.exactAdvance = face.advance(id, px);
         p.advance = static_cast<int>(std::lround(p.exactAdvance));
-        if (x + p.bitmap->width + kGap > kPageWidth) {
+        if (x + p.bitmap.width + kGap > kPageWidth) {
             x = kGap;
             y += shelf + kGap;
             shelf = 0;
         }
         p.x = x;
         p.y = y;
-        x += p.bitmap->width + kGap;
-        shelf = std::max(shelf, p.bitmap->height);
+        x += p.bitmap.width + kGap;
+        shelf = std::max(shelf, p.bitmap.height);
         placed.push_back(p);
     }
     int height = 16;
     while (height < y + shelf + kGap)
         height *= 2;
+    if (height > eng::Image::kMaxSide) {
+        std::fprintf(stderr, "%s: too many characters for one page\n", out.c_str());
+        return false;
+    }
 
     eng::Image page;
     page.width = kPageWidth;
     page.height = height;
     page.pixels.assign(static_cast<size_t>(kPageWidth) * height * 4, 0);
     for (const Placed& p : placed) {
-        for (int row = 0; row < p.bitmap->height; ++row) {
-            for (int col = 0; col < p.bitmap->width; ++col) {
+        for (int row = 0; row < p.bitmap.height; ++row) {
+            for (int col = 0; col < p.bitmap.width; ++col) {
                 uint8_t* px4 =
                     &page.pixels[(static_cast<size_t>(p.y + row) * kPageWidth + p.x + col) * 4];
                 px4[0] = rgb[0];
                 px4[1] = rgb[1];
                 px4[2] = rgb[2];
-                px4[3] = p.bitmap->coverage[static_cast<size_t>(row) * p.bitmap->width + col];
+                px4[3] = p.bitmap.coverage[static_cast<size_t>(row) * p.bitmap.width + col];
             }
         }
     }
@@ -102,11 +106,11 @@ bool writeFont(eng::FontFace& face, const std::string& fontFile, const fs::path&
     fnt << "page id=0 file=\"" << pageName << "\"\n";
     fnt << "chars count=" << placed.size() << "\n";
     for (const Placed& p : placed) {
-        const bool blank = p.bitmap->width == 0;
+        const bool blank = p.bitmap.width == 0;
         fnt << "char id=" << static_cast<unsigned>(p.codePoint) << " x=" << (blank ? 0 : p.x)
-            << " y=" << (blank ? 0 : p.y) << " width=" << p.bitmap->width
-            << " height=" << p.bitmap->height << " xoffset=" << p.bitmap->left
-            << " yoffset=" << (blank ? 0 : base - p.bitmap->top) << " xadvance=" << p.advance
+            << " y=" << (blank ? 0 : p.y) << " width=" << p.bitmap.width
+            << " height=" << p.bitmap.height << " xoffset=" << p.bitmap.left
+            << " yoffset=" << (blank ? 0 : base - p.bitmap.top) << " xadvance=" << p.advance
             << " page=0 chnl=15\n";
     }
     // Kerning as the font's shaping applies it to each pair.

@@ -16,8 +16,9 @@ namespace {
 
 constexpr const char* kTag = "font";
 // Rasterised glyphs kept per face before the cache starts over; a long multilingual text stays
-// well below it.
+// well below both.
 constexpr size_t kMaxCachedGlyphs = 8192;
+constexpr size_t kMaxCachedBytes = 16 << 20;
 
 // The FreeType library and every face opened, torn down together at exit, faces first.
 struct FaceRegistry {
@@ -116,8 +117,10 @@ const GlyphBitmap& FontFace::glyph(uint32_t glyphId, float size) {
     auto found = glyphs_.find(key);
     if (found != glyphs_.end())
         return found->second;
-    if (glyphs_.size() >= kMaxCachedGlyphs)
+    if (glyphs_.size() >= kMaxCachedGlyphs || cachedBytes_ >= kMaxCachedBytes) {
         glyphs_.clear();
+        cachedBytes_ = 0;
+    }
     GlyphBitmap& out = glyphs_[key];
     if (currentSize_ != size26) {
         if (FT_Set_Char_Size(face_, 0, size26, 72, 72) != 0)
@@ -135,6 +138,7 @@ const GlyphBitmap& FontFace::glyph(uint32_t glyphId, float size) {
     out.left = face_->glyph->bitmap_left;
     out.top = face_->glyph->bitmap_top;
     out.coverage.resize(static_cast<size_t>(out.width) * out.height);
+    cachedBytes_ += out.coverage.size();
     for (int y = 0; y < out.height; ++y) {
         const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
         std::copy(row, row + out.width,

@@ -21,7 +21,7 @@ struct GlyphBitmap {
 };
 
 // A font file opened for shaping (HarfBuzz) and rasterising (FreeType). Faces are opened once per
-// process and live until it ends; rasterised glyphs are kept per size.
+// process and live until it ends; rasterised glyphs are kept per size, within a bound.
 class FontFace {
   public:
     // The face in `path`; null, with one log line the first time, when it does not open.
@@ -60,6 +60,7 @@ class FontFace {
     float lineGap_ = 0;
     long currentSize_ = 0;  // 26.6 pixels the FreeType face is set to
     std::unordered_map<uint64_t, GlyphBitmap> glyphs_;
+    size_t cachedBytes_ = 0;
 };
 
 }  // namespace eng

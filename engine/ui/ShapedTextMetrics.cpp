@@ -55,19 +55,27 @@ void ShapedTextMetrics::measure(const std::vector<Glyph>& glyphs, size_t begin, 
 void ShapedTextMetrics::drawLine(const TextLine& line, float fontSize, float lineHeight, float x,
                                  float y, TextMask& mask) const {
     FontFace* primary = shaper_->primary();
-    if (!primary || line.text.empty())
+    if (!primary || line.text.empty() || !(fontSize > 0 && fontSize <= kMaxDrawnFontSize))
         return;
     const ShapedText shaped = shape(line.text, fontSize);
     const float ascent = primary->ascender(fontSize);
     const float extent = ascent + primary->descender(fontSize);
     const float baseline = y + (lineHeight - extent) * 0.5f + ascent;
     float pen = x;
+    // Glyphs run left to right: past the mask's right edge nothing more shows.
+    const float right = static_cast<float>(mask.width) + 2 * fontSize;
     for (const ShapedGlyph& g : shaped.glyphs) {
+        if (pen > right)
+            break;
         const GlyphBitmap& bitmap = g.face->glyph(g.id, fontSize);
-        if (!bitmap.coverage.empty()) {
-            const int gx = static_cast<int>(std::lround(pen + g.offsetX)) + bitmap.left;
-            const int gy = static_cast<int>(std::lround(baseline - g.offsetY)) - bitmap.top;
-            mask.blend(bitmap.coverage.data(), bitmap.width, bitmap.height, gx, gy);
+        // Placed in doubles and kept only when it overlaps the mask, so far-off or absurd
+        // positions never reach an int.
+        const double gx = std::round(static_cast<double>(pen) + g.offsetX) + bitmap.left;
+        const double gy = std::round(static_cast<double>(baseline) - g.offsetY) - bitmap.top;
+        if (!bitmap.coverage.empty() && gx < mask.width && gy < mask.height &&
+            gx + bitmap.width > 0 && gy + bitmap.height > 0) {
+            mask.blend(bitmap.coverage.data(), bitmap.width, bitmap.height, static_cast<int>(gx),
+                       static_cast<int>(gy));
         }
         pen += g.advance;
     }

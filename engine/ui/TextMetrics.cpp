@@ -35,10 +35,14 @@ TextMask::TextMask(int w, int h)
       coverage(static_cast<size_t>(width) * static_cast<size_t>(height), 0) {}
 
 void TextMask::fillRect(float x, float y, float w, float h) {
-    const int x0 = std::max(0, static_cast<int>(std::floor(x)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(y)));
-    const int x1 = std::min(width, static_cast<int>(std::ceil(x + w)));
-    const int y1 = std::min(height, static_cast<int>(std::ceil(y + h)));
+    // Clamped before the conversions: a rectangle may lie far outside the mask.
+    const auto clamp = [](float v, int high) {
+        return static_cast<int>(std::min(static_cast<float>(high), std::max(0.0f, v)));
+    };
+    const int x0 = clamp(std::floor(x), width);
+    const int y0 = clamp(std::floor(y), height);
+    const int x1 = clamp(std::ceil(x + w), width);
+    const int y1 = clamp(std::ceil(y + h), height);
     for (int py = y0; py < y1; ++py) {
         const float cy = std::min(y + h, py + 1.0f) - std::max(y, static_cast<float>(py));
         for (int px = x0; px < x1; ++px) {
@@ -198,6 +202,8 @@ void TextMetrics::drawLine(const TextLine& line, float fontSize, float lineHeigh
                            TextMask& mask) const {
     const float top = y + (lineHeight - fontSize) * 0.5f;
     for (const Glyph& g : decodeUtf8(line.text)) {
+        if (x > static_cast<float>(mask.width))
+            break;
         const float adv = advance(g.codePoint, fontSize);
         if (g.codePoint > U' ') {
             const float w = adv * kBoxShare;

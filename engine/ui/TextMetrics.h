@@ -48,6 +48,8 @@ struct TextLayout {
 class TextMetrics {
   public:
     static constexpr char32_t kReplacement = kReplacementCharacter;
+    // Text set larger than this (pixels per em) is measured but not drawn.
+    static constexpr float kMaxDrawnFontSize = 1024;
 
     virtual ~TextMetrics() = default;
 

@@ -41,7 +41,10 @@ void TextPicture::clear() {
 void TextPicture::draw(Renderer& renderer, const Node& node, const TextLayout& layout,
                        float fontSize, const Color4B& color, TextHAlign hAlign, TextVAlign vAlign) {
     const uint8_t opacity = node.getDisplayedOpacity();
-    if (layout.lines.empty() || fontSize <= 0 || layout.lineHeight <= 0 || color.a == 0 ||
+    // Sizes from a layout file are not trusted to stay small enough to rasterise.
+    const float largest = TextMetrics::kMaxDrawnFontSize;
+    if (layout.lines.empty() || !(fontSize > 0 && fontSize <= largest) ||
+        !(layout.lineHeight > 0 && layout.lineHeight <= 2 * largest) || color.a == 0 ||
         opacity == 0)
         return;
     const Size box = node.getContentSize();
@@ -66,7 +69,8 @@ void TextPicture::draw(Renderer& renderer, const Node& node, const TextLayout& l
         }
         left_ = std::floor(minX) - static_cast<float>(pad);
         // Wider than a picture may be, a line is cut at the picture's edge.
-        width_ = std::min(Image::kMaxSide, static_cast<int>(std::ceil(maxX - left_)) + pad);
+        width_ = static_cast<int>(
+            std::min<double>(Image::kMaxSide, std::ceil(static_cast<double>(maxX) - left_) + pad));
         for (float x : xs)
             lineX_.push_back(x - left_);
         linesPerStrip_ = std::max<size_t>(1, static_cast<size_t>(kStripHeight / lineHeight));
@@ -93,7 +97,9 @@ void TextPicture::draw(Renderer& renderer, const Node& node, const TextLayout& l
             const float line = std::floor(y / lineHeight);
             if (!(line > 0))
                 return size_t{0};
-            return std::min(strips_.size(), static_cast<size_t>(line) / linesPerStrip_);
+            if (!(line < static_cast<float>(layout.lines.size())))
+                return strips_.size();
+            return static_cast<size_t>(line) / linesPerStrip_;
         };
         firstStrip = stripAt(fromTop);
         endStrip = std::min(strips_.size(), stripAt(toBottom) + 1);
@@ -101,11 +107,12 @@ void TextPicture::draw(Renderer& renderer, const Node& node, const TextLayout& l
     for (size_t s = firstStrip; s < endStrip; ++s) {
         const size_t firstLine = s * linesPerStrip_;
         const size_t endLine = std::min(layout.lines.size(), firstLine + linesPerStrip_);
-        const int stripTop =
-            static_cast<int>(std::floor(static_cast<float>(firstLine) * lineHeight)) - pad;
-        const int stripBottom =
-            static_cast<int>(std::ceil(static_cast<float>(endLine) * lineHeight)) + pad;
-        const int height = std::min(Image::kMaxSide, stripBottom - stripTop);
+        const long long stripTop =
+            static_cast<long long>(std::floor(static_cast<double>(firstLine) * lineHeight)) - pad;
+        const long long stripBottom =
+            static_cast<long long>(std::ceil(static_cast<double>(endLine) * lineHeight)) + pad;
+        const int height =
+            static_cast<int>(std::min<long long>(Image::kMaxSide, stripBottom - stripTop));
         // Picture pixels (x right, y down) to the node's space (y up).
         AffineTransform placement;
         placement.d = -1;
@@ -139,13 +146,15 @@ void TextPicture::draw(Renderer& renderer, const Node& node, const TextLayout& l
 }
 
 pixman_image_t* TextPicture::build(const TextLayout& layout, float fontSize, const Color4B& color,
-                                   size_t firstLine, size_t endLine, int top, int height) const {
+                                   size_t firstLine, size_t endLine, long long top,
+                                   int height) const {
     if (width_ <= 0 || height <= 0)
         return nullptr;
     TextMask mask(width_, height);
     const TextMetrics& metrics = TextMetrics::current();
     for (size_t i = firstLine; i < endLine; ++i) {
-        const float y = static_cast<float>(i) * layout.lineHeight - static_cast<float>(top);
+        const float y = static_cast<float>(static_cast<double>(i) * layout.lineHeight -
+                                           static_cast<double>(top));
         metrics.drawLine(layout.lines[i], fontSize, layout.lineHeight, lineX_[i], y, mask);
     }
     pixman_image_t* image =

@@ -48,7 +48,7 @@ class TextPicture {
         unsigned lastDrawn = 0;
     };
     pixman_image_t* build(const TextLayout& layout, float fontSize, const Color4B& color,
-                          size_t firstLine, size_t endLine, int top, int height) const;
+                          size_t firstLine, size_t endLine, long long top, int height) const;
     void evict();
 
     std::vector<Strip> strips_;

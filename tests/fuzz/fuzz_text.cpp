@@ -1,4 +1,4 @@
-// Text handling: UTF-8 decoding, glyph metrics and line breaking, UTF-8 <-> UTF-16.
+// Text handling: UTF-8 decoding, glyph metrics, shaping and line breaking, UTF-8 <-> UTF-16.
 // The first 8 bytes give the font size and wrap width.
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +7,7 @@
 
 #include "engine/base/Utf8.h"
 #include "engine/java/JniStrings.h"
+#include "engine/ui/ShapedTextMetrics.h"
 #include "engine/ui/TextMetrics.h"
 
 namespace {
@@ -41,13 +42,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (next != text.size())
         __builtin_trap();
 
-    // Layout never shows more bytes than it was given.
-    const eng::TextLayout layout = eng::TextMetrics::current().layout(text, fontSize, maxWidth);
-    size_t shown = 0;
-    for (const eng::TextLine& line : layout.lines)
-        shown += line.text.size();
-    if (shown > text.size())
-        __builtin_trap();
+    // Layout never shows more bytes than it was given, with either metrics; a shaped line draws
+    // inside its mask.
+    static eng::ShapedTextMetrics shaped;
+    const eng::TextMetrics* both[] = {&eng::TextMetrics::current(), &shaped};
+    for (const eng::TextMetrics* metrics : both) {
+        const eng::TextLayout layout = metrics->layout(text, fontSize, maxWidth);
+        size_t shown = 0;
+        for (const eng::TextLine& line : layout.lines)
+            shown += line.text.size();
+        if (shown > text.size())
+            __builtin_trap();
+        if (metrics == &shaped && !layout.lines.empty()) {
+            eng::TextMask mask(64, 32);
+            metrics->drawLine(layout.lines[0], fontSize, layout.lineHeight, 0, 0, mask);
+        }
+    }
 
     // UTF-8 -> UTF-16 -> UTF-8 gives valid UTF-8 that survives another round unchanged.
     const std::string once = eng::utf16ToUtf8(eng::utf8ToUtf16(text));

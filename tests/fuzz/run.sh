@@ -9,7 +9,7 @@ jobs=${2:-3}
 
 CC=clang CXX=clang++ cmake -S "$src" -B "$out" -G Ninja -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF \
   -DVELMORA_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(yinsi_reply layout skeleton particles png text)
+targets=(yinsi_reply layout skeleton particles png text bmfont)
 ninja -C "$out" -j"$jobs" "${targets[@]/#/fuzz_}"
 
 corpus=$out/corpus
@@ -30,6 +30,8 @@ for f in $(find assets tests/engine/fixtures -name '*.plist'); do
   cp "$f" "$corpus/particles/$(echo "$f" | tr / _)"
 done
 cp assets/service/*.json "$corpus/yinsi_reply/"
+# The staged placeholder fonts, when a build made them.
+find build -path '*/assets/*' -name '*.fnt' -exec cp {} "$corpus/bmfont/" \; 2>/dev/null || true
 
 run() {
   local t=$1 len=8192

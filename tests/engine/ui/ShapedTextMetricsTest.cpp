@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -166,6 +168,18 @@ TEST(ShapedLayoutTest, DrawsInkInsideTheLine) {
     EXPECT_GE(top, 2);
     EXPECT_LE(bottom, 2 + static_cast<int>(layout.lineHeight));
     EXPECT_GT(bottom - top, 10);
+}
+
+// Found by fuzzing: a huge size or a far-off start put glyphs past what an int holds.
+TEST(ShapedLayoutTest, FarOffGlyphsDrawNothing) {
+    for (const auto& [size, x] :
+         {std::pair{3e9f, 0.0f}, std::pair{20.0f, -1e12f}, std::pair{20.0f, 1e12f}}) {
+        const TextLayout layout = metrics().layout("Ab", size, 0);
+        ASSERT_EQ(layout.lines.size(), 1u);
+        TextMask mask(16, 16);
+        metrics().drawLine(layout.lines[0], size, layout.lineHeight, x, 0, mask);
+        EXPECT_EQ(std::count(mask.coverage.begin(), mask.coverage.end(), 0), 16 * 16);
+    }
 }
 
 TEST(ShapedLayoutTest, AMissingFontLeavesTheChainUnusable) {

@@ -110,5 +110,20 @@ TEST(TextPictureTest, KeepsAtMostTheCap) {
     EXPECT_LE(box->getPicture().getStripsKept(), TextPicture::kMaxStrips);
 }
 
+// Sizes from a layout file may be absurd: nothing is rasterised for them, and a line far wider
+// than a picture is cut at its edge.
+TEST(TextPictureTest, AbsurdSizesStayBounded) {
+    Renderer renderer(50, 50);
+    TextBox* huge = TextBox::create("ab", 1e9f);
+    renderer.render(huge);
+    EXPECT_EQ(huge->getPicture().getStripsBuilt(), 0u);
+
+    TextBox* wide = TextBox::create(std::string(20000, 'w'), 10);  // 100000 wide
+    wide->setAnchorPoint(Vec2(0, 0));
+    renderer.render(wide);
+    EXPECT_EQ(wide->getPicture().getStripsBuilt(), 1u);
+    EXPECT_GT(test::pixelAt(renderer.readPixels(), 2, 40).a, 0);
+}
+
 }  // namespace
 }  // namespace eng
