@@ -1,6 +1,5 @@
 #include "platform/promo/AddMoreView.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "engine/actions/CallFunc.h"
@@ -99,8 +98,7 @@ void AddMoreView::addIcon(eng::Node* slot, bool hot, int index) {
     slot->setVisible(true);
     slot->setColor(eng::Color3B::WHITE);
     if (!app.icon) {
-        if (std::find(logged_.begin(), logged_.end(), slot) == logged_.end()) {
-            logged_.push_back(slot);
+        if (PromoViewKit::firstTime(logged_, slot)) {
             ENG_LOGI(kLogTag, "waiting for the icon of %s", app.app_name.c_str());
         }
         if (hot)
@@ -185,6 +183,7 @@ void AddMoreView::onTouchEnded(eng::Touch* /*touch*/, eng::Event* /*event*/) {
     eng::Node* pressed = getClickNode();
     if (!pressed || !pressed->getParent() || pressed->getParent()->getName() != "root")
         return;
+    // Slot 0 shows a "new" app, the others "hot" ones; the hot list is searched first.
     AppManager* apps = AppManager::getInstance();
     const APP_TYPE* app = PromoViewKit::findByName(apps->huobaoApps, pressed->getName());
     if (!app)

@@ -46,5 +46,5 @@ class AddMoreView : public LumoBaseView {
     std::vector<int> appPool_;
     int iconCount_ = 0;
     int currentApp_ = -1;
-    std::vector<eng::Node*> logged_;
+    std::vector<const eng::Node*> logged_;
 };

@@ -1,7 +1,5 @@
 #include "platform/promo/CaiNiXiHuanView.h"
 
-#include <algorithm>
-
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Engine.h"
@@ -112,8 +110,7 @@ void CaiNiXiHuanView::addIcon(eng::Node* slot, int index) {
     slot->setVisible(true);
     slot->setColor(eng::Color3B::WHITE);
     // Once per slot: a slot waiting for its icon comes back here every 0.01 s.
-    if (std::find(logged_.begin(), logged_.end(), slot) == logged_.end()) {
-        logged_.push_back(slot);
+    if (PromoViewKit::firstTime(logged_, slot)) {
         ENG_LOGI(kLogTag, "tovra_test_cainixihuan pNode name = %s", slot->getName().c_str());
         for (eng::Node* child : slot->getChildren())
             ENG_LOGI(kLogTag, "tovra_test_cainixihuan pNode->child name = %s",
@@ -155,37 +152,18 @@ void CaiNiXiHuanView::onExit() {
 bool CaiNiXiHuanView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     if (!touchEnabled_)
         return false;
-    setClickNode(nullptr);
-    const eng::Vec2 point = touch->getLocation();
-    if (eng::Node* group = slots()) {
-        for (eng::Node* slot : group->getChildren()) {
-            if (getIsClickNode(slot, point)) {
-                setClickNode(slot);
-                return true;
-            }
-        }
-    }
-    for (const char* path : {"bg/btn_more", "bg/btn_close"}) {
-        eng::Node* button = findUINodeOrNull(path);
-        if (getIsClickNode(button, point)) {
-            setClickNode(button);
-            break;
-        }
-    }
+    setClickNode(PromoViewKit::hitSlotOrButton(
+        slots(), nullptr, {findUINodeOrNull("bg/btn_more"), findUINodeOrNull("bg/btn_close")},
+        touch->getLocation()));
     // Modal: the frozen screen and the HUD get nothing while the panel is up.
     return true;
 }
 
 void CaiNiXiHuanView::onTouchEnded(eng::Touch* /*touch*/, eng::Event* /*event*/) {
     eng::Node* pressed = getClickNode();
-    if (!pressed)
+    if (!pressed ||
+        PromoViewKit::openPressedSlot(pressed, "kuang_root", AppManager::getInstance()->huobaoApps))
         return;
-    if (pressed->getParent() && pressed->getParent()->getName() == "kuang_root") {
-        if (const APP_TYPE* app =
-                PromoViewKit::findByName(AppManager::getInstance()->huobaoApps, pressed->getName()))
-            PromoViewKit::openApp(*app);
-        return;
-    }
     const std::string& name = pressed->getName();
     if (name == "btn_close") {
         touchEnabled_ = false;

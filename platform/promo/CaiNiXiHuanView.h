@@ -46,5 +46,5 @@ class CaiNiXiHuanView : public LumoBaseView {
     int iconCount_ = 0;
     eng::WeakPtr<eng::Node> spinner_;
     // Slots already logged, so a slot waiting for its icon logs once.
-    std::vector<eng::Node*> logged_;
+    std::vector<const eng::Node*> logged_;
 };

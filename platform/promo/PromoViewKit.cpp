@@ -1,5 +1,6 @@
 #include "platform/promo/PromoViewKit.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/actions/CallFunc.h"
@@ -16,6 +17,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Texture.h"
 #include "engine/ui/TextBox.h"
+#include "framework/views/LumoBaseView.h"
 #include "framework/views/LumoUiLayer.h"
 #include "platform/bridge/LumoSDKManager.h"
 #include "platform/promo/AppManager.h"
@@ -119,6 +121,39 @@ bool PromoViewKit::anotherPromotionViewOpen(const eng::Node* scene) {
         }
     }
     return LumoUiLayer::getInstance()->getChildByName(kCaiViewName) != nullptr;
+}
+
+eng::Node* PromoViewKit::hitSlotOrButton(eng::Node* slots, const char* alsoChild,
+                                         std::initializer_list<eng::Node*> buttons,
+                                         const eng::Vec2& point) {
+    if (slots) {
+        for (eng::Node* slot : slots->getChildren()) {
+            if (LumoBaseView::getIsClickNode(slot, point) ||
+                (alsoChild && LumoBaseView::getIsClickNode(slot->getChildByName(alsoChild), point)))
+                return slot;
+        }
+    }
+    for (eng::Node* button : buttons) {
+        if (LumoBaseView::getIsClickNode(button, point))
+            return button;
+    }
+    return nullptr;
+}
+
+bool PromoViewKit::openPressedSlot(const eng::Node* pressed, const char* group,
+                                   const std::vector<APP_TYPE>& list) {
+    if (!pressed || !pressed->getParent() || pressed->getParent()->getName() != group)
+        return false;
+    if (const APP_TYPE* app = findByName(list, pressed->getName()))
+        openApp(*app);
+    return true;
+}
+
+bool PromoViewKit::firstTime(std::vector<const eng::Node*>& seen, const eng::Node* slot) {
+    if (std::find(seen.begin(), seen.end(), slot) != seen.end())
+        return false;
+    seen.push_back(slot);
+    return true;
 }
 
 const APP_TYPE* PromoViewKit::findByName(const std::vector<APP_TYPE>& list,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,17 @@ class PromoViewKit {
     // Whether the more-apps page, the exit dialog or the you-may-also-like panel is still open:
     // by name among `scene`'s children, or the panel on the UI layer.
     static bool anotherPromotionViewOpen(const eng::Node* scene);
+    // The first slot of `slots` under the point (or with its child `alsoChild` under it), else
+    // the first of `buttons` under it, else null. Hidden nodes are never hit.
+    static eng::Node* hitSlotOrButton(eng::Node* slots, const char* alsoChild,
+                                      std::initializer_list<eng::Node*> buttons,
+                                      const eng::Vec2& point);
+    // When `pressed` is a slot of the group named `group`: opens the first app of `list` named as
+    // the slot, if any, and gives true.
+    static bool openPressedSlot(const eng::Node* pressed, const char* group,
+                                const std::vector<APP_TYPE>& list);
+    // True the first time a slot is seen by `seen`, so a slot that keeps waiting logs once.
+    static bool firstTime(std::vector<const eng::Node*>& seen, const eng::Node* slot);
     // The first entry named `name`, or null.
     static const APP_TYPE* findByName(const std::vector<APP_TYPE>& list, const std::string& name);
     // Opens the app through the Java part.

@@ -1,7 +1,5 @@
 #include "platform/promo/TuiChuView.h"
 
-#include <algorithm>
-
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Engine.h"
@@ -91,8 +89,7 @@ void TuiChuView::addIcon(eng::Node* slot, int index) {
         return;
     const APP_TYPE& app = apps->tuichuApps[static_cast<size_t>(index)];
     if (!app.icon) {
-        if (std::find(waitLogged_.begin(), waitLogged_.end(), slot) == waitLogged_.end()) {
-            waitLogged_.push_back(slot);
+        if (PromoViewKit::firstTime(waitLogged_, slot)) {
             ENG_LOGI(kLogTag, "http tuichu_app waiting for the icon of %s", app.app_name.c_str());
         }
         apps->addPngHttp2(index);
@@ -128,37 +125,19 @@ void TuiChuView::onExit() {
 bool TuiChuView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     if (!touchEnabled_)
         return false;
-    setClickNode(nullptr);
-    const eng::Vec2 point = touch->getLocation();
-    if (eng::Node* group = slots()) {
-        for (eng::Node* slot : group->getChildren()) {
-            if (getIsClickNode(slot, point) || getIsClickNode(slot->getChildByName("wan"), point)) {
-                setClickNode(slot);
-                return true;
-            }
-        }
-    }
-    for (const char* name : {"close", "tuichu", "more_apps"}) {
-        eng::Node* button = findUINodeOrNull(name);
-        if (getIsClickNode(button, point)) {
-            setClickNode(button);
-            break;
-        }
-    }
+    setClickNode(PromoViewKit::hitSlotOrButton(
+        slots(), "wan",
+        {findUINodeOrNull("close"), findUINodeOrNull("tuichu"), findUINodeOrNull("more_apps")},
+        touch->getLocation()));
     // Modal: every touch stays with the dialog.
     return true;
 }
 
 void TuiChuView::onTouchEnded(eng::Touch* /*touch*/, eng::Event* /*event*/) {
     eng::Node* pressed = getClickNode();
-    if (!pressed)
+    if (!pressed ||
+        PromoViewKit::openPressedSlot(pressed, "gengduo", AppManager::getInstance()->tuichuApps))
         return;
-    if (pressed->getParent() && pressed->getParent()->getName() == "gengduo") {
-        if (const APP_TYPE* app =
-                PromoViewKit::findByName(AppManager::getInstance()->tuichuApps, pressed->getName()))
-            PromoViewKit::openApp(*app);
-        return;
-    }
     const std::string& name = pressed->getName();
     if (name == "close") {
         touchEnabled_ = false;

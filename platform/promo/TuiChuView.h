@@ -40,5 +40,5 @@ class TuiChuView : public SUIView {
     int currentApp_ = -1;
     int iconCount_ = 0;
     // Slots whose icon is awaited and already logged, so a wait logs once.
-    std::vector<eng::Node*> waitLogged_;
+    std::vector<const eng::Node*> waitLogged_;
 };
