@@ -13,6 +13,8 @@
 #include "engine/actions/TintTo.h"
 #include "engine/base/WeakPtr.h"
 #include "engine/particles/ParticleSystem.h"
+#include "framework/loaders/DragonBonesView.h"
+#include "framework/loaders/LumoDragonBonesManager.h"
 #include "framework/loaders/LumoReaderManager.h"
 #include "framework/managers/LumoEffectManager.h"
 #include "framework/managers/LumoSoundManager.h"
@@ -339,13 +341,39 @@ void MakeHairMakeToolView::onMoveStroke(const eng::Vec2& tip,
 }
 
 bool MakeHairMakeToolView::onEndStroke(const std::vector<eng::Node*>& paths) {
-    if (paths.empty())
-        return false;
+    bool complete = !paths.empty();
     for (eng::Node* path : paths) {
-        if (!onEndTishi(path))
-            return false;
+        if (complete) {
+            complete = onEndTishi(path);
+        } else {
+            path->stopAllActions();
+            path->setColor(eng::Color3B::WHITE);
+        }
     }
-    return true;
+    return complete;
+}
+
+bool MakeHairMakeToolView::onEndCombStroke(eng::Touch* touch, const std::vector<eng::Node*>& paths,
+                                           const std::vector<eng::Node*>& toolPaths,
+                                           uint8_t idleOpacity, MAKE_HAIR_STEP next, bool putAway,
+                                           const std::function<void()>& onComplete) {
+    eng::Node* dropNode = getDropNode();
+    const bool isBigComb = dropNode && dropNode->getName() == kBigComb;
+    const bool complete = onEndStroke(paths);
+    if (complete) {
+        if (onComplete)
+            onComplete();
+        if (MakeHairView* station = getStation())
+            station->changeStep(next);
+    }
+    onRestPaths(toolPaths, idleOpacity);
+    if (isBigComb || complete)
+        onLeaveToolAt(touch, kBigComb);
+    if (complete && putAway) {
+        if (eng::Node* bigComb = getTool(kBigComb))
+            bigComb->setOpacity(0);
+    }
+    return complete;
 }
 
 void MakeHairMakeToolView::onRestPaths(const std::vector<eng::Node*>& paths, uint8_t idleOpacity) {
@@ -361,6 +389,35 @@ void MakeHairMakeToolView::onLeaveToolAt(eng::Touch* touch, const std::string& n
     }
     if (eng::Sprite* copy = getDropingView())
         copy->setVisible(false);
+}
+
+DragonBonesView* MakeHairMakeToolView::addArmatureAt(eng::Node* parent, const std::string& folder,
+                                                     const eng::Node* at, int playTimes) {
+    if (!parent)
+        return nullptr;
+    const std::string name = folder.substr(folder.find_last_of('/') + 1);
+    DragonBonesView* view = LumoDragonBonesManager::getActionNodeFromDragonBones(
+        folder + "/" + name + "_ske.json", folder + "/" + name + "_tex.json", ALIGN_NONE,
+        SCALE_NONE, playTimes);
+    if (!view)
+        return nullptr;
+    parent->addChild(view);
+    if (at && at->getParent() == parent) {
+        view->setPosition(at->getPosition());
+    } else if (at && at->getParent() && parent->hasInvertibleWorldTransform()) {
+        view->setPosition(
+            parent->convertToNodeSpace(at->getParent()->convertToWorldSpace(at->getPosition())));
+    }
+    return view;
+}
+
+void MakeHairMakeToolView::onRemoveAfter(eng::Node* node, float seconds,
+                                         std::function<void()> then) {
+    if (!node)
+        return;
+    node->runAction(
+        eng::Sequence::create({eng::DelayTime::create(seconds),
+                               eng::CallFunc::create(std::move(then)), eng::RemoveSelf::create()}));
 }
 
 // --- spot placement ---

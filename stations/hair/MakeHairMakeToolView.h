@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/toolkit/LumoToolView.h"
 #include "framework/toolkit/ToolTable.h"
 #include "stations/hair/MakeHairView.h"
+
+class DragonBonesView;
 
 // Which spots of a placement step are still open, and what placing one does: ornaments stay
 // shown; clips take tag 1 (placed) and fade away, so their tag tells them, not the opacity.
@@ -32,6 +35,8 @@ class MakeHairMakeToolView : public LumoToolView {
   public:
     static constexpr const char* kScissors = "jiandao";
     static constexpr const char* kCutSound = "jiandao.mp3";
+    static constexpr const char* kComb = "shuzi";
+    static constexpr const char* kBigComb = "shuzi_da";
     static constexpr float kArmSquare = 100;
     static constexpr float kMarkerPop = 0.2f;
     static constexpr float kBlinkHalf = 0.3f;
@@ -93,9 +98,17 @@ class MakeHairMakeToolView : public LumoToolView {
     void onBeganStroke(eng::Touch* touch, const std::string& copyPicture,
                        const std::vector<eng::Node*>& paths);
     void onMoveStroke(const eng::Vec2& tip, const std::vector<eng::Node*>& paths);
-    // Ends the paths in order; the first incomplete one fails the stroke and those after it are
-    // left as they are.
+    // Ends the paths in order; the first incomplete one fails the stroke. Those after it are not
+    // tested, but their blink ends too, so no idle path keeps blinking.
     bool onEndStroke(const std::vector<eng::Node*>& paths);
+    // The release of a comb or big-comb stroke along `paths`. A complete one runs `onComplete`
+    // and enters `next`; after the comb's the big comb lies where the comb was let go, and the
+    // last big-comb stroke (`putAway`) leaves it there invisible. Either way `toolPaths` rest at
+    // `idleOpacity`, and the big comb stays where the finger left it. True when complete.
+    bool onEndCombStroke(eng::Touch* touch, const std::vector<eng::Node*>& paths,
+                         const std::vector<eng::Node*>& toolPaths, uint8_t idleOpacity,
+                         MAKE_HAIR_STEP next, bool putAway,
+                         const std::function<void()>& onComplete);
     // Paths back to rest after a release; each style says at which opacity (0 or 1).
     static void onRestPaths(const std::vector<eng::Node*>& paths, uint8_t idleOpacity);
     // The tool `name` stays where the finger left it, shown, and the copy is hidden.
@@ -108,6 +121,15 @@ class MakeHairMakeToolView : public LumoToolView {
     // True when no spot was left open (also for no spots at all).
     bool onEndSpots(const std::vector<eng::Node*>& spots, SPOT_KIND kind);
     static bool getIsSpotOpen(const eng::Node* spot, SPOT_KIND kind);
+
+    // The skeletal animation in `folder` ("dragonbone/faxing2/toufa2_2" with its
+    // "toufa2_2_ske.json" and "toufa2_2_tex.json"), added to `parent` where `at` stands on the
+    // screen.
+    static DragonBonesView* addArmatureAt(eng::Node* parent, const std::string& folder,
+                                          const eng::Node* at, int playTimes);
+    // `seconds` later `then` runs and `node` is removed. Both are actions of the node, so a
+    // node that leaves the scene first takes them along unfired.
+    static void onRemoveAfter(eng::Node* node, float seconds, std::function<void()> then);
 
   private:
     void onLightMarker(eng::Node* marker);

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/loaders/DragonBonesView.h"
+#include "screens/AchievementSocreView.h"
+#include "tests/stations/hair/HairSalonFixture.h"
+
+namespace hair_test {
+
+// The tips of the style bars' tools, as fractions of their copies.
+constexpr Tip kStyleCombTip{-0.7f, 0.7f};
+constexpr Tip kOrnamentTip{-0.3f, 0.3f};
+constexpr Tip kCurlerTip{-0.8f, 0.8f};
+
+// A style's bar past the cut, with the style's hair shown, played stroke by stroke.
+class StyleBarTest : public HairSalonTest {
+  protected:
+    void toStyle(int style) {
+        toCut(style);
+        cut();
+        ASSERT_EQ(salon->getMakeStep(), MakeHairMakeToolView::getFirstStep(style));
+        game->advance(1.0f);
+    }
+
+    eng::Node* hair(const std::string& name) const {
+        eng::Node* node = salon->getTouFa()->getChildByName(name);
+        EXPECT_NE(node, nullptr) << name;
+        return node;
+    }
+    std::vector<eng::Node*> hairAll(const std::string& name) const {
+        std::vector<eng::Node*> found;
+        for (eng::Node* child : salon->getTouFa()->getChildren()) {
+            if (child->getName() == name)
+                found.push_back(child);
+        }
+        return found;
+    }
+    eng::Node* tool(const std::string& name) const { return item(styleBar(), name); }
+
+    // Holds `name` and passes the tip over every mark of each path in turn; `missLast` leaves
+    // the last marker of the last path unlit. The tool stays held.
+    void trace(const std::string& name, const std::vector<std::string>& paths,
+               Tip tip = kStyleCombTip, bool missLast = false) {
+        pick(styleBar(), name);
+        for (size_t p = 0; p < paths.size(); ++p) {
+            const std::vector<eng::Node*>& marks = hair(paths[p])->getChildren();
+            size_t count = marks.size();
+            if (missLast && p + 1 == paths.size())
+                --count;
+            for (size_t i = 0; i < count; ++i)
+                aimAt(styleBar(), marks[i], tip.x, tip.y);
+        }
+    }
+    void stroke(const std::string& name, const std::vector<std::string>& paths,
+                Tip tip = kStyleCombTip) {
+        trace(name, paths, tip);
+        release();
+    }
+    // Drags `name` over each spot and lets it go.
+    void place(const std::string& name, const std::vector<eng::Node*>& spots) {
+        pick(styleBar(), name);
+        for (eng::Node* spot : spots)
+            aimAt(styleBar(), spot, kOrnamentTip.x, kOrnamentTip.y);
+        release();
+    }
+    // Presses `name` and answers whether a drag started; the press is let go at once.
+    bool drags(const std::string& name) {
+        const eng::Vec2 at = GameHarness::worldCentre(tool(name));
+        game->engine().touchBegin(kFinger, at);
+        game->advance(0.02f);
+        const bool started = styleBar()->getDropingView() != nullptr;
+        game->engine().touchEnd(kFinger, at);
+        game->advance(0.35f);
+        return started;
+    }
+    int awards() const {
+        int n = 0;
+        for (eng::Node* child : salon->getChildren())
+            n += dynamic_cast<AchievementSocreView*>(child) != nullptr;
+        return n;
+    }
+    // Skeletal animations among the children of `node`.
+    static int armatures(const eng::Node* node);
+};
+
+inline int StyleBarTest::armatures(const eng::Node* node) {
+    int n = 0;
+    for (eng::Node* child : node->getChildren())
+        n += dynamic_cast<const DragonBonesView*>(child) != nullptr;
+    return n;
+}
+
+}  // namespace hair_test
