@@ -356,9 +356,10 @@ bool MakeHairMakeToolView::onEndStroke(const std::vector<eng::Node*>& paths) {
 bool MakeHairMakeToolView::onEndCombStroke(eng::Touch* touch, const std::vector<eng::Node*>& paths,
                                            const std::vector<eng::Node*>& toolPaths,
                                            uint8_t idleOpacity, MAKE_HAIR_STEP next, bool putAway,
-                                           const std::function<void()>& onComplete) {
+                                           const std::function<void()>& onComplete,
+                                           const std::string& bigTool) {
     eng::Node* dropNode = getDropNode();
-    const bool isBigComb = dropNode && dropNode->getName() == kBigComb;
+    const bool isBigTool = dropNode && dropNode->getName() == bigTool;
     const bool complete = onEndStroke(paths);
     if (complete) {
         if (onComplete)
@@ -367,11 +368,11 @@ bool MakeHairMakeToolView::onEndCombStroke(eng::Touch* touch, const std::vector<
             station->changeStep(next);
     }
     onRestPaths(toolPaths, idleOpacity);
-    if (isBigComb || complete)
-        onLeaveToolAt(touch, kBigComb);
+    if (isBigTool || complete)
+        onLeaveToolAt(touch, bigTool);
     if (complete && putAway) {
-        if (eng::Node* bigComb = getTool(kBigComb))
-            bigComb->setOpacity(0);
+        if (eng::Node* big = getTool(bigTool))
+            big->setOpacity(0);
     }
     return complete;
 }

@@ -101,14 +101,15 @@ class MakeHairMakeToolView : public LumoToolView {
     // Ends the paths in order; the first incomplete one fails the stroke. Those after it are not
     // tested, but their blink ends too, so no idle path keeps blinking.
     bool onEndStroke(const std::vector<eng::Node*>& paths);
-    // The release of a comb or big-comb stroke along `paths`. A complete one runs `onComplete`
-    // and enters `next`; after the comb's the big comb lies where the comb was let go, and the
-    // last big-comb stroke (`putAway`) leaves it there invisible. Either way `toolPaths` rest at
-    // `idleOpacity`, and the big comb stays where the finger left it. True when complete.
+    // The release of a comb or big-comb stroke along `paths` (or of a curler's: the big tool is
+    // `bigTool`). A complete one runs `onComplete` and enters `next`; after the small tool's the
+    // big tool lies where the small one was let go, and the last big-tool stroke (`putAway`)
+    // leaves it there invisible. Either way `toolPaths` rest at `idleOpacity`, and the big tool
+    // stays where the finger left it. True when complete.
     bool onEndCombStroke(eng::Touch* touch, const std::vector<eng::Node*>& paths,
                          const std::vector<eng::Node*>& toolPaths, uint8_t idleOpacity,
-                         MAKE_HAIR_STEP next, bool putAway,
-                         const std::function<void()>& onComplete);
+                         MAKE_HAIR_STEP next, bool putAway, const std::function<void()>& onComplete,
+                         const std::string& bigTool = kBigComb);
     // Paths back to rest after a release; each style says at which opacity (0 or 1).
     static void onRestPaths(const std::vector<eng::Node*>& paths, uint8_t idleOpacity);
     // The tool `name` stays where the finger left it, shown, and the copy is hidden.
