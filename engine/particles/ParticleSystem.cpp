@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <new>
 #include <optional>
 
 #include <pugixml.hpp>
 
+#include "engine/base/Base64.h"
+#include "engine/base/Inflate.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/TiffDecoder.h"
 #include "engine/storage/AssetName.h"
 #include "engine/storage/FileLocator.h"
 
@@ -25,6 +29,11 @@ constexpr uint64_t kDefaultSeed = 0x2545F4914F6CDD1DULL;
 constexpr int kMaxParticleLimit = 10000;
 constexpr float kMaxRate = 100000;
 constexpr float kPi = 3.14159265358979f;
+// The most an embedded picture may inflate to: a largest picture, uncompressed, and its headers.
+constexpr size_t kMaxEmbeddedBytes =
+    static_cast<size_t>(Image::kMaxSide) * Image::kMaxSide * 4 + (1u << 20);
+// The GL blend factors descriptions name.
+constexpr int kGlOne = 1, kGlSrcAlpha = 0x302, kGlOneMinusSrcAlpha = 0x303;
 
 float clamp01(float v) {
     return std::min(1.0f, std::max(0.0f, v));
@@ -91,6 +100,25 @@ Color4F readColor(const PlistValues& v, const std::string& prefix, float fallbac
     return c;
 }
 
+// The picture of `textureImageData`: base64 of a PNG or TIFF file, gzip- or zlib-compressed or
+// not.
+bool decodeEmbedded(const std::string& text, Image& out, std::string& why) {
+    std::vector<uint8_t> bytes;
+    if (!Base64::decode(text, bytes)) {
+        why = "not base64";
+        return false;
+    }
+    if (Inflate::isCompressed(bytes.data(), bytes.size())) {
+        std::vector<uint8_t> inflated;
+        if (!Inflate::decompress(bytes.data(), bytes.size(), kMaxEmbeddedBytes, inflated, &why))
+            return false;
+        bytes.swap(inflated);
+    }
+    if (TiffDecoder::isTiff(bytes.data(), bytes.size()))
+        return TiffDecoder::decode(bytes.data(), bytes.size(), out, &why);
+    return out.loadPngData(bytes.data(), bytes.size(), &why);
+}
+
 }  // namespace
 
 bool ParticleSystem::parseConfig(const std::string& text, const std::string& file,
@@ -99,10 +127,14 @@ bool ParticleSystem::parseConfig(const std::string& text, const std::string& fil
     if (!readPlist(text, v, error))
         return false;
     ParticleConfig c;
-    if (v.number("emitterType", 0) != 0) {
-        error = "only the gravity emitter type is supported";
+    float emitterType = v.number("emitterType", 0);
+    if (emitterType != 0 && emitterType != 1) {
+        error = "emitter type " + std::to_string(static_cast<int>(emitterType)) +
+                " is neither gravity (0) nor radius (1)";
         return false;
     }
+    c.emitterType = emitterType == 1 ? ParticleConfig::EmitterType::Radius
+                                     : ParticleConfig::EmitterType::Gravity;
     c.duration = v.number("duration", -1);
     float maxParticles = v.number("maxParticles", 0);
     if (maxParticles < 0 || maxParticles > kMaxParticleLimit) {
@@ -113,11 +145,13 @@ bool ParticleSystem::parseConfig(const std::string& text, const std::string& fil
     c.life = std::max(0.0f, v.number("particleLifespan", 0));
     c.lifeVariance = v.number("particleLifespanVariance", 0);
     if (v.numbers.count("emissionRate")) {
-        c.emissionRate = v.number("emissionRate", 0);
+        c.emissionRate = std::min(kMaxRate, std::max(0.0f, v.number("emissionRate", 0)));
     } else if (c.life > 0) {
-        c.emissionRate = static_cast<float>(c.maxParticles) / c.life;
+        c.emissionRate = std::min(kMaxRate, static_cast<float>(c.maxParticles) / c.life);
+    } else if (c.maxParticles > 0) {
+        // As the usual runtime divides by a lifespan of 0: the system refills every frame.
+        c.emissionRate = std::numeric_limits<float>::infinity();
     }
-    c.emissionRate = std::min(kMaxRate, std::max(0.0f, c.emissionRate));
     c.speed = v.number("speed", 0);
     c.speedVariance = v.number("speedVariance", 0);
     c.angle = v.number("angle", 0);
@@ -137,7 +171,30 @@ bool ParticleSystem::parseConfig(const std::string& text, const std::string& fil
     c.positionType = positionType == 1   ? ParticleConfig::PositionType::Relative
                      : positionType == 2 ? ParticleConfig::PositionType::Grouped
                                          : ParticleConfig::PositionType::Free;
+    c.radialAccel = v.number("radialAcceleration", 0);
+    c.radialAccelVariance = v.number("radialAccelVariance", 0);
+    c.tangentialAccel = v.number("tangentialAcceleration", 0);
+    c.tangentialAccelVariance = v.number("tangentialAccelVariance", 0);
+    c.startRadius = v.number("maxRadius", 0);
+    c.startRadiusVariance = v.number("maxRadiusVariance", 0);
+    c.endRadius = v.number("minRadius", 0);
+    c.endRadiusVariance = v.number("minRadiusVariance", 0);
+    c.rotatePerSecond = v.number("rotatePerSecond", 0);
+    c.rotatePerSecondVariance = v.number("rotatePerSecondVariance", 0);
+    c.startSpin = v.number("rotationStart", 0);
+    c.startSpinVariance = v.number("rotationStartVariance", 0);
+    c.endSpin = v.number("rotationEnd", 0);
+    c.endSpinVariance = v.number("rotationEndVariance", 0);
+    int blendSource = static_cast<int>(v.number("blendFuncSource", kGlSrcAlpha));
+    int blendDestination = static_cast<int>(v.number("blendFuncDestination", kGlOneMinusSrcAlpha));
+    c.additive = blendDestination == kGlOne;
+    if (!c.additive && blendDestination != kGlOneMinusSrcAlpha) {
+        ENG_LOGW(kAssetLogTag, "particle description \"%s\": blend functions %d, %d drawn as alpha",
+                 file.c_str(), blendSource, blendDestination);
+    }
+    FileLocator& files = Engine::getInstance().getFileLocator();
     std::string picture = v.string("textureFileName");
+    bool pictureFound = false;
     if (!picture.empty()) {
         if (!isSafeAssetName(picture)) {
             error = "picture name \"" + picture + "\" refused (outside the asset tree)";
@@ -145,10 +202,21 @@ bool ParticleSystem::parseConfig(const std::string& text, const std::string& fil
         }
         // Pictures sit beside their description unless found as named.
         std::string beside = assetDirectory(file) + picture;
-        c.picture =
-            (beside != picture && Engine::getInstance().getFileLocator().isFileExist(beside))
-                ? beside
-                : picture;
+        bool besideFound = beside != picture && files.isFileExist(beside);
+        c.picture = besideFound ? beside : picture;
+        pictureFound = besideFound || files.isFileExist(picture);
+    }
+    std::string embedded = v.string("textureImageData");
+    if (!pictureFound && !embedded.empty()) {
+        auto image = std::make_shared<Image>();
+        std::string why;
+        if (decodeEmbedded(embedded, *image, why)) {
+            c.embeddedPicture = std::move(image);
+            c.picture.clear();
+        } else {
+            ENG_LOGE(kAssetLogTag, "particle description \"%s\": embedded picture unreadable (%s)",
+                     file.c_str(), why.c_str());
+        }
     }
     out = c;
     return true;
@@ -191,8 +259,15 @@ ParticleSystem* ParticleSystem::createWithConfig(const ParticleConfig& config) {
 
 void ParticleSystem::configure(const ParticleConfig& config) {
     config_ = config;
-    texture_.reset(config_.picture.empty() ? nullptr
-                                           : TextureCache::getInstance().addImage(config_.picture));
+    TextureCache& cache = TextureCache::getInstance();
+    if (config_.embeddedPicture) {
+        // Described systems share their embedded picture; a bare configuration owns its own.
+        texture_.reset(file_.empty()
+                           ? Texture::createWithImage(*config_.embeddedPicture)
+                           : cache.addImage(*config_.embeddedPicture, file_ + "#textureImageData"));
+    } else {
+        texture_.reset(config_.picture.empty() ? nullptr : cache.addImage(config_.picture));
+    }
     particles_.clear();
     particles_.reserve(static_cast<size_t>(config_.maxParticles));
     active_ = true;
@@ -239,6 +314,11 @@ void ParticleSystem::resetSystem() {
     emitCounter_ = 0;
 }
 
+Vec2 ParticleSystem::radiusPosition(const Particle& p) {
+    // Circling the origin, starting opposite the emission angle.
+    return Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+}
+
 void ParticleSystem::emit() {
     const ParticleConfig& c = config_;
     Particle p;
@@ -269,8 +349,24 @@ void ParticleSystem::emit() {
     p.size = startSize;
     p.sizeDelta = (endSize - startSize) / life;
     float angle = (c.angle + c.angleVariance * random11()) * kPi / 180.0f;
-    float speed = c.speed + c.speedVariance * random11();
-    p.velocity = Vec2(std::cos(angle) * speed, std::sin(angle) * speed);
+    if (c.emitterType == ParticleConfig::EmitterType::Gravity) {
+        float speed = c.speed + c.speedVariance * random11();
+        p.velocity = Vec2(std::cos(angle) * speed, std::sin(angle) * speed);
+        p.radialAccel = c.radialAccel + c.radialAccelVariance * random11();
+        p.tangentialAccel = c.tangentialAccel + c.tangentialAccelVariance * random11();
+    } else {
+        float startRadius = c.startRadius + c.startRadiusVariance * random11();
+        float endRadius = c.endRadius + c.endRadiusVariance * random11();
+        p.radius = startRadius;
+        p.radiusDelta = c.endRadius == -1 ? 0 : (endRadius - startRadius) / life;
+        p.angle = angle;
+        p.angleDelta = (c.rotatePerSecond + c.rotatePerSecondVariance * random11()) * kPi / 180.0f;
+        p.position = radiusPosition(p);
+    }
+    float startSpin = c.startSpin + c.startSpinVariance * random11();
+    float endSpin = c.endSpin + c.endSpinVariance * random11();
+    p.rotation = startSpin;
+    p.rotationDelta = (endSpin - startSpin) / life;
     particles_.push_back(p);
 }
 
@@ -279,22 +375,29 @@ void ParticleSystem::advance(float dt) {
         return;
     const size_t limit = static_cast<size_t>(config_.maxParticles);
     if (active_ && config_.emissionRate > 0) {
-        float interval = 1.0f / config_.emissionRate;
-        if (particles_.size() < limit)
-            emitCounter_ += dt;
-        while (particles_.size() < limit && emitCounter_ > interval) {
-            emit();
-            emitCounter_ -= interval;
+        if (std::isinf(config_.emissionRate)) {
+            while (particles_.size() < limit)
+                emit();
+        } else {
+            float interval = 1.0f / config_.emissionRate;
+            if (particles_.size() < limit)
+                emitCounter_ += dt;
+            while (particles_.size() < limit && emitCounter_ > interval) {
+                emit();
+                emitCounter_ -= interval;
+            }
+            // A full system does not bank emissions for later.
+            if (particles_.size() >= limit)
+                emitCounter_ = std::min(emitCounter_, interval);
         }
-        // A full system does not bank emissions for later.
-        if (particles_.size() >= limit)
-            emitCounter_ = std::min(emitCounter_, interval);
     }
     if (active_) {
         elapsed_ += dt;
-        if (config_.duration >= 0 && elapsed_ >= config_.duration)
+        // -1 is the endless duration; any other stops once passed.
+        if (config_.duration != -1 && elapsed_ >= config_.duration)
             stopSystem();
     }
+    const bool gravity = config_.emitterType == ParticleConfig::EmitterType::Gravity;
     size_t i = 0;
     while (i < particles_.size()) {
         Particle& p = particles_[i];
@@ -304,8 +407,23 @@ void ParticleSystem::advance(float dt) {
             particles_.pop_back();
             continue;
         }
-        p.velocity += config_.gravity * dt;
-        p.position += p.velocity * dt;
+        if (gravity) {
+            // Radial acceleration points away from the origin, tangential a quarter turn
+            // counter-clockwise from it.
+            Vec2 radial;
+            float distance = p.position.length();
+            if (distance > 0)
+                radial = p.position * (1.0f / distance);
+            Vec2 tangential(-radial.y, radial.x);
+            p.velocity +=
+                (radial * p.radialAccel + tangential * p.tangentialAccel + config_.gravity) * dt;
+            p.position += p.velocity * dt;
+        } else {
+            p.angle += p.angleDelta * dt;
+            p.radius += p.radiusDelta * dt;
+            p.position = radiusPosition(p);
+        }
+        p.rotation += p.rotationDelta * dt;
         p.color.r = clamp01(p.color.r + p.colorDelta.r * dt);
         p.color.g = clamp01(p.color.g + p.colorDelta.g * dt);
         p.color.b = clamp01(p.color.b + p.colorDelta.b * dt);
@@ -353,6 +471,7 @@ void ParticleSystem::draw(Renderer& renderer) {
         return;
     TextureQuad quad;
     quad.texture = texture_.get();
+    quad.blend = config_.additive ? BlendMode::Additive : BlendMode::Normal;
     quad.rect = Rect(0, 0, static_cast<float>(texture_->getPixelsWide()),
                      static_cast<float>(texture_->getPixelsHigh()));
     const float opacity = getDisplayedOpacity() / 255.0f;
@@ -362,6 +481,7 @@ void ParticleSystem::draw(Renderer& renderer) {
             continue;
         Vec2 centre = getParticlePosition(p);
         quad.dest = Rect(centre.x - p.size * 0.5f, centre.y - p.size * 0.5f, p.size, p.size);
+        quad.rotation = p.rotation;
         quad.opacity = static_cast<uint8_t>(std::lround(p.color.a * opacity * 255.0f));
         quad.color = Color3B(static_cast<uint8_t>(std::lround(p.color.r * tint.r)),
                              static_cast<uint8_t>(std::lround(p.color.g * tint.g)),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,11 @@ struct Color4F {
 };
 
 // The emitter settings of a particle description (an XML property list with the usual
-// particle-designer keys, see assets/README.md, "Particles"). Gravity mode only.
+// particle-designer keys, see assets/README.md, "Particles").
 struct ParticleConfig {
-    float duration = -1;  // seconds; negative: endless
+    float duration = -1;  // seconds; -1: endless
     int maxParticles = 0;
-    float emissionRate = 0;  // per second
+    float emissionRate = 0;  // per second; infinite: up to the maximum every frame
     float life = 0, lifeVariance = 0;
     float speed = 0, speedVariance = 0;
     float angle = 0, angleVariance = 0;  // degrees, counter-clockwise from +x
@@ -30,7 +31,19 @@ struct ParticleConfig {
     Color4F startColor, startColorVariance{0, 0, 0, 0};
     Color4F endColor, endColorVariance{0, 0, 0, 0};
     enum class PositionType { Free, Relative, Grouped } positionType = PositionType::Free;
-    std::string picture;  // as resolved for the texture cache
+    // Gravity: particles fly off with a speed; radius: they circle the origin.
+    enum class EmitterType { Gravity, Radius } emitterType = EmitterType::Gravity;
+    float radialAccel = 0, radialAccelVariance = 0;          // gravity; outwards positive
+    float tangentialAccel = 0, tangentialAccelVariance = 0;  // gravity; counter-clockwise
+    float startRadius = 0, startRadiusVariance = 0;          // radius mode
+    float endRadius = 0, endRadiusVariance = 0;              // -1: keeps the start radius
+    float rotatePerSecond = 0, rotatePerSecondVariance = 0;  // degrees, counter-clockwise
+    float startSpin = 0, startSpinVariance = 0;              // degrees, clockwise
+    float endSpin = 0, endSpinVariance = 0;
+    bool additive = false;  // destination factor one: drawn adding light
+    std::string picture;    // as resolved for the texture cache
+    // The picture embedded in the description, used when no file of `picture` is found.
+    std::shared_ptr<const Image> embeddedPicture;
 };
 
 struct Particle {
@@ -39,7 +52,11 @@ struct Particle {
     Vec2 velocity;
     Color4F color, colorDelta;
     float size = 0, sizeDelta = 0;
+    float rotation = 0, rotationDelta = 0;  // spin, degrees clockwise
     float timeToLive = 0;
+    float radialAccel = 0, tangentialAccel = 0;  // gravity mode
+    float angle = 0, angleDelta = 0;             // radius mode, radians
+    float radius = 0, radiusDelta = 0;
 };
 
 // A particle system node. It starts emitting when created and advances by the scheduler while it
@@ -86,6 +103,7 @@ class ParticleSystem : public Node {
     OriginMap originMap() const;
     void configure(const ParticleConfig& config);
     void emit();
+    static Vec2 radiusPosition(const Particle& p);
     float random11();  // uniform in [-1, 1]
 
     ParticleConfig config_;

@@ -248,7 +248,7 @@ void Renderer::drawImage(pixman_image_t* image, const AffineTransform& imageToPi
 }
 
 void Renderer::composite(pixman_image_t* image, const Affine& placement, uint8_t opacity,
-                         const Color3B& color) {
+                         const Color3B& color, BlendMode blend) {
     // Float node transforms leave quarter turns and whole-pixel offsets a hair off; snapping
     // them keeps exact placements exact and lets pixman take its fast paths.
     Affine m = placement;
@@ -325,19 +325,22 @@ void Renderer::composite(pixman_image_t* image, const Affine& placement, uint8_t
     int h = box.y1 - box.y0;
     if (color == Color3B::WHITE) {
         pixman_image_t* mask = opacity < 255 ? solid(0, 0, 0, opacity) : nullptr;
-        pixman_image_composite32(PIXMAN_OP_OVER, image, mask, target, srcX, srcY, 0, 0, box.x0,
-                                 box.y0, w, h);
+        pixman_image_composite32(blend == BlendMode::Additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER,
+                                 image, mask, target, srcX, srcY, 0, 0, box.x0, box.y0, w, h);
         if (mask)
             pixman_image_unref(mask);
     } else {
         // A component-alpha OVER would also scale the destination's share per channel by the
         // tint, so a dark tint would let the background show through. Remove the destination
         // by the picture's true coverage first, then add the tinted colour.
-        pixman_image_t* cover = opacity < 255 ? solid(0, 0, 0, opacity) : nullptr;
-        pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, image, cover, target, srcX, srcY, 0, 0,
-                                 box.x0, box.y0, w, h);
-        if (cover)
-            pixman_image_unref(cover);
+        // Added light removes nothing.
+        if (blend == BlendMode::Normal) {
+            pixman_image_t* cover = opacity < 255 ? solid(0, 0, 0, opacity) : nullptr;
+            pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, image, cover, target, srcX, srcY, 0, 0,
+                                     box.x0, box.y0, w, h);
+            if (cover)
+                pixman_image_unref(cover);
+        }
         pixman_image_t* tint = solid(mulUn8(color.r, opacity), mulUn8(color.g, opacity),
                                      mulUn8(color.b, opacity), opacity);
         pixman_image_set_component_alpha(tint, 1);
@@ -396,9 +399,17 @@ void Renderer::drawTexture(const Node* node, const TextureQuad& quad) {
     double dw = quad.dest.size.width;
     double dh = quad.dest.size.height;
     Affine toNode{dw / w, 0, 0, -dh / h, quad.dest.origin.x, quad.dest.origin.y + dh};
+    if (quad.rotation != 0) {
+        // Clockwise with y up, about the rectangle's centre.
+        double r = -static_cast<double>(quad.rotation) * M_PI / 180.0;
+        double cs = std::cos(r), sn = std::sin(r);
+        double cx = quad.dest.origin.x + dw * 0.5, cy = quad.dest.origin.y + dh * 0.5;
+        Affine turn{cs, sn, -sn, cs, cx - (cs * cx - sn * cy), cy - (sn * cx + cs * cy)};
+        toNode = compose(turn, toNode);
+    }
     Affine m =
         compose(nodeToPixel(node), compose(toNode, compose(flips, compose(toUpright, toRegion))));
-    composite(view, m, quad.opacity, quad.color);
+    composite(view, m, quad.opacity, quad.color, quad.blend);
     if (ownView)
         pixman_image_unref(view);
 }

@@ -12,6 +12,9 @@ namespace eng {
 class Node;
 class Texture;
 
+// How a picture meets what is under it: over it, or adding its light to it.
+enum class BlendMode { Normal, Additive };
+
 // A textured rectangle to draw in a node's space.
 struct TextureQuad {
     Texture* texture = nullptr;
@@ -24,8 +27,11 @@ struct TextureQuad {
     bool flippedY = false;
     // The node-space rectangle the picture is stretched over.
     Rect dest;
+    // Degrees clockwise about the centre of `dest`.
+    float rotation = 0;
     uint8_t opacity = 255;
     Color3B color;  // tint, multiplied into the picture's colour
+    BlendMode blend = BlendMode::Normal;
 };
 
 // Software renderer: draws a node tree into a premultiplied ARGB32 pixman image.
@@ -105,7 +111,7 @@ class Renderer {
     Affine nodeToPixel(const Node* node) const;
     Box clipBox() const;
     void composite(pixman_image_t* image, const Affine& imageToPixel, uint8_t opacity,
-                   const Color3B& color);
+                   const Color3B& color, BlendMode blend = BlendMode::Normal);
 
     pixman_image_t* target_ = nullptr;
     std::vector<pixman_image_t*> targets_;  // pushed off-screen passes

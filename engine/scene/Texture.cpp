@@ -69,6 +69,16 @@ Texture* TextureCache::addImage(const std::string& file) {
     return texture;
 }
 
+Texture* TextureCache::addImage(const Image& image, const std::string& key) {
+    auto found = textures_.find(key);
+    if (found != textures_.end())
+        return found->second.get();
+    Texture* texture = Texture::createWithImage(image, key);
+    if (texture)
+        textures_[key] = texture;
+    return texture;
+}
+
 Texture* TextureCache::getTextureForKey(const std::string& file) const {
     auto found = textures_.find(file);
     if (found != textures_.end())

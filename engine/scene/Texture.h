@@ -34,6 +34,8 @@ class TextureCache {
   public:
     static TextureCache& getInstance();
     Texture* addImage(const std::string& file);  // resolves through the file locator
+    // A picture decoded by the caller, kept under `key` (the same key gives the first one back).
+    Texture* addImage(const Image& image, const std::string& key);
     Texture* getTextureForKey(const std::string& file) const;
     void removeUnusedTextures();
     size_t size() const;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "engine/render/Renderer.h"
@@ -12,8 +16,26 @@ namespace eng {
 namespace {
 
 struct ParticleAssets : test::LoaderAssets {
-    ParticleAssets() { picture("dot.png", 2, 2, Color4B(255, 255, 255, 255)); }
+    ParticleAssets() {
+        picture("dot.png", 2, 2, Color4B(255, 255, 255, 255));
+        picture("spark.png", 2, 2, Color4B(255, 255, 255, 255));
+    }
 };
+
+// Steps by `dt` until the first particle is born (it has had its first update then).
+const Particle& firstBorn(ParticleSystem* system, float dt) {
+    for (int i = 0; i < 1000 && system->getParticleCount() == 0; ++i)
+        system->advance(dt);
+    EXPECT_GT(system->getParticleCount(), 0u);
+    return system->getParticles().front();
+}
+
+std::string fixture(const std::string& name) {
+    std::ifstream in(VELMORA_SOURCE_DIR "/tests/engine/fixtures/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 TEST(ParticleSystem, ReadsTheDescription) {
     ParticleAssets assets;
@@ -143,19 +165,26 @@ TEST(ParticleSystem, MovingTheEmitterLeavesBornParticlesInTheWorld) {
     EXPECT_NEAR(world.y, 50, 1e-3);
 }
 
-TEST(ParticleSystem, DrawsEachParticleAsItsTintedPicture) {
-    ParticleAssets assets;
+// One 2 x 2 particle of one colour at (2, 2), born.
+ParticleSystem* oneDot(const Color4F& color, bool additive = false) {
     ParticleConfig config;
     config.maxParticles = 1;
     config.emissionRate = 1000;
     config.life = 10;
     config.startSize = 2;
-    config.startColor = {1, 0, 0, 1};
-    config.endColor = config.startColor;
+    config.startColor = color;
+    config.endColor = color;
     config.picture = "dot.png";
+    config.additive = additive;
     ParticleSystem* system = ParticleSystem::createWithConfig(config);
     system->setPosition(Vec2(2, 2));
     system->advance(0.01f);
+    return system;
+}
+
+TEST(ParticleSystem, DrawsEachParticleAsItsTintedPicture) {
+    ParticleAssets assets;
+    ParticleSystem* system = oneDot({1, 0, 0, 1});
     Renderer renderer(4, 4);
     renderer.setFilter(Renderer::Filter::Nearest);
     renderer.render(system);
@@ -167,11 +196,147 @@ TEST(ParticleSystem, DrawsEachParticleAsItsTintedPicture) {
     EXPECT_EQ(test::pixelAt(pixels, 3, 3).a, 0);
 }
 
+// Gravity mode: each step adds the radial pull (towards the origin here), the tangential push (a
+// quarter turn counter-clockwise from outwards) and gravity to the velocity, then moves; the spin
+// runs from its start to its end over the lifespan.
+TEST(ParticleSystem, RadialAndTangentialAccelerationBendThePathIntoASpiral) {
+    ParticleAssets assets;
+    ParticleSystem* system = ParticleSystem::create("particles/spiral.plist");
+    const float dt = 0.1f;
+    const Particle& p = firstBorn(system, dt);
+    // Born at the origin moving right at 50: the first step has no direction to pull along.
+    Vec2 v(50, -10 * dt), pos = v * dt;
+    EXPECT_NEAR(p.position.x, pos.x, 1e-4);
+    EXPECT_NEAR(p.position.y, pos.y, 1e-4);
+    for (int step = 0; step < 20; ++step) {
+        system->advance(dt);
+        float len = std::sqrt(pos.x * pos.x + pos.y * pos.y);
+        Vec2 out(pos.x / len, pos.y / len);
+        Vec2 accel = out * -20.0f + Vec2(-out.y, out.x) * 30.0f + Vec2(0, -10);
+        v += accel * dt;
+        pos += v * dt;
+    }
+    EXPECT_NEAR(p.position.x, pos.x, 1e-2);
+    EXPECT_NEAR(p.position.y, pos.y, 1e-2);
+    EXPECT_GT(pos.y, 10);  // it curls up and left against gravity
+    // 2.1 s of a 4 s life spinning from 10 to 90 degrees.
+    EXPECT_NEAR(p.rotation, 10 + 80 * 2.1f / 4, 1e-3);
+    EXPECT_TRUE(system->getConfig().additive);
+}
+
+// Radius mode: the particle sits opposite its emission angle and circles the origin while its
+// radius runs from the start to the end radius over the lifespan.
+TEST(ParticleSystem, RadiusModeCirclesTheOriginClosingIn) {
+    ParticleAssets assets;
+    ParticleSystem* system = ParticleSystem::create("particles/vortex.plist");
+    ASSERT_TRUE(system->isActive());
+    const Particle& p = firstBorn(system, 0.1f);
+    for (int step = 0; step < 9; ++step)
+        system->advance(0.1f);
+    // 1 s alive: 90 + 90 degrees, radius 40 - 30 / 4.
+    EXPECT_NEAR(p.position.x, 32.5f, 1e-3);
+    EXPECT_NEAR(p.position.y, 0, 1e-3);
+    for (int step = 0; step < 10; ++step)
+        system->advance(0.1f);
+    EXPECT_NEAR(p.position.x, 0, 1e-3);  // 270 degrees, radius 25
+    EXPECT_NEAR(p.position.y, 25, 1e-3);
+}
+
+// A lifespan of 0 with a variance refills the system every frame (the usual runtime divides the
+// maximum by the lifespan); particles born with no life go at once.
+TEST(ParticleSystem, ZeroLifespanWithAVarianceRefillsEveryFrame) {
+    ParticleAssets assets;
+    ParticleSystem* system = ParticleSystem::create("particles/flash.plist");
+    assets.scene->addChild(system);
+    for (int frame = 0; frame < 30; ++frame) {
+        test::LoaderAssets::frames(1);
+        ASSERT_TRUE(system->isActive());
+        EXPECT_GT(system->getParticleCount(), 3u) << frame;
+        EXPECT_LT(system->getParticleCount(), 30u) << frame;
+        for (const Particle& p : system->getParticles())
+            EXPECT_LE(p.timeToLive, 0.5f);
+    }
+}
+
+TEST(ParticleSystem, OnlyMinusOneIsAnEndlessDuration) {
+    ParticleAssets assets;
+    struct Case {
+        float duration;
+        int framesActive;  // of 1/10 s
+    } cases[] = {{-1, 100}, {-2, 0}, {0.25f, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.duration);
+        ParticleConfig config;
+        config.duration = c.duration;
+        config.maxParticles = 5;
+        config.emissionRate = 50;
+        config.life = 1;
+        ParticleSystem* system = ParticleSystem::createWithConfig(config);
+        int active = 0;
+        for (int frame = 0; frame < 100; ++frame) {
+            system->advance(0.1f);
+            active += system->isActive() ? 1 : 0;
+        }
+        EXPECT_EQ(active, c.framesActive);
+    }
+}
+
+// The picture of `textureImageData` (base64; gzip or not; PNG or TIFF) stands in when no file
+// of `textureFileName` is found.
+TEST(ParticleSystem, DrawsTheEmbeddedPictureWhenTheFileIsMissing) {
+    ParticleAssets assets;
+    for (const char* file : {"particles/embedded_png.plist", "particles/embedded_tiff.plist",
+                             "particles/embedded_plain.plist"}) {
+        SCOPED_TRACE(file);
+        ParticleSystem* system = ParticleSystem::create(file);
+        Texture* texture = system->getTexture();
+        ASSERT_NE(texture, nullptr);
+        ASSERT_EQ(texture->getPixelsWide(), 3);
+        ASSERT_EQ(texture->getPixelsHigh(), 2);
+        EXPECT_EQ(test::pixelAt(texture->getImage(), 0, 0), Color4B(255, 0, 0, 255));
+        EXPECT_EQ(test::pixelAt(texture->getImage(), 2, 0), Color4B(0, 0, 255, 255));
+        EXPECT_EQ(test::pixelAt(texture->getImage(), 1, 1), Color4B(128, 128, 128, 128));
+        EXPECT_EQ(test::pixelAt(texture->getImage(), 2, 1).a, 0);
+    }
+    EXPECT_TRUE(test::LoaderAssets::assetLines().empty());
+
+    // A picture file that is there wins over the embedded one.
+    std::string text = fixture("particles/embedded_png.plist");
+    text.replace(text.find("not_shipped.png"), 15, "spark.png");
+    assets.write("shipped.plist", text);
+    ParticleSystem* system = ParticleSystem::create("shipped.plist");
+    ASSERT_NE(system->getTexture(), nullptr);
+    EXPECT_EQ(system->getTexture()->getPixelsWide(), 2);
+
+    // A broken embedded picture: one line, and the system still runs.
+    text.replace(text.find("spark.png"), 9, "not_shipped.png");
+    text.replace(text.find("H4sI"), 4, "H4s!");  // the gzip header's base64
+    assets.write("broken.plist", text);
+    system = ParticleSystem::create("broken.plist");
+    EXPECT_TRUE(system->isActive());
+    EXPECT_EQ(test::LoaderAssets::assetLines().size(), 2u);  // the broken data, the missing file
+}
+
+// A destination factor of one adds the particle's light to what is under it.
+TEST(ParticleSystem, AdditiveBlendAddsToTheBackground) {
+    ParticleAssets assets;
+    for (bool additive : {false, true}) {
+        SCOPED_TRACE(additive);
+        ParticleSystem* system = oneDot({0.4f, 1, 0, 1}, additive);
+        Renderer renderer(4, 4);
+        renderer.clear(Color4B(100, 0, 0, 255));
+        renderer.render(system);
+        Color4B expected = additive ? Color4B(202, 255, 0, 255) : Color4B(102, 255, 0, 255);
+        EXPECT_EQ(test::pixelAt(renderer.readPixels(), 1, 1), expected);
+        EXPECT_EQ(test::pixelAt(renderer.readPixels(), 0, 0), Color4B(100, 0, 0, 255));
+    }
+}
+
 TEST(ParticleSystem, MissingOrBrokenDescriptionGivesAnInactiveSystem) {
     ParticleAssets assets;
     assets.write("bad.plist", "<plist><dict><key>maxParticles</key><integer>lots</integer>");
     assets.write("radial.plist",
-                 "<plist><dict><key>emitterType</key><integer>1</integer></dict></plist>");
+                 "<plist><dict><key>emitterType</key><integer>2</integer></dict></plist>");
     for (const char* file : {"particles/none.plist", "bad.plist", "radial.plist"}) {
         SCOPED_TRACE(file);
         size_t before = test::LoaderAssets::assetLines().size();
