@@ -77,6 +77,9 @@ struct Color4B {
     bool operator==(const Color4B& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
 };
 
+// How a picture meets what is under it: over it, or adding its light to it.
+enum class BlendMode { Normal, Additive };
+
 // 2D affine map: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
 struct AffineTransform {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;

@@ -40,6 +40,23 @@ inline uint32_t mulUn8(uint32_t x, uint32_t a) {
     return (t + (t >> 8)) >> 8;
 }
 
+// Pixman's sampling map (target pixel to image texel) of an image-to-pixel placement; false when
+// the placement cannot be inverted.
+bool pixelToImage(double a, double b, double c, double d, double tx, double ty,
+                  pixman_transform_t* out) {
+    pixman_f_transform forward;
+    pixman_f_transform_init_identity(&forward);
+    forward.m[0][0] = a;
+    forward.m[0][1] = c;
+    forward.m[0][2] = tx;
+    forward.m[1][0] = b;
+    forward.m[1][1] = d;
+    forward.m[1][2] = ty;
+    pixman_f_transform inverse;
+    return pixman_f_transform_invert(&inverse, &forward) &&
+           pixman_transform_from_pixman_f_transform(out, &inverse);
+}
+
 pixman_image_t* solid(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     pixman_color_t color{channel16(r), channel16(g), channel16(b), channel16(a)};
     return pixman_image_create_solid_fill(&color);
@@ -299,20 +316,9 @@ void Renderer::composite(pixman_image_t* image, const Affine& placement, uint8_t
         srcX -= static_cast<int>(std::lround(m.tx));
         srcY -= static_cast<int>(std::lround(m.ty));
     } else {
-        pixman_f_transform forward;
-        pixman_f_transform_init_identity(&forward);
-        forward.m[0][0] = m.a;
-        forward.m[0][1] = m.c;
-        forward.m[0][2] = m.tx;
-        forward.m[1][0] = m.b;
-        forward.m[1][1] = m.d;
-        forward.m[1][2] = m.ty;
-        pixman_f_transform inverse;
         pixman_transform_t fixed;
-        if (!pixman_f_transform_invert(&inverse, &forward) ||
-            !pixman_transform_from_pixman_f_transform(&fixed, &inverse)) {
+        if (!pixelToImage(m.a, m.b, m.c, m.d, m.tx, m.ty, &fixed))
             return;
-        }
         pixman_image_set_transform(image, &fixed);
         pixman_image_set_filter(
             image, filter_ == Filter::Nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
@@ -409,9 +415,154 @@ void Renderer::drawTexture(const Node* node, const TextureQuad& quad) {
     }
     Affine m =
         compose(nodeToPixel(node), compose(toNode, compose(flips, compose(toUpright, toRegion))));
-    composite(view, m, quad.opacity, quad.color, quad.blend);
+    if (quad.offset[0] || quad.offset[1] || quad.offset[2] || quad.offset[3]) {
+        // A colour transform has no pixman form: the region is transformed texel by texel into a
+        // scratch picture, which is then drawn as it is.
+        int vw = pixman_image_get_width(view), vh = pixman_image_get_height(view);
+        pixman_image_t* scratch = pixman_image_create_bits(PIXMAN_a8r8g8b8, vw, vh, nullptr, 0);
+        if (scratch) {
+            const int stride = pixman_image_get_stride(view) / 4;
+            const uint32_t* in = pixman_image_get_data(view);
+            uint32_t* out = pixman_image_get_data(scratch);
+            const int mult[4] = {quad.color.r, quad.color.g, quad.color.b, quad.opacity};
+            for (int y = 0; y < vh; ++y) {
+                for (int x = 0; x < vw; ++x) {
+                    uint32_t p = in[y * stride + x];
+                    int a = static_cast<int>(p >> 24);
+                    int c[4] = {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
+                                static_cast<int>(p & 255), a};
+                    uint32_t q = 0;
+                    int alpha = 0;
+                    int straight[3];
+                    for (int k = 0; k < 4; ++k) {
+                        // Straight colour from premultiplied, then multiplied and offset.
+                        int v = k < 3 ? (a ? (c[k] * 255 + a / 2) / a : 0) : a;
+                        v = std::min(255, std::max(0, (v * mult[k] + 127) / 255 + quad.offset[k]));
+                        if (k < 3)
+                            straight[k] = v;
+                        else
+                            alpha = v;
+                    }
+                    q = static_cast<uint32_t>(alpha) << 24;
+                    for (int k = 0; k < 3; ++k)
+                        q |=
+                            mulUn8(static_cast<uint32_t>(straight[k]), static_cast<uint32_t>(alpha))
+                            << (16 - 8 * k);
+                    out[y * vw + x] = q;
+                }
+            }
+            composite(scratch, m, 255, Color3B::WHITE, quad.blend);
+            pixman_image_unref(scratch);
+        }
+    } else {
+        composite(view, m, quad.opacity, quad.color, quad.blend);
+    }
     if (ownView)
         pixman_image_unref(view);
+}
+
+void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vector<Vec2>& positions,
+                             const std::vector<Vec2>& texels, const std::vector<int>& indices,
+                             uint8_t opacity, const Color3B& color, BlendMode blend) {
+    pixman_image_t* target = getTarget();
+    if (!node || !texture || !target || opacity == 0 || positions.size() != texels.size())
+        return;
+    pixman_image_t* image = TextureImageCache::getInstance().get(texture);
+    if (!image)
+        return;
+    const Affine toPixel = nodeToPixel(node);
+    const Box clip = clipBox();
+    pixman_image_t* tint = solid(mulUn8(color.r, opacity), mulUn8(color.g, opacity),
+                                 mulUn8(color.b, opacity), opacity);
+    pixman_image_set_filter(
+        image, filter_ == Filter::Nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr,
+        0);
+    pixman_image_set_repeat(image, PIXMAN_REPEAT_PAD);
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        size_t i[3];
+        bool valid = true;
+        for (int k = 0; k < 3; ++k) {
+            valid = valid && indices[t + k] >= 0 &&
+                    static_cast<size_t>(indices[t + k]) < positions.size();
+            i[k] = valid ? static_cast<size_t>(indices[t + k]) : 0;
+        }
+        if (!valid)
+            continue;
+        double px[3], py[3];
+        for (int k = 0; k < 3; ++k) {
+            const Vec2& p = positions[i[k]];
+            px[k] = toPixel.a * p.x + toPixel.c * p.y + toPixel.tx;
+            py[k] = toPixel.b * p.x + toPixel.d * p.y + toPixel.ty;
+        }
+        // The texel-to-pixel map of this triangle: pixel = P T^-1 (texel - t0) + p0.
+        const Vec2 &t0 = texels[i[0]], &t1 = texels[i[1]], &t2 = texels[i[2]];
+        double ux = t1.x - t0.x, uy = t1.y - t0.y, vx = t2.x - t0.x, vy = t2.y - t0.y;
+        double det = ux * vy - vx * uy;
+        double pux = px[1] - px[0], puy = py[1] - py[0], pvx = px[2] - px[0], pvy = py[2] - py[0];
+        if (!std::isfinite(det) || std::fabs(det) < 1e-9 ||
+            std::fabs(pux * pvy - pvx * puy) < 1e-9) {
+            continue;
+        }
+        // Inverse of [ux vx; uy vy].
+        double ia = vy / det, ib = -uy / det, ic = -vx / det, id = ux / det;
+        Affine m{pux * ia + pvx * ib,
+                 puy * ia + pvy * ib,
+                 pux * ic + pvx * id,
+                 puy * ic + pvy * id,
+                 0,
+                 0};
+        m.tx = px[0] - (m.a * t0.x + m.c * t0.y);
+        m.ty = py[0] - (m.b * t0.x + m.d * t0.y);
+        double x0 = std::min({px[0], px[1], px[2]}), x1 = std::max({px[0], px[1], px[2]});
+        double y0 = std::min({py[0], py[1], py[2]}), y1 = std::max({py[0], py[1], py[2]});
+        Box box{std::max(clip.x0, clampCoord(std::floor(x0))),
+                std::max(clip.y0, clampCoord(std::floor(y0))),
+                std::min(clip.x1, clampCoord(std::ceil(x1))),
+                std::min(clip.y1, clampCoord(std::ceil(y1)))};
+        if (box.empty())
+            continue;
+        int w = box.x1 - box.x0, h = box.y1 - box.y0;
+        pixman_transform_t fixed;
+        if (!pixelToImage(m.a, m.b, m.c, m.d, m.tx, m.ty, &fixed))
+            continue;
+        // Pixels whose centres lie inside: shared edges give each pixel to one triangle.
+        pixman_image_t* cover = pixman_image_create_bits(PIXMAN_a1, w, h, nullptr, 0);
+        pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
+        if (!cover || !mask) {
+            if (cover)
+                pixman_image_unref(cover);
+            if (mask)
+                pixman_image_unref(mask);
+            continue;
+        }
+        auto fx = [&](double v, int base) { return pixman_double_to_fixed(v - base); };
+        pixman_triangle_t tri{{fx(px[0], box.x0), fx(py[0], box.y0)},
+                              {fx(px[1], box.x0), fx(py[1], box.y0)},
+                              {fx(px[2], box.x0), fx(py[2], box.y0)}};
+        pixman_add_triangles(cover, 0, 0, 1, &tri);
+        pixman_image_composite32(PIXMAN_OP_SRC, tint, cover, mask, 0, 0, 0, 0, 0, 0, w, h);
+        pixman_image_set_transform(image, &fixed);
+        if (blend == BlendMode::Additive) {
+            pixman_image_set_component_alpha(mask, 1);
+            pixman_image_composite32(PIXMAN_OP_ADD, image, mask, target, box.x0, box.y0, 0, 0,
+                                     box.x0, box.y0, w, h);
+        } else if (color == Color3B::WHITE) {
+            pixman_image_composite32(PIXMAN_OP_OVER, image, mask, target, box.x0, box.y0, 0, 0,
+                                     box.x0, box.y0, w, h);
+        } else {
+            // As for tinted pictures: remove the destination by the coverage, add the colour.
+            pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, image, mask, target, box.x0, box.y0, 0,
+                                     0, box.x0, box.y0, w, h);
+            pixman_image_set_component_alpha(mask, 1);
+            pixman_image_composite32(PIXMAN_OP_ADD, image, mask, target, box.x0, box.y0, 0, 0,
+                                     box.x0, box.y0, w, h);
+        }
+        pixman_image_unref(mask);
+        pixman_image_unref(cover);
+    }
+    pixman_image_set_transform(image, nullptr);
+    pixman_image_set_repeat(image, PIXMAN_REPEAT_NONE);
+    pixman_image_unref(tint);
 }
 
 void Renderer::fillRect(const Node* node, const Rect& rect, const Color4B& color) {

@@ -12,9 +12,6 @@ namespace eng {
 class Node;
 class Texture;
 
-// How a picture meets what is under it: over it, or adding its light to it.
-enum class BlendMode { Normal, Additive };
-
 // A textured rectangle to draw in a node's space.
 struct TextureQuad {
     Texture* texture = nullptr;
@@ -31,6 +28,8 @@ struct TextureQuad {
     float rotation = 0;
     uint8_t opacity = 255;
     Color3B color;  // tint, multiplied into the picture's colour
+    // Added to the tinted straight colour and alpha, -255 to 255 (a colour transform's offsets).
+    int16_t offset[4] = {0, 0, 0, 0};  // r, g, b, a
     BlendMode blend = BlendMode::Normal;
 };
 
@@ -78,6 +77,12 @@ class Renderer {
 
     // --- drawing, in a node's space ---
     void drawTexture(const Node* node, const TextureQuad& quad);
+    // Textured triangles: corners in the node's space, their places in the texture in texels
+    // (top-left origin), three indices a triangle. Neighbouring triangles meet without seams.
+    void drawTriangles(const Node* node, Texture* texture, const std::vector<Vec2>& positions,
+                       const std::vector<Vec2>& texels, const std::vector<int>& indices,
+                       uint8_t opacity = 255, const Color3B& color = Color3B::WHITE,
+                       BlendMode blend = BlendMode::Normal);
     // A filled rectangle; `color` is straight alpha and final (callers fold in opacity).
     void fillRect(const Node* node, const Rect& rect, const Color4B& color);
     // A premultiplied image whose pixel space maps to target pixels by `imageToPixel`.

@@ -293,7 +293,28 @@ void Node::setRotation(float degrees) {
     markTransformDirty();
 }
 
+void Node::setTransformOverride(const AffineTransform& transform) {
+    hasOverride_ = true;
+    override_ = transform;
+    markTransformDirty();
+}
+
+void Node::clearTransformOverride() {
+    if (!hasOverride_)
+        return;
+    hasOverride_ = false;
+    markTransformDirty();
+}
+
 AffineTransform Node::getNodeToParentTransform() const {
+    if (toParentDirty_ && hasOverride_) {
+        const Vec2 anchor = getAnchorPointInPoints();
+        AffineTransform t = override_;
+        t.tx -= t.a * anchor.x + t.c * anchor.y;
+        t.ty -= t.b * anchor.x + t.d * anchor.y;
+        toParent_ = t;
+        toParentDirty_ = false;
+    }
     if (toParentDirty_) {
         // Clockwise rotation with y up, then scale, about the anchor placed at position_.
         const double radians = -static_cast<double>(rotation_) * M_PI / 180.0;

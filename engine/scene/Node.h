@@ -97,6 +97,12 @@ class Node : public Ref {
     virtual void setRotation(float degrees);
     float getRotation() const { return rotation_; }
 
+    // A whole map to the parent's space in place of position, rotation and scale (the anchor
+    // still applies), for what those cannot say, such as skew.
+    void setTransformOverride(const AffineTransform& transform);
+    void clearTransformOverride();
+    bool hasTransformOverride() const { return hasOverride_; }
+
     AffineTransform getNodeToParentTransform() const;
     AffineTransform getParentToNodeTransform() const;
     AffineTransform getNodeToWorldTransform() const;
@@ -179,6 +185,8 @@ class Node : public Ref {
     float scaleX_ = 1;
     float scaleY_ = 1;
     float rotation_ = 0;
+    bool hasOverride_ = false;
+    AffineTransform override_;
     mutable AffineTransform toParent_;
     mutable bool toParentDirty_ = true;
     // World cache; a dirty node always has dirty descendants, so marking stops at dirty nodes.

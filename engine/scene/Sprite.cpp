@@ -64,6 +64,12 @@ void Sprite::setTextureRect(const Rect& rectInPixels, bool rotated) {
     setContentSize(rect_.size);
 }
 
+void Sprite::setColorOffset(int r, int g, int b, int a) {
+    const int v[4] = {r, g, b, a};
+    for (int k = 0; k < 4; ++k)
+        offset_[k] = static_cast<int16_t>(std::min(255, std::max(-255, v[k])));
+}
+
 void Sprite::draw(Renderer& renderer) {
     if (!texture_)
         return;
@@ -76,6 +82,9 @@ void Sprite::draw(Renderer& renderer) {
     quad.dest = Rect(0, 0, rect_.size.width, rect_.size.height);
     quad.opacity = getDisplayedOpacity();
     quad.color = getDisplayedColor();
+    quad.blend = blend_;
+    for (int k = 0; k < 4; ++k)
+        quad.offset[k] = offset_[k];
     renderer.drawTexture(this, quad);
 }
 

@@ -30,6 +30,11 @@ class Sprite : public Node {
     void setFlippedY(bool flipped) { flippedY_ = flipped; }
     bool isFlippedY() const { return flippedY_; }
 
+    void setBlendMode(BlendMode blend) { blend_ = blend; }
+    // Offsets added to the drawn colour and alpha after tinting, -255 to 255.
+    void setColorOffset(int r, int g, int b, int a);
+    BlendMode getBlendMode() const { return blend_; }
+
     void draw(Renderer& renderer) override;
 
   private:
@@ -38,6 +43,8 @@ class Sprite : public Node {
     bool rotated_ = false;
     bool flippedX_ = false;
     bool flippedY_ = false;
+    BlendMode blend_ = BlendMode::Normal;
+    int16_t offset_[4] = {0, 0, 0, 0};
     std::string file_;
 };
 

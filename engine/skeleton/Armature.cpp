@@ -5,6 +5,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/scene/Texture.h"
+#include "engine/skeleton/SkeletonMesh.h"
 
 namespace eng {
 
@@ -12,6 +13,37 @@ namespace {
 
 constexpr const char* kTimerKey = "eng.armature";
 constexpr float kPi = 3.14159265358979f;
+// Nested armatures deeper than this are not built (a file may nest one in itself).
+constexpr int kMaxDepth = 4;
+
+// The y of a cubic bezier from (0, 0) to (1, 1) at x = u; control points in `c` as pairs, three
+// more for each further piece.
+float bezier(const std::vector<float>& c, float u) {
+    std::vector<Vec2> pts{Vec2(0, 0)};
+    for (size_t i = 0; i + 1 < c.size(); i += 2)
+        pts.emplace_back(c[i], c[i + 1]);
+    pts.emplace_back(1, 1);
+    for (size_t s = 0; s + 3 < pts.size(); s += 3) {
+        const Vec2 &p0 = pts[s], &p1 = pts[s + 1], &p2 = pts[s + 2], &p3 = pts[s + 3];
+        if (u > p3.x && s + 4 < pts.size())
+            continue;
+        auto at = [](float a, float b, float c2, float d, float t) {
+            float m = 1 - t;
+            return m * m * m * a + 3 * m * m * t * b + 3 * m * t * t * c2 + t * t * t * d;
+        };
+        // x grows with t on exported curves: bisect for the t of u.
+        float lo = 0, hi = 1;
+        for (int i = 0; i < 30; ++i) {
+            float mid = 0.5f * (lo + hi);
+            if (at(p0.x, p1.x, p2.x, p3.x, mid) < u)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        return at(p0.y, p1.y, p2.y, p3.y, 0.5f * (lo + hi));
+    }
+    return u;
+}
 
 float ease(const SkeletonFrame& f, float u) {
     float v = u;
@@ -20,6 +52,8 @@ float ease(const SkeletonFrame& f, float u) {
             return 0;
         case SkeletonTween::Linear:
             return u;
+        case SkeletonTween::Curve:
+            return bezier(f.curve, u);
         case SkeletonTween::QuadIn:
             v = u * u;
             break;
@@ -60,6 +94,20 @@ uint8_t toByte(float v) {
     return static_cast<uint8_t>(std::lround(std::min(1.0f, std::max(0.0f, v)) * 255.0f));
 }
 
+float length(float x, float y) {
+    return std::sqrt(x * x + y * y);
+}
+
+// Turns `a` in [-pi, pi].
+float wrapRadians(float a) {
+    a = std::fmod(a, 2 * kPi);
+    if (a > kPi)
+        a -= 2 * kPi;
+    if (a < -kPi)
+        a += 2 * kPi;
+    return a;
+}
+
 }  // namespace
 
 Armature* Armature::create(std::shared_ptr<const SkeletonData> data, size_t index,
@@ -67,15 +115,16 @@ Armature* Armature::create(std::shared_ptr<const SkeletonData> data, size_t inde
     if (!data || index >= data->armatures.size())
         return nullptr;
     Armature* armature = createView<Armature>();
-    if (armature && !armature->build(std::move(data), index, std::move(atlas)))
+    if (armature && !armature->build(std::move(data), index, std::move(atlas), 0))
         return nullptr;
     return armature;
 }
 
 bool Armature::build(std::shared_ptr<const SkeletonData> data, size_t index,
-                     std::shared_ptr<const SkeletonAtlas> atlas) {
+                     std::shared_ptr<const SkeletonAtlas> atlas, int depth) {
     data_ = std::move(data);
     atlas_ = std::move(atlas);
+    depth_ = depth;
     armature_ = &data_->armatures[index];
     setName(armature_->name);
 
@@ -88,11 +137,8 @@ bool Armature::build(std::shared_ptr<const SkeletonData> data, size_t index,
         parent->addChild(bone);
         bones_.emplace_back(bone);
     }
-
-    RefPtr<Texture> texture;
     if (atlas_)
-        texture.reset(TextureCache::getInstance().addImage(atlas_->imagePath));
-    bool reportedBadRect = false;
+        texture_.reset(TextureCache::getInstance().addImage(atlas_->imagePath));
     for (size_t s = 0; s < armature_->slots.size(); ++s) {
         const SkeletonSlotData& sd = armature_->slots[s];
         SlotState state;
@@ -102,55 +148,137 @@ bool Armature::build(std::shared_ptr<const SkeletonData> data, size_t index,
         slot->setName(sd.name);
         bones_[static_cast<size_t>(sd.bone)]->addChild(slot, static_cast<int>(s));
         state.node.reset(slot);
-        for (const SkeletonDisplayData& dd : sd.displays) {
-            const SkeletonSubTexture* found = nullptr;
-            if (atlas_) {
-                auto it = atlas_->subTextures.find(dd.name);
-                if (it != atlas_->subTextures.end())
-                    found = &it->second;
-            }
-            if (!found) {
-                ENG_LOGE(kAssetLogTag, "armature \"%s\": no picture \"%s\" in the atlas",
-                         armature_->name.c_str(), dd.name.c_str());
-                state.displays.emplace_back();
-                continue;
-            }
-            const SkeletonSubTexture& sub = *found;
-            float storedW = sub.rotated ? sub.region.size.height : sub.region.size.width;
-            float storedH = sub.rotated ? sub.region.size.width : sub.region.size.height;
-            if (!texture || sub.region.origin.x + storedW > texture->getPixelsWide() ||
-                sub.region.origin.y + storedH > texture->getPixelsHigh()) {
-                if (!reportedBadRect) {
-                    ENG_LOGE(kAssetLogTag, "atlas picture \"%s\" is smaller than its sub-textures",
-                             atlas_->imagePath.c_str());
-                    reportedBadRect = true;
-                }
-                state.displays.emplace_back();
-                continue;
-            }
-            RefPtr<Sprite> sprite(
-                Sprite::createWithTexture(texture.get(), sub.region, sub.rotated));
-            if (!sprite)
-                return false;
-            sprite->setName(dd.name);
-            float w = sub.region.size.width, h = sub.region.size.height;
-            if (sub.trimmed && w > 0 && h > 0) {
-                // The display's pivot is the centre of the untrimmed picture.
-                sprite->setAnchorPoint(
-                    Vec2((sub.frame.size.width * 0.5f + sub.frame.origin.x) / w,
-                         (h - sub.frame.size.height * 0.5f - sub.frame.origin.y) / h));
-            }
-            const SkeletonTransform& t = dd.transform;
-            sprite->setPosition(t.x, t.y);
-            sprite->setRotation(t.rotation);
-            sprite->setScaleX(t.scaleX / atlas_->scale);
-            sprite->setScaleY(t.scaleY / atlas_->scale);
-            slot->addChild(sprite.get());
-            state.displays.push_back(sprite);
-        }
         slots_.push_back(std::move(state));
+        if (!buildDisplays(s, sd.displays))
+            return false;
+        drawOrder_.push_back(s);
     }
     applyPose(0);
+    return true;
+}
+
+Node* Armature::buildDisplay(const SkeletonDisplayData& dd, SkeletonMesh** mesh) {
+    using Type = SkeletonDisplayData::Type;
+    *mesh = nullptr;
+    if (dd.type == Type::BoundingBox)
+        return nullptr;
+    if (dd.type == Type::Armature) {
+        size_t index = data_->armatures.size();
+        for (size_t i = 0; i < data_->armatures.size(); ++i) {
+            if (data_->armatures[i].name == dd.path)
+                index = i;
+        }
+        if (index == data_->armatures.size() || depth_ >= kMaxDepth) {
+            ENG_LOGE(kAssetLogTag, "armature \"%s\": no armature \"%s\" to nest",
+                     armature_->name.c_str(), dd.path.c_str());
+            return nullptr;
+        }
+        Armature* child = createView<Armature>();
+        if (!child || !child->build(data_, index, atlas_, depth_ + 1))
+            return nullptr;
+        const std::string& first = child->armature_->defaultAnimation;
+        if (!child->armature_->animations.empty())
+            child->play(child->hasAnimation(first) ? first : "");
+        child->setPosition(dd.transform.x, dd.transform.y);
+        child->setTransformOverride(dd.transform.matrix());
+        return child;
+    }
+    const SkeletonSubTexture* found = nullptr;
+    if (atlas_) {
+        auto it = atlas_->subTextures.find(dd.path);
+        if (it != atlas_->subTextures.end())
+            found = &it->second;
+    }
+    if (!found) {
+        ENG_LOGE(kAssetLogTag, "armature \"%s\": no picture \"%s\" in the atlas",
+                 armature_->name.c_str(), dd.path.c_str());
+        return nullptr;
+    }
+    const SkeletonSubTexture& sub = *found;
+    float storedW = sub.rotated ? sub.region.size.height : sub.region.size.width;
+    float storedH = sub.rotated ? sub.region.size.width : sub.region.size.height;
+    if (!texture_ || sub.region.origin.x + storedW > texture_->getPixelsWide() ||
+        sub.region.origin.y + storedH > texture_->getPixelsHigh()) {
+        if (!reportedBadRect_) {
+            ENG_LOGE(kAssetLogTag, "atlas picture \"%s\" is smaller than its sub-textures",
+                     atlas_->imagePath.c_str());
+            reportedBadRect_ = true;
+        }
+        return nullptr;
+    }
+    if (dd.type == Type::Mesh) {
+        *mesh = SkeletonMesh::create(&dd.mesh, texture_.get(), sub.region, sub.rotated, this);
+        if (*mesh)
+            (*mesh)->setName(dd.name);
+        return *mesh;
+    }
+    Sprite* sprite = Sprite::createWithTexture(texture_.get(), sub.region, sub.rotated);
+    if (!sprite)
+        return nullptr;
+    sprite->setName(dd.name);
+    float w = sub.region.size.width, h = sub.region.size.height;
+    if (sub.trimmed && w > 0 && h > 0) {
+        // The display's pivot is the centre of the untrimmed picture.
+        sprite->setAnchorPoint(Vec2((sub.frame.size.width * 0.5f + sub.frame.origin.x) / w,
+                                    (h - sub.frame.size.height * 0.5f - sub.frame.origin.y) / h));
+    }
+    SkeletonTransform t = dd.transform;
+    t.scaleX /= atlas_->scale;
+    t.scaleY /= atlas_->scale;
+    sprite->setPosition(t.x, t.y);
+    sprite->setRotation(t.rotation);
+    sprite->setScaleX(t.scaleX);
+    sprite->setScaleY(t.scaleY);
+    if (t.skew != 0)
+        sprite->setTransformOverride(t.matrix());
+    return sprite;
+}
+
+bool Armature::buildDisplays(size_t s, const std::vector<SkeletonDisplayData>& displays) {
+    SlotState& state = slots_[s];
+    for (const RefPtr<Node>& d : state.displays) {
+        if (d)
+            d->removeFromParent();
+    }
+    state.displays.clear();
+    state.meshes.clear();
+    state.names.clear();
+    const bool additive = armature_->slots[s].additive;
+    for (const SkeletonDisplayData& dd : displays) {
+        SkeletonMesh* mesh = nullptr;
+        RefPtr<Node> node(buildDisplay(dd, &mesh));
+        if (node) {
+            if (auto* sprite = dynamic_cast<Sprite*>(node.get()))
+                sprite->setBlendMode(additive ? BlendMode::Additive : BlendMode::Normal);
+            if (mesh)
+                mesh->setBlendMode(additive ? BlendMode::Additive : BlendMode::Normal);
+            state.node->addChild(node.get());
+        }
+        state.displays.push_back(node);
+        state.meshes.push_back(mesh);
+        state.names.push_back(dd.name);
+    }
+    return true;
+}
+
+bool Armature::setSkin(const std::string& name) {
+    const std::vector<SkeletonSkinData>& skins = armature_->skins;
+    const SkeletonSkinData* skin = nullptr;
+    for (const SkeletonSkinData& s : skins) {
+        if (s.name == name || (name.empty() && &s == &skins.front()))
+            skin = &s;
+    }
+    if (!skin) {
+        ENG_LOGW("skeleton", "armature \"%s\" has no skin \"%s\"", armature_->name.c_str(),
+                 name.c_str());
+        return false;
+    }
+    for (size_t s = 0; s < slots_.size(); ++s) {
+        auto it = skin->slots.find(static_cast<int>(s));
+        buildDisplays(s, it != skin->slots.end() ? it->second : armature_->slots[s].displays);
+    }
+    skin_ = name;
+    applyPose(frame_);
     return true;
 }
 
@@ -192,9 +320,11 @@ bool Armature::play(const std::string& animation, int playTimes) {
     if (!anim)
         return false;
     animation_ = anim;
+    ++generation_;
     playTimes_ = playTimes < 0 ? anim->playTimes : playTimes;
     playedTimes_ = 0;
     time_ = 0;
+    position_ = -1;  // keys on the first frame are delivered by the first step
     playing_ = true;
     complete_ = false;
     applyPose(0);
@@ -206,6 +336,7 @@ bool Armature::gotoAndStopByFrame(const std::string& animation, int frame) {
     if (!anim)
         return false;
     animation_ = anim;
+    ++generation_;
     playing_ = false;
     complete_ = false;
     int f = std::min(anim->duration, std::max(0, frame));
@@ -218,10 +349,42 @@ void Armature::stop() {
     playing_ = false;
 }
 
+bool Armature::deliverEvents(double from, double to) {
+    if (!onEvent_ || animation_->events.empty() || !(to > from))
+        return true;
+    const double length = animation_->duration;
+    const unsigned generation = generation_;
+    RefPtr<Armature> keep(this);
+    if (length <= 0) {
+        for (const SkeletonEvent& e : animation_->events) {
+            auto callback = onEvent_;
+            callback(this, e);
+            if (generation_ != generation)
+                return false;
+        }
+        return true;
+    }
+    // Whole plays passed in one step are bounded: a long stall delivers a play's keys once.
+    double play = std::max(std::floor(from / length), std::floor(to / length) - 1);
+    for (; play * length <= to; play += 1) {
+        for (const SkeletonEvent& e : animation_->events) {
+            double at = play * length + e.frame;
+            if (at > from && at <= to) {
+                auto callback = onEvent_;
+                callback(this, e);
+                if (generation_ != generation)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
 void Armature::advance(float dt) {
     if (!playing_ || !animation_ || !(dt > 0))
         return;
     float length = static_cast<float>(animation_->duration) / armature_->frameRate;
+    const double start = position_;
     time_ += dt;
     bool finished = false;
     if (length <= 0) {
@@ -239,7 +402,12 @@ void Armature::advance(float dt) {
             time_ -= length;
         }
     }
+    double frames = static_cast<double>(animation_->duration);
+    position_ = (finished ? std::max(0, playedTimes_ - 1) : playedTimes_) * frames +
+                static_cast<double>(time_) * armature_->frameRate;
     applyPose(time_ * armature_->frameRate);
+    if (!deliverEvents(start, position_))
+        return;
     if (finished) {
         playing_ = false;
         complete_ = true;
@@ -248,6 +416,89 @@ void Armature::advance(float dt) {
             auto callback = onComplete_;
             callback(this);
         }
+    }
+}
+
+void Armature::computeWorlds(const std::vector<SkeletonTransform>& locals,
+                             std::vector<AffineTransform>& worlds) const {
+    worlds.resize(locals.size());
+    for (size_t i = 0; i < locals.size(); ++i) {
+        const SkeletonBoneData& b = armature_->bones[i];
+        AffineTransform local = locals[i].matrix();
+        if (b.parent < 0) {
+            worlds[i] = local;
+            continue;
+        }
+        const AffineTransform& parent = worlds[static_cast<size_t>(b.parent)];
+        if (b.inheritRotation && b.inheritScale) {
+            worlds[i] = parent.after(local);
+            continue;
+        }
+        // The parent places the origin; its axes are taken without their scale, or without their
+        // turn (keeping a mirror), or not at all.
+        Vec2 origin = parent.apply(Vec2(locals[i].x, locals[i].y));
+        float sx = length(parent.a, parent.b), sy = length(parent.c, parent.d);
+        float mirror = parent.determinant() < 0 ? -1.0f : 1.0f;
+        AffineTransform basis;
+        if (b.inheritRotation) {
+            basis.a = sx > 0 ? parent.a / sx : 1;
+            basis.b = sx > 0 ? parent.b / sx : 0;
+            basis.c = sy > 0 ? parent.c / sy : 0;
+            basis.d = sy > 0 ? parent.d / sy : 1;
+        } else {
+            basis.a = b.inheritScale ? sx : 1;
+            basis.d = (b.inheritScale ? sy : 1) * mirror;
+        }
+        local.tx = 0;
+        local.ty = 0;
+        worlds[i] = basis.after(local);
+        worlds[i].tx = origin.x;
+        worlds[i].ty = origin.y;
+    }
+}
+
+// Inverse kinematics, after the animation: a one-bone constraint turns its bone's x axis to the
+// target; a two-bone one first turns the parent so that the child's end can reach the target
+// with the joint bent the given way, then aims the child. The weight blends the turns.
+void Armature::solveIk(std::vector<SkeletonTransform>& locals,
+                       std::vector<AffineTransform>& worlds) {
+    // A turn of `radians` counter-clockwise in the armature's space, as a change of the bone's
+    // own clockwise rotation (its parent may mirror).
+    auto turn = [&](size_t bone, float radians) {
+        int parent = armature_->bones[bone].parent;
+        float mirror =
+            parent >= 0 && worlds[static_cast<size_t>(parent)].determinant() < 0 ? -1.0f : 1.0f;
+        locals[bone].rotation -= mirror * radians * 180.0f / kPi;
+        computeWorlds(locals, worlds);
+    };
+    auto aim = [&](size_t bone, Vec2 target, float weight) {
+        const AffineTransform& w = worlds[bone];
+        float current = std::atan2(w.b, w.a);
+        float wanted = std::atan2(target.y - w.ty, target.x - w.tx);
+        turn(bone, wrapRadians(wanted - current) * weight);
+    };
+    for (const SkeletonIkData& ik : armature_->iks) {
+        size_t end = static_cast<size_t>(ik.bone);
+        const AffineTransform& t = worlds[static_cast<size_t>(ik.target)];
+        Vec2 target(t.tx, t.ty);
+        if (ik.twoBones) {
+            size_t parent = static_cast<size_t>(armature_->bones[end].parent);
+            const AffineTransform& p = worlds[parent];
+            const AffineTransform& c = worlds[end];
+            float l1 = length(c.tx - p.tx, c.ty - p.ty);
+            float l2 = armature_->bones[end].length * length(c.a, c.b);
+            float d = length(target.x - p.tx, target.y - p.ty);
+            if (l1 > 0 && d > 0) {
+                float cosine = (l1 * l1 + d * d - l2 * l2) / (2 * l1 * d);
+                float joint = std::acos(std::min(1.0f, std::max(-1.0f, cosine)));
+                // A clockwise bend at the joint lifts the parent counter-clockwise of the line.
+                float line = std::atan2(target.y - p.ty, target.x - p.tx);
+                float wanted = line + (ik.bendPositive ? joint : -joint);
+                float current = std::atan2(c.ty - p.ty, c.tx - p.tx);
+                turn(parent, wrapRadians(wanted - current) * ik.weight);
+            }
+        }
+        aim(end, target, ik.weight);
     }
 }
 
@@ -265,9 +516,12 @@ void Armature::applyPose(float frame) {
         displays.push_back(s.displayIndex);
         colors.push_back(s.color);
     }
+    std::vector<size_t> order(slots_.size());
+    for (size_t s = 0; s < order.size(); ++s)
+        order[s] = s;
+    float u = 0;
+    const SkeletonFrame* next = nullptr;
     if (animation_) {
-        float u = 0;
-        const SkeletonFrame* next = nullptr;
         for (const SkeletonBoneTimeline& tl : animation_->bones) {
             SkeletonTransform& t = pose[static_cast<size_t>(tl.bone)];
             if (const SkeletonFrame* f = locate(tl.translate, frame, u, next)) {
@@ -276,6 +530,7 @@ void Armature::applyPose(float frame) {
             }
             if (const SkeletonFrame* f = locate(tl.rotate, frame, u, next)) {
                 t.rotation += next ? mix(f->x, next->x, u) : f->x;
+                t.skew += next ? mix(f->y, next->y, u) : f->y;
             }
             if (const SkeletonFrame* f = locate(tl.scale, frame, u, next)) {
                 t.scaleX *= next ? mix(f->x, next->x, u) : f->x;
@@ -289,18 +544,64 @@ void Armature::applyPose(float frame) {
             if (const SkeletonFrame* f = locate(tl.color, frame, u, next)) {
                 const SkeletonColor& a = f->color;
                 const SkeletonColor& b = next ? next->color : a;
-                colors[s] = {mix(a.alpha, b.alpha, u), mix(a.red, b.red, u),
-                             mix(a.green, b.green, u), mix(a.blue, b.blue, u)};
+                SkeletonColor& c = colors[s];
+                c.alpha = mix(a.alpha, b.alpha, u);
+                c.red = mix(a.red, b.red, u);
+                c.green = mix(a.green, b.green, u);
+                c.blue = mix(a.blue, b.blue, u);
+                c.alphaOffset = mix(a.alphaOffset, b.alphaOffset, u);
+                c.redOffset = mix(a.redOffset, b.redOffset, u);
+                c.greenOffset = mix(a.greenOffset, b.greenOffset, u);
+                c.blueOffset = mix(a.blueOffset, b.blueOffset, u);
+            }
+        }
+        // Draw order: each listed slot moves by its offset, the rest keep their order around.
+        if (const SkeletonFrame* f = locate(animation_->zOrder, frame, u, next)) {
+            const size_t n = slots_.size();
+            std::vector<long> placed(n, -1);
+            std::vector<bool> moved(n, false);
+            for (size_t i = 0; i + 1 < f->zOrder.size(); i += 2) {
+                long slot = f->zOrder[i];
+                long to = slot + f->zOrder[i + 1];
+                if (slot < 0 || slot >= static_cast<long>(n) || to < 0 ||
+                    to >= static_cast<long>(n) || placed[static_cast<size_t>(to)] >= 0 ||
+                    moved[static_cast<size_t>(slot)]) {
+                    continue;
+                }
+                placed[static_cast<size_t>(to)] = slot;
+                moved[static_cast<size_t>(slot)] = true;
+            }
+            size_t rest = 0;
+            for (size_t i = 0; i < n; ++i) {
+                if (placed[i] >= 0) {
+                    order[i] = static_cast<size_t>(placed[i]);
+                    continue;
+                }
+                while (rest < n && moved[rest])
+                    ++rest;
+                order[i] = rest < n ? rest++ : i;
             }
         }
     }
+    computeWorlds(pose, worlds_);
+    if (!armature_->iks.empty())
+        solveIk(pose, worlds_);
     for (size_t i = 0; i < bones_.size(); ++i) {
         const SkeletonTransform& t = pose[i];
+        const SkeletonBoneData& b = armature_->bones[i];
         Node* bone = bones_[i].get();
         bone->setPosition(t.x, t.y);
         bone->setRotation(t.rotation);
         bone->setScaleX(t.scaleX);
         bone->setScaleY(t.scaleY);
+        if (t.skew == 0 && b.inheritRotation && b.inheritScale) {
+            bone->clearTransformOverride();
+        } else if (b.parent >= 0 && worlds_[static_cast<size_t>(b.parent)].isInvertible()) {
+            bone->setTransformOverride(
+                worlds_[static_cast<size_t>(b.parent)].inverted().after(worlds_[i]));
+        } else {
+            bone->setTransformOverride(t.matrix());
+        }
     }
     for (size_t s = 0; s < slots_.size(); ++s) {
         SlotState& state = slots_[s];
@@ -315,7 +616,37 @@ void Armature::applyPose(float frame) {
         const SkeletonColor& c = colors[s];
         state.node->setOpacity(toByte(c.alpha));
         state.node->setColor(Color3B(toByte(c.red), toByte(c.green), toByte(c.blue)));
+        auto offset = [](float v) { return static_cast<int>(std::lround(v * 255)); };
+        for (const RefPtr<Node>& d : state.displays) {
+            if (auto* sprite = dynamic_cast<Sprite*>(d.get())) {
+                sprite->setColorOffset(offset(c.redOffset), offset(c.greenOffset),
+                                       offset(c.blueOffset), offset(c.alphaOffset));
+            }
+        }
+        for (SkeletonMesh* mesh : state.meshes) {
+            if (mesh)
+                mesh->update(worlds_, {});
+        }
     }
+    if (animation_) {
+        std::vector<float> deform;
+        for (const SkeletonDeformTimeline& tl : animation_->deforms) {
+            SlotState& state = slots_[static_cast<size_t>(tl.slot)];
+            const SkeletonFrame* f = locate(tl.frames, frame, u, next);
+            if (!f)
+                continue;
+            deform = f->deform;
+            if (next) {
+                for (size_t i = 0; i < deform.size() && i < next->deform.size(); ++i)
+                    deform[i] = mix(deform[i], next->deform[i], u);
+            }
+            for (size_t d = 0; d < state.meshes.size(); ++d) {
+                if (state.meshes[d] && state.names[d] == tl.display)
+                    state.meshes[d]->update(worlds_, deform);
+            }
+        }
+    }
+    drawOrder_ = std::move(order);
 }
 
 Node* Armature::getBone(const std::string& name) const {
@@ -324,6 +655,14 @@ Node* Armature::getBone(const std::string& name) const {
             return b.get();
     }
     return nullptr;
+}
+
+AffineTransform Armature::getBoneTransform(const std::string& name) const {
+    for (size_t i = 0; i < bones_.size(); ++i) {
+        if (bones_[i]->getName() == name)
+            return worlds_[i];
+    }
+    return AffineTransform();
 }
 
 Node* Armature::getSlot(const std::string& name) const {
@@ -342,7 +681,7 @@ int Armature::getSlotDisplayIndex(const std::string& name) const {
     return -2;
 }
 
-Sprite* Armature::getSlotDisplay(const std::string& name, int display) const {
+Node* Armature::getSlotDisplayNode(const std::string& name, int display) const {
     for (const SlotState& s : slots_) {
         if (s.node->getName() == name) {
             if (display < 0 || display >= static_cast<int>(s.displays.size()))
@@ -351,6 +690,17 @@ Sprite* Armature::getSlotDisplay(const std::string& name, int display) const {
         }
     }
     return nullptr;
+}
+
+Sprite* Armature::getSlotDisplay(const std::string& name, int display) const {
+    return dynamic_cast<Sprite*>(getSlotDisplayNode(name, display));
+}
+
+std::vector<std::string> Armature::getDrawOrder() const {
+    std::vector<std::string> names;
+    for (size_t s : drawOrder_)
+        names.push_back(slots_[s].node->getName());
+    return names;
 }
 
 void Armature::onEnter() {
@@ -364,9 +714,9 @@ void Armature::onExit() {
     Node::onExit();
 }
 
-// Bones draw nothing themselves: the slots are drawn in the file's order, each through its own
-// bone chain (the renderer takes transforms from the parent chain), and children the owner added
-// to the armature keep the default order around them.
+// Bones draw nothing themselves: the slots are drawn in the current draw order, each through its
+// own bone chain (the renderer takes transforms from the parent chain), and children the owner
+// added to the armature keep the default order around them.
 void Armature::visit(Renderer& renderer) {
     if (!isVisible())
         return;
@@ -384,7 +734,8 @@ void Armature::visit(Renderer& renderer) {
             sorted[i]->visit(renderer);
     }
     draw(renderer);
-    for (const SlotState& slot : slots_) {
+    for (size_t s : drawOrder_) {
+        const SlotState& slot = slots_[s];
         // Drawn only while it still hangs below this armature through visible bones.
         const Node* n = slot.node->getParent();
         while (n && n != this && n->isVisible())

@@ -12,11 +12,14 @@
 
 namespace eng {
 
+class SkeletonMesh;
+
 // An armature built as an ordinary node tree: one node per bone (nested like the bones, named
 // after them), under each bone its slots' nodes (named after the slots) and under each slot one
-// sprite per display, of which only the current one is visible. Slots are drawn in the file's slot
-// order whatever their bones. It plays one animation at a time and advances by the scheduler
-// while it is in the running tree; advance() steps it by hand.
+// node per display (a sprite, a mesh or a nested armature), of which only the current one is
+// visible. Slots are drawn in the file's slot order whatever their bones, reordered by z-order
+// timelines. It plays one animation at a time and advances by the scheduler while it is in the
+// running tree; advance() steps it by hand.
 class Armature : public Node {
   public:
     // Builds armature `index` of `data` with pictures from `atlas` (may be null: no displays).
@@ -46,16 +49,33 @@ class Armature : public Node {
     void setCompleteCallback(std::function<void(Armature*)> callback) {
         onComplete_ = std::move(callback);
     }
+    // Called for each action, event and sound key that playback passes, in order; the armature
+    // may be changed or removed from it (keys after a change are not delivered).
+    void setEventCallback(std::function<void(Armature*, const SkeletonEvent&)> callback) {
+        onEvent_ = std::move(callback);
+    }
+
+    // Shows the displays of skin `name` (empty: the default one); slots the skin leaves out keep
+    // the default skin's. False, with a log line, when there is no such skin.
+    bool setSkin(const std::string& name);
+    const std::string& getSkin() const { return skin_; }
 
     // Advances the playing animation by dt seconds.
     void advance(float dt);
 
     Node* getBone(const std::string& name) const;
+    // A bone's map to the armature's own space, as posed now.
+    AffineTransform getBoneTransform(const std::string& name) const;
     Node* getSlot(const std::string& name) const;
     // The slot's shown display index (-1: none), or -2 for an unknown slot.
     int getSlotDisplayIndex(const std::string& name) const;
-    // The sprite of a slot's display, null when the slot or display is unknown or had no picture.
+    // The node of a slot's display: a Sprite, a SkeletonMesh or an Armature; null when the slot or
+    // display is unknown, had no picture or is a bounding box.
+    Node* getSlotDisplayNode(const std::string& name, int display) const;
+    // The sprite of a slot's display, null when that display is not a sprite.
     Sprite* getSlotDisplay(const std::string& name, int display) const;
+    // Slot names in the order they are drawn now.
+    std::vector<std::string> getDrawOrder() const;
 
     void onEnter() override;
     void onExit() override;
@@ -64,30 +84,49 @@ class Armature : public Node {
   private:
     struct SlotState {
         RefPtr<Node> node;
-        std::vector<RefPtr<Sprite>> displays;
+        std::vector<RefPtr<Node>> displays;
+        std::vector<SkeletonMesh*> meshes;  // per display, null for others
+        std::vector<std::string> names;     // per display
         int displayIndex = -1;
     };
 
     bool build(std::shared_ptr<const SkeletonData> data, size_t index,
-               std::shared_ptr<const SkeletonAtlas> atlas);
+               std::shared_ptr<const SkeletonAtlas> atlas, int depth);
+    bool buildDisplays(size_t slot, const std::vector<SkeletonDisplayData>& displays);
+    Node* buildDisplay(const SkeletonDisplayData& display, SkeletonMesh** mesh);
     const SkeletonAnimationData* findAnimation(const std::string& name) const;
     // The same, with a log line when there is none.
     const SkeletonAnimationData* findAnimationOrWarn(const std::string& name) const;
     void applyPose(float frame);
+    void solveIk(std::vector<SkeletonTransform>& locals, std::vector<AffineTransform>& worlds);
+    void computeWorlds(const std::vector<SkeletonTransform>& locals,
+                       std::vector<AffineTransform>& worlds) const;
+    // Delivers the keys between two play positions (frames counted over all plays); false when
+    // a listener changed what plays.
+    bool deliverEvents(double from, double to);
 
     std::shared_ptr<const SkeletonData> data_;
     std::shared_ptr<const SkeletonAtlas> atlas_;
+    RefPtr<Texture> texture_;
     const SkeletonArmatureData* armature_ = nullptr;
+    int depth_ = 0;
     std::vector<RefPtr<Node>> bones_;
+    std::vector<AffineTransform> worlds_;
     std::vector<SlotState> slots_;
+    std::vector<size_t> drawOrder_;
+    std::string skin_;
     const SkeletonAnimationData* animation_ = nullptr;
     int playTimes_ = 1;
     int playedTimes_ = 0;
     float time_ = 0;  // seconds into the current play
     float frame_ = 0;
+    double position_ = -1;     // frames over all plays up to where keys were delivered
+    unsigned generation_ = 0;  // bumped whenever what plays changes
     bool playing_ = false;
     bool complete_ = false;
+    bool reportedBadRect_ = false;
     std::function<void(Armature*)> onComplete_;
+    std::function<void(Armature*, const SkeletonEvent&)> onEvent_;
 };
 
 }  // namespace eng

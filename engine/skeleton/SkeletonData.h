@@ -8,21 +8,25 @@
 
 namespace eng {
 
-// Parsed skeleton and atlas files (the public DragonBones JSON subset of assets/README.md,
-// "Skeletal animations"). Converted once while parsing to the engine's axes: y points up; angles
-// stay clockwise degrees, which is already the engine's rotation sense.
+// Parsed skeleton and atlas files (DragonBones JSON 4.5 to 5.6, see assets/README.md, "Skeletal
+// animations"). Converted once while parsing to the engine's axes: y points up; angles stay
+// clockwise degrees, which is already the engine's rotation sense.
 
 struct SkeletonTransform {
     float x = 0, y = 0;
-    float rotation = 0;  // degrees, clockwise
+    float rotation = 0;  // degrees, clockwise: the turn of the x axis
+    float skew = 0;      // degrees, clockwise: how much further the y axis is turned
     float scaleX = 1, scaleY = 1;
+    // The map to the parent's space: x' = a x + c y + tx, y' = b x + d y + ty.
+    AffineTransform matrix() const;
 };
 
-// Colour multipliers, 0 to 1.
+// Colour transform: multipliers 0 to 1, offsets -1 to 1 (added after multiplying).
 struct SkeletonColor {
     float alpha = 1, red = 1, green = 1, blue = 1;
-    bool operator==(const SkeletonColor& o) const {
-        return alpha == o.alpha && red == o.red && green == o.green && blue == o.blue;
+    float alphaOffset = 0, redOffset = 0, greenOffset = 0, blueOffset = 0;
+    bool hasOffset() const {
+        return alphaOffset != 0 || redOffset != 0 || greenOffset != 0 || blueOffset != 0;
     }
 };
 
@@ -30,11 +34,38 @@ struct SkeletonBoneData {
     std::string name;
     int parent = -1;  // index into the armature's bones; parents come first
     SkeletonTransform transform;
+    float length = 0;
+    bool inheritRotation = true, inheritScale = true;
+};
+
+// A mesh: triangles of the picture, their corners bound to the slot's bone or weighted over
+// several bones.
+struct SkeletonMeshData {
+    std::vector<float> vertices;  // x, y pairs: the slot's space, or armature space if weighted
+    std::vector<float> uvs;       // u, v pairs, 0 to 1 over the picture
+    std::vector<int> triangles;   // vertex indices, three a triangle
+    // Weighted: per vertex, its bones and weights (bone index, weight, position in the bone's
+    // space).
+    struct Bind {
+        int bone = 0;
+        float weight = 0;
+        float x = 0, y = 0;
+    };
+    std::vector<std::vector<Bind>> binds;  // empty: not weighted
+    size_t deformSize() const;             // floats a deform frame covers in full
 };
 
 struct SkeletonDisplayData {
-    std::string name;  // sub-texture name in the atlas
+    enum class Type { Image, Mesh, Armature, BoundingBox } type = Type::Image;
+    std::string name;  // the display's own name
+    std::string path;  // sub-texture name in the atlas (the name unless a path is given)
     SkeletonTransform transform;
+    SkeletonMeshData mesh;  // meshes
+};
+
+struct SkeletonSkinData {
+    std::string name;
+    std::map<int, std::vector<SkeletonDisplayData>> slots;  // slot index -> its displays
 };
 
 struct SkeletonSlotData {
@@ -42,19 +73,36 @@ struct SkeletonSlotData {
     int bone = 0;
     int displayIndex = 0;  // -1: nothing shown
     SkeletonColor color;
-    std::vector<SkeletonDisplayData> displays;  // from the first skin
+    bool additive = false;
+    std::vector<SkeletonDisplayData> displays;  // of the default skin
 };
 
-enum class SkeletonTween { None, Linear, QuadIn, QuadOut, QuadInOut };
+struct SkeletonIkData {
+    std::string name;
+    int bone = 0;              // the chain's end
+    int target = 0;            // the bone it reaches for
+    bool twoBones = false;     // the end bone and its parent bend, else the end bone only turns
+    bool bendPositive = true;  // the joint bends clockwise
+    float weight = 1;
+};
+
+// Tweens between two keys: none holds the key, numbers are the exporter's easing strengths,
+// curves are cubic beziers from (0, 0) to (1, 1) through the given control points.
+enum class SkeletonTween { None, Linear, QuadIn, QuadOut, QuadInOut, Curve };
 
 struct SkeletonFrame {
     int start = 0;  // frame where it begins
     int duration = 0;
     SkeletonTween tween = SkeletonTween::None;
-    float easing = 1;     // strength of the quadratic tweens
-    float x = 0, y = 0;   // translate: offset; scale: factors; rotate: x is the unwrapped angle
-    int display = 0;      // display frames
-    SkeletonColor color;  // colour frames
+    float easing = 1;           // strength of the quadratic tweens
+    std::vector<float> curve;   // control points between (0, 0) and (1, 1), x y pairs
+    float x = 0, y = 0;         // translate: offset; scale: factors; rotate: x is the unwrapped
+                                // angle and y the skew
+    int turns = 0;              // rotate frames: whole turns to the next key, 0 the short way
+    int display = 0;            // display frames
+    SkeletonColor color;        // colour frames
+    std::vector<float> deform;  // deform frames, in full
+    std::vector<int> zOrder;    // z-order frames: slot, offset pairs
 };
 
 struct SkeletonBoneTimeline {
@@ -67,12 +115,32 @@ struct SkeletonSlotTimeline {
     std::vector<SkeletonFrame> display, color;
 };
 
+struct SkeletonDeformTimeline {
+    int slot = 0;
+    std::string display;  // the mesh display's name
+    std::vector<SkeletonFrame> frames;
+};
+
+// An action, event or sound key of an animation, delivered when playback passes it.
+struct SkeletonEvent {
+    enum class Type { Action, Event, Sound } type = Type::Event;
+    int frame = 0;
+    std::string name;
+    std::string bone;  // the bone an event is tied to, if any
+    std::vector<int> ints;
+    std::vector<float> floats;
+    std::vector<std::string> strings;
+};
+
 struct SkeletonAnimationData {
     std::string name;
     int duration = 0;   // frames
     int playTimes = 1;  // 0: for ever
     std::vector<SkeletonBoneTimeline> bones;
     std::vector<SkeletonSlotTimeline> slots;
+    std::vector<SkeletonDeformTimeline> deforms;
+    std::vector<SkeletonFrame> zOrder;
+    std::vector<SkeletonEvent> events;  // by frame
 };
 
 struct SkeletonArmatureData {
@@ -80,13 +148,18 @@ struct SkeletonArmatureData {
     float frameRate = 24;
     std::vector<SkeletonBoneData> bones;
     std::vector<SkeletonSlotData> slots;  // in draw order
+    std::vector<SkeletonSkinData> skins;  // the default one first
+    std::vector<SkeletonIkData> iks;
     std::vector<SkeletonAnimationData> animations;
+    std::string defaultAnimation;  // of the default actions, else empty
 };
 
 struct SkeletonData {
     std::string name;
     float frameRate = 24;
     std::vector<SkeletonArmatureData> armatures;
+    // Features the file uses that are not read, each named once.
+    std::vector<std::string> unsupported;
 };
 
 struct SkeletonSubTexture {

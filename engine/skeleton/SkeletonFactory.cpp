@@ -56,6 +56,10 @@ bool SkeletonFactory::loadSkeletonData(const std::string& file, const std::strin
         ENG_LOGE(kAssetLogTag, "skeleton \"%s\" rejected: %s", file.c_str(), error.c_str());
         return false;
     }
+    // What the file uses and is not read: one line a feature.
+    for (const std::string& feature : data->unsupported) {
+        ENG_LOGW(kAssetLogTag, "skeleton \"%s\": %s are not read", file.c_str(), feature.c_str());
+    }
     put<SkeletonData>(skeletons_, name.empty() ? data->name : name, data);
     return true;
 }

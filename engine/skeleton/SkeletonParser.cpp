@@ -1,8 +1,8 @@
 #include "engine/skeleton/SkeletonParser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -15,9 +15,13 @@ namespace eng {
 namespace {
 
 using Value = rapidjson::Value;
-using Keys = std::initializer_list<const char*>;
 
-enum class FrameKind { Translate, Rotate, Scale, Display, Color };
+enum class FrameKind { Translate, Rotate, Scale, Display, Color, Deform, ZOrder };
+
+// Bounds that keep a corrupt file from exhausting memory or time.
+constexpr int kMaxFrames = 1000000;
+constexpr size_t kMaxVertices = 65536;
+constexpr size_t kMaxDeformFloats = size_t{1} << 24;  // over all deform keys, stored in full
 
 float normalizeDegrees(float d) {
     d = std::fmod(d, 360.0f);
@@ -28,14 +32,34 @@ float normalizeDegrees(float d) {
     return d;
 }
 
+// The format's y axis points down: flipping both spaces of a map conjugates it.
+AffineTransform flipped(const AffineTransform& m) {
+    AffineTransform t;
+    t.a = m.a;
+    t.b = -m.b;
+    t.c = -m.c;
+    t.d = m.d;
+    t.tx = m.tx;
+    t.ty = -m.ty;
+    return t;
+}
+
 struct Parser {
     JsonReader json;
+    std::vector<std::string>* unsupported = nullptr;
+    size_t deformFloats = 0;
+
+    void outside(const std::string& feature) {
+        if (unsupported &&
+            std::find(unsupported->begin(), unsupported->end(), feature) == unsupported->end()) {
+            unsupported->push_back(feature);
+        }
+    }
 
     bool parseText(const std::string& text, rapidjson::Document& doc) {
-        doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-        if (doc.HasParseError()) {
-            json.fail(std::string("JSON error at offset ") + std::to_string(doc.GetErrorOffset()) +
-                      ": " + rapidjson::GetParseError_En(doc.GetParseError()));
+        std::string why;
+        if (!JsonReader::parse(text, &doc, &why)) {
+            json.fail("the file " + why);
             return false;
         }
         if (!doc.IsObject()) {
@@ -45,33 +69,20 @@ struct Parser {
         return true;
     }
 
-    // Rejects members outside `allowed`; `where` names the object in the message.
-    bool onlyKeys(const Value& object, Keys allowed, const std::string& where) {
-        if (!object.IsObject()) {
+    bool isObject(const Value& v, const std::string& where) {
+        if (!v.IsObject())
             json.fail(where + " is not an object");
-            return false;
-        }
-        for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
-            bool known = false;
-            for (const char* k : allowed)
-                known = known || std::strcmp(k, it->name.GetString()) == 0;
-            if (!known) {
-                json.fail(where + ": \"" + it->name.GetString() +
-                          "\" is outside the supported subset");
-                return false;
-            }
-        }
-        return true;
+        return json.ok();
     }
 
-    // A member that may only be absent or an empty array.
-    bool emptyOrAbsent(const Value& object, const char* key, const std::string& where) {
+    // A flag written as true/false (5.x) or 0/1 (4.5).
+    bool flag(const Value& object, const char* key, bool fallback) {
         const Value* v = JsonReader::find(object, key);
-        if (v && !(v->IsArray() && v->Empty())) {
-            json.fail(where + ": \"" + key + "\" is outside the supported subset");
-            return false;
-        }
-        return true;
+        if (!v)
+            return fallback;
+        if (v->IsBool())
+            return v->GetBool();
+        return json.asNumber(*v, key) != 0;
     }
 
     std::string name(const Value& object, const std::string& where) {
@@ -81,52 +92,77 @@ struct Parser {
         return n;
     }
 
-    bool transform(const Value& object, SkeletonTransform& out, const std::string& where) {
+    std::vector<float> numbers(const Value& object, const char* key, size_t limit) {
+        std::vector<float> out;
+        const Value* list = json.array(object, key);
+        if (!list)
+            return out;
+        if (list->Size() > limit) {
+            json.fail(std::string("\"") + key + "\" is too long");
+            return out;
+        }
+        for (rapidjson::SizeType i = 0; i < list->Size() && json.ok(); ++i)
+            out.push_back(json.asNumber((*list)[i], key));
+        return out;
+    }
+
+    bool transform(const Value& object, SkeletonTransform& out) {
         const Value* t = json.object(object, "transform");
         if (!json.ok())
             return false;
         if (!t)
             return true;
-        if (!onlyKeys(*t, {"x", "y", "skX", "skY", "scX", "scY"}, where + " transform"))
-            return false;
+        // skY turns the x axis, skX the y axis.
         float skX = json.number(*t, "skX", 0);
         float skY = json.number(*t, "skY", 0);
         out.x = json.number(*t, "x", 0);
         out.y = -json.number(*t, "y", 0);
         out.scaleX = json.number(*t, "scX", 1);
         out.scaleY = json.number(*t, "scY", 1);
-        if (!json.ok())
-            return false;
-        // The axes turn together unless skewed; nodes have no skew.
-        if (std::fabs(normalizeDegrees(skX - skY)) > 0.01f) {
-            json.fail(where + ": skew is outside the supported subset");
-            return false;
-        }
         out.rotation = skY;
-        return true;
+        out.skew = normalizeDegrees(skX - skY);
+        if (std::fabs(out.skew) < 0.01f)
+            out.skew = 0;
+        if (JsonReader::find(*t, "pX") || JsonReader::find(*t, "pY"))
+            outside("display pivots");
+        return json.ok();
     }
 
     bool color(const Value& object, SkeletonColor& out, const std::string& where) {
-        if (!onlyKeys(object, {"aM", "rM", "gM", "bM", "aO", "rO", "gO", "bO"}, where))
+        if (!isObject(object, where))
             return false;
-        for (const char* offset : {"aO", "rO", "gO", "bO"}) {
-            if (json.number(object, offset, 0) != 0) {
-                json.fail(where + ": colour offsets are outside the supported subset");
-                return false;
-            }
-        }
         auto multiplier = [&](const char* key) {
-            float v = json.number(object, key, 100);
-            return std::fmin(1.0f, std::fmax(0.0f, v / 100.0f));
+            return std::fmin(1.0f, std::fmax(0.0f, json.number(object, key, 100) / 100.0f));
+        };
+        auto offset = [&](const char* key) {
+            return std::fmin(1.0f, std::fmax(-1.0f, json.number(object, key, 0) / 255.0f));
         };
         out.alpha = multiplier("aM");
         out.red = multiplier("rM");
         out.green = multiplier("gM");
         out.blue = multiplier("bM");
+        out.alphaOffset = offset("aO");
+        out.redOffset = offset("rO");
+        out.greenOffset = offset("gO");
+        out.blueOffset = offset("bO");
         return json.ok();
     }
 
     bool tween(const Value& frame, SkeletonFrame& out) {
+        if (const Value* curve = JsonReader::find(frame, "curve")) {
+            std::vector<float> points = numbers(frame, "curve", 4096);
+            if (!json.ok())
+                return false;
+            // Control points of cubic pieces: two, then three more for each further piece.
+            if (points.size() < 4 || (points.size() / 2 - 2) % 3 != 0 || points.size() % 2 != 0) {
+                json.fail("a tween curve has a wrong number of points");
+                return false;
+            }
+            (void)curve;
+            out.tween = SkeletonTween::Curve;
+            out.curve = std::move(points);
+            return true;
+        }
         const Value* v = JsonReader::find(frame, "tweenEasing");
         if (!v) {
             out.tween = SkeletonTween::None;
@@ -150,8 +186,99 @@ struct Parser {
         return true;
     }
 
-    bool frames(const Value& list, FrameKind kind, int animationDuration,
-                std::vector<SkeletonFrame>& out, const std::string& where) {
+    // The angle a rotate key turns to from the key before: the short way, or `turns` clockwise
+    // (positive) or counter-clockwise (negative), the first turn reaching the angle.
+    static float unwrap(float previous, float raw, int turns) {
+        float delta = normalizeDegrees(raw - previous);
+        if (turns > 0) {
+            if (delta < 0)
+                delta += 360;
+            delta += 360.0f * static_cast<float>(std::min(turns, 100) - 1);
+        } else if (turns < 0) {
+            if (delta > 0)
+                delta -= 360;
+            delta -= 360.0f * static_cast<float>(std::min(-turns, 100) - 1);
+        }
+        return previous + delta;
+    }
+
+    // Reads one key of `kind` from frame object `f` (5.x names, or 4.5/5.0 combined frames when
+    // `old` is set).
+    bool key(const Value& f, FrameKind kind, bool old, const SkeletonFrame* previous,
+             SkeletonFrame& frame, size_t deformSize, const std::string& where) {
+        const Value* t = old ? json.object(f, "transform") : &f;
+        if (!json.ok())
+            return false;
+        static const Value kEmpty(rapidjson::kObjectType);
+        if (!t)
+            t = &kEmpty;
+        switch (kind) {
+            case FrameKind::Translate:
+                frame.x = json.number(*t, "x", 0);
+                frame.y = -json.number(*t, "y", 0);
+                break;
+            case FrameKind::Scale:
+                frame.x = json.number(*t, old ? "scX" : "x", 1);
+                frame.y = json.number(*t, old ? "scY" : "y", 1);
+                break;
+            case FrameKind::Rotate: {
+                float raw = old ? json.number(*t, "skY", 0) : json.number(f, "rotate", 0);
+                float skew = old ? normalizeDegrees(json.number(*t, "skX", 0) - raw)
+                                 : json.number(f, "skew", 0);
+                // Turns belong to the key a tween starts from.
+                frame.turns =
+                    old ? json.integer(f, "tweenRotate", 0) : json.integer(f, "clockwise", 0);
+                frame.x = previous ? unwrap(previous->x, raw, previous->turns) : raw;
+                frame.y = skew;
+                break;
+            }
+            case FrameKind::Display:
+                frame.display =
+                    old ? json.integer(f, "displayIndex", 0) : json.integer(f, "value", 0);
+                if (json.ok() && frame.display < -1)
+                    json.fail(where + ": display index below -1");
+                break;
+            case FrameKind::Color:
+                if (const Value* c = json.object(f, old ? "color" : "value")) {
+                    if (!color(*c, frame.color, where + " colour"))
+                        return false;
+                }
+                break;
+            case FrameKind::Deform: {
+                int offset = json.integer(f, "offset", 0);
+                std::vector<float> values = numbers(f, "vertices", kMaxVertices * 2);
+                if (!json.ok())
+                    return false;
+                if (offset < 0 || static_cast<size_t>(offset) + values.size() > deformSize) {
+                    json.fail(where + ": deform vertices outside the mesh");
+                    return false;
+                }
+                deformFloats += deformSize;
+                if (deformFloats > kMaxDeformFloats) {
+                    json.fail(where + ": deform keys too large");
+                    return false;
+                }
+                frame.deform.assign(deformSize, 0);
+                for (size_t i = 0; i < values.size(); ++i) {
+                    size_t at = static_cast<size_t>(offset) + i;
+                    frame.deform[at] = at % 2 ? -values[i] : values[i];
+                }
+                break;
+            }
+            case FrameKind::ZOrder: {
+                std::vector<float> pairs = numbers(f, "zOrder", 65536);
+                if (json.ok() && pairs.size() % 2 != 0)
+                    json.fail(where + ": z-order pairs are not whole");
+                for (float v : pairs)
+                    frame.zOrder.push_back(static_cast<int>(v));
+                break;
+            }
+        }
+        return json.ok();
+    }
+
+    bool frames(const Value& list, FrameKind kind, bool old, int animationDuration,
+                std::vector<SkeletonFrame>& out, const std::string& where, size_t deformSize = 0) {
         if (!list.IsArray()) {
             json.fail(where + " is not an array");
             return false;
@@ -159,77 +286,29 @@ struct Parser {
         int start = 0;
         for (rapidjson::SizeType i = 0; i < list.Size(); ++i) {
             const Value& f = list[i];
-            bool ok = false;
-            switch (kind) {
-                case FrameKind::Translate:
-                case FrameKind::Scale:
-                    ok = onlyKeys(f, {"duration", "tweenEasing", "x", "y"}, where);
-                    break;
-                case FrameKind::Rotate:
-                    ok = onlyKeys(f, {"duration", "tweenEasing", "rotate", "clockwise"}, where);
-                    break;
-                case FrameKind::Display:
-                    ok = onlyKeys(f, {"duration", "value"}, where);
-                    break;
-                case FrameKind::Color:
-                    ok = onlyKeys(f, {"duration", "tweenEasing", "value"}, where);
-                    break;
-            }
-            if (!ok)
+            if (!isObject(f, where + " frame"))
                 return false;
             SkeletonFrame frame;
             frame.start = start;
             frame.duration = json.integer(f, "duration", 1);
             if (!json.ok())
                 return false;
-            if (frame.duration < 0 || start + frame.duration > animationDuration) {
+            if (frame.duration < 0 || frame.duration > animationDuration - start) {
                 json.fail(where + ": frames run past the animation");
                 return false;
             }
-            if (kind != FrameKind::Display && !tween(f, frame))
+            if (kind != FrameKind::Display && kind != FrameKind::ZOrder && !tween(f, frame))
                 return false;
-            switch (kind) {
-                case FrameKind::Translate:
-                    frame.x = json.number(f, "x", 0);
-                    frame.y = -json.number(f, "y", 0);
-                    break;
-                case FrameKind::Scale:
-                    frame.x = json.number(f, "x", 1);
-                    frame.y = json.number(f, "y", 1);
-                    break;
-                case FrameKind::Rotate: {
-                    if (json.integer(f, "clockwise", 0) != 0) {
-                        json.fail(where + ": \"clockwise\" turns are outside the supported subset");
-                        return false;
-                    }
-                    float raw = json.number(f, "rotate", 0);
-                    // Each key turns the short way from the one before.
-                    frame.x =
-                        out.empty() ? raw : out.back().x + normalizeDegrees(raw - out.back().x);
-                    break;
-                }
-                case FrameKind::Display:
-                    frame.display = json.integer(f, "value", 0);
-                    if (frame.display < -1)
-                        json.fail(where + ": display index below -1");
-                    break;
-                case FrameKind::Color:
-                    if (const Value* c = json.object(f, "value")) {
-                        if (!color(*c, frame.color, where + " value"))
-                            return false;
-                    }
-                    break;
-            }
-            if (!json.ok())
+            if (!key(f, kind, old, out.empty() ? nullptr : &out.back(), frame, deformSize, where))
                 return false;
             start += frame.duration;
-            out.push_back(frame);
+            out.push_back(std::move(frame));
         }
         return true;
     }
 
     template <class T>
-    int indexOf(const std::vector<T>& items, const std::string& n) {
+    static int indexOf(const std::vector<T>& items, const std::string& n) {
         for (size_t i = 0; i < items.size(); ++i) {
             if (items[i].name == n)
                 return static_cast<int>(i);
@@ -237,39 +316,108 @@ struct Parser {
         return -1;
     }
 
+    // Action, event and sound keys of an animation's own frames.
+    bool events(const Value& list, SkeletonAnimationData& out, const std::string& where) {
+        if (!list.IsArray()) {
+            json.fail(where + " frames are not an array");
+            return false;
+        }
+        int start = 0;
+        for (rapidjson::SizeType i = 0; i < list.Size() && json.ok(); ++i) {
+            const Value& f = list[i];
+            if (!isObject(f, where + " frame"))
+                return false;
+            auto add = [&](SkeletonEvent::Type type, const std::string& n) {
+                if (n.empty())
+                    return;
+                SkeletonEvent e;
+                e.type = type;
+                e.frame = start;
+                e.name = n;
+                out.events.push_back(std::move(e));
+            };
+            add(SkeletonEvent::Type::Event, json.string(f, "event"));
+            if (const Value* list5 = json.array(f, "events")) {
+                for (rapidjson::SizeType k = 0; k < list5->Size() && json.ok(); ++k) {
+                    const Value& e = (*list5)[k];
+                    if (!isObject(e, where + " event"))
+                        return false;
+                    SkeletonEvent ev;
+                    ev.frame = start;
+                    ev.name = json.string(e, "name");
+                    ev.bone = json.string(e, "bone");
+                    for (float v : numbers(e, "ints", 256))
+                        ev.ints.push_back(static_cast<int>(v));
+                    ev.floats = numbers(e, "floats", 256);
+                    if (const Value* strings = json.array(e, "strings")) {
+                        for (rapidjson::SizeType s = 0; s < strings->Size(); ++s) {
+                            if ((*strings)[s].IsString())
+                                ev.strings.emplace_back((*strings)[s].GetString());
+                        }
+                    }
+                    out.events.push_back(std::move(ev));
+                }
+            }
+            add(SkeletonEvent::Type::Sound, json.string(f, "sound"));
+            add(SkeletonEvent::Type::Action, json.string(f, "action"));
+            if (const Value* actions = json.array(f, "actions")) {
+                for (rapidjson::SizeType k = 0; k < actions->Size() && json.ok(); ++k) {
+                    const Value& a = (*actions)[k];
+                    if (!isObject(a, where + " action"))
+                        return false;
+                    std::string n = json.string(a, "gotoAndPlay");
+                    add(SkeletonEvent::Type::Action, n.empty() ? json.string(a, "name") : n);
+                }
+            }
+            int duration = json.integer(f, "duration", 1);
+            if (json.ok() && (duration < 0 || duration > out.duration - start))
+                json.fail(where + ": frames run past the animation");
+            start += duration;
+        }
+        return json.ok();
+    }
+
+    const SkeletonDisplayData* findDisplay(const SkeletonArmatureData& arm, int slot,
+                                           const std::string& display, const std::string& skin) {
+        for (const SkeletonSkinData& s : arm.skins) {
+            if (!skin.empty() && s.name != skin)
+                continue;
+            auto it = s.slots.find(slot);
+            if (it == s.slots.end())
+                continue;
+            for (const SkeletonDisplayData& d : it->second) {
+                if (d.name == display && d.type == SkeletonDisplayData::Type::Mesh)
+                    return &d;
+            }
+        }
+        return nullptr;
+    }
+
     bool animation(const Value& a, SkeletonArmatureData& arm, SkeletonAnimationData& out) {
         std::string where = "animation";
-        if (!onlyKeys(a,
-                      {"name", "duration", "playTimes", "fadeInTime", "bone", "slot", "frame",
-                       "ffd", "ik", "zOrder"},
-                      where)) {
+        if (!isObject(a, where))
             return false;
-        }
         out.name = name(a, where);
         where = "animation \"" + out.name + "\"";
-        if (!emptyOrAbsent(a, "frame", where) || !emptyOrAbsent(a, "ffd", where) ||
-            !emptyOrAbsent(a, "ik", where)) {
-            return false;
-        }
-        if (JsonReader::find(a, "zOrder")) {
-            json.fail(where + ": \"zOrder\" is outside the supported subset");
-            return false;
-        }
         out.duration = json.integer(a, "duration", 1);
         out.playTimes = json.integer(a, "playTimes", 1);
         if (!json.ok())
             return false;
-        if (out.duration < 0 || out.playTimes < 0) {
-            json.fail(where + ": negative duration or play count");
+        if (out.duration < 0 || out.duration > kMaxFrames || out.playTimes < 0) {
+            json.fail(where + ": duration or play count out of range");
             return false;
         }
+        if (const Value* f = json.array(a, "frame")) {
+            if (!events(*f, out, where))
+                return false;
+        }
+        if (JsonReader::find(a, "ik"))
+            outside("IK timelines");
         if (const Value* bones = json.array(a, "bone")) {
             for (rapidjson::SizeType i = 0; i < bones->Size(); ++i) {
                 const Value& b = (*bones)[i];
-                if (!onlyKeys(b, {"name", "translateFrame", "rotateFrame", "scaleFrame"},
-                              where + " bone timeline")) {
+                if (!isObject(b, where + " bone timeline"))
                     return false;
-                }
                 SkeletonBoneTimeline tl;
                 std::string boneName = name(b, where + " bone timeline");
                 tl.bone = indexOf(arm.bones, boneName);
@@ -281,9 +429,17 @@ struct Parser {
                 const Value* t = JsonReader::find(b, "translateFrame");
                 const Value* r = JsonReader::find(b, "rotateFrame");
                 const Value* s = JsonReader::find(b, "scaleFrame");
-                if ((t && !frames(*t, FrameKind::Translate, out.duration, tl.translate, w)) ||
-                    (r && !frames(*r, FrameKind::Rotate, out.duration, tl.rotate, w)) ||
-                    (s && !frames(*s, FrameKind::Scale, out.duration, tl.scale, w))) {
+                const Value* old = JsonReader::find(b, "frame");
+                if ((t &&
+                     !frames(*t, FrameKind::Translate, false, out.duration, tl.translate, w)) ||
+                    (r && !frames(*r, FrameKind::Rotate, false, out.duration, tl.rotate, w)) ||
+                    (s && !frames(*s, FrameKind::Scale, false, out.duration, tl.scale, w))) {
+                    return false;
+                }
+                if (old && !t && !r && !s &&
+                    (!frames(*old, FrameKind::Translate, true, out.duration, tl.translate, w) ||
+                     !frames(*old, FrameKind::Rotate, true, out.duration, tl.rotate, w) ||
+                     !frames(*old, FrameKind::Scale, true, out.duration, tl.scale, w))) {
                     return false;
                 }
                 out.bones.push_back(std::move(tl));
@@ -294,10 +450,8 @@ struct Parser {
         if (const Value* slots = json.array(a, "slot")) {
             for (rapidjson::SizeType i = 0; i < slots->Size(); ++i) {
                 const Value& s = (*slots)[i];
-                if (!onlyKeys(s, {"name", "displayFrame", "colorFrame"},
-                              where + " slot timeline")) {
+                if (!isObject(s, where + " slot timeline"))
                     return false;
-                }
                 SkeletonSlotTimeline tl;
                 std::string slotName = name(s, where + " slot timeline");
                 tl.slot = indexOf(arm.slots, slotName);
@@ -308,25 +462,168 @@ struct Parser {
                 std::string w = where + " slot \"" + slotName + "\"";
                 const Value* d = JsonReader::find(s, "displayFrame");
                 const Value* c = JsonReader::find(s, "colorFrame");
-                if ((d && !frames(*d, FrameKind::Display, out.duration, tl.display, w)) ||
-                    (c && !frames(*c, FrameKind::Color, out.duration, tl.color, w))) {
+                const Value* old = JsonReader::find(s, "frame");
+                if ((d && !frames(*d, FrameKind::Display, false, out.duration, tl.display, w)) ||
+                    (c && !frames(*c, FrameKind::Color, false, out.duration, tl.color, w))) {
+                    return false;
+                }
+                if (old && !d && !c &&
+                    (!frames(*old, FrameKind::Display, true, out.duration, tl.display, w) ||
+                     !frames(*old, FrameKind::Color, true, out.duration, tl.color, w))) {
                     return false;
                 }
                 out.slots.push_back(std::move(tl));
             }
         }
+        if (!json.ok())
+            return false;
+        if (const Value* deforms = json.array(a, "ffd")) {
+            for (rapidjson::SizeType i = 0; i < deforms->Size(); ++i) {
+                const Value& d = (*deforms)[i];
+                if (!isObject(d, where + " deform timeline"))
+                    return false;
+                SkeletonDeformTimeline tl;
+                tl.display = name(d, where + " deform timeline");
+                std::string slotName = json.string(d, "slot");
+                tl.slot = indexOf(arm.slots, slotName);
+                std::string skin = json.string(d, "skin");
+                const SkeletonDisplayData* mesh =
+                    tl.slot < 0 ? nullptr : findDisplay(arm, tl.slot, tl.display, skin);
+                if (json.ok() && !mesh)
+                    json.fail(where + ": no mesh \"" + tl.display + "\" in slot \"" + slotName +
+                              "\"");
+                const Value* f = json.array(d, "frame");
+                if (!json.ok())
+                    return false;
+                std::string w = where + " deform \"" + tl.display + "\"";
+                if (f && !frames(*f, FrameKind::Deform, false, out.duration, tl.frames, w,
+                                 mesh->mesh.deformSize())) {
+                    return false;
+                }
+                out.deforms.push_back(std::move(tl));
+            }
+        }
+        if (const Value* z = json.object(a, "zOrder")) {
+            if (const Value* f = json.array(*z, "frame")) {
+                if (!frames(*f, FrameKind::ZOrder, false, out.duration, out.zOrder,
+                            where + " z-order")) {
+                    return false;
+                }
+            }
+        }
         return json.ok();
     }
 
-    bool skin(const Value& s, SkeletonArmatureData& arm) {
-        if (!onlyKeys(s, {"name", "slot"}, "skin"))
+    bool mesh(const Value& d, const SkeletonArmatureData& arm, SkeletonMeshData& out,
+              const std::string& where) {
+        if (JsonReader::find(d, "share")) {
+            outside("linked meshes");
+            return json.ok();
+        }
+        out.vertices = numbers(d, "vertices", kMaxVertices * 2);
+        out.uvs = numbers(d, "uvs", kMaxVertices * 2);
+        std::vector<float> triangles = numbers(d, "triangles", kMaxVertices * 6);
+        if (!json.ok())
             return false;
+        size_t count = out.vertices.size() / 2;
+        if (out.vertices.size() % 2 != 0 || out.uvs.size() != out.vertices.size() ||
+            triangles.size() % 3 != 0) {
+            json.fail(where + ": mesh vertices, uvs and triangles do not match");
+            return false;
+        }
+        for (float t : triangles) {
+            if (!(t >= 0 && t < static_cast<float>(count))) {
+                json.fail(where + ": mesh triangle outside its vertices");
+                return false;
+            }
+            out.triangles.push_back(static_cast<int>(t));
+        }
+        for (size_t i = 1; i < out.vertices.size(); i += 2)
+            out.vertices[i] = -out.vertices[i];
+        const Value* weights = JsonReader::find(d, "weights");
+        if (!weights)
+            return true;
+        std::vector<float> w = numbers(d, "weights", kMaxVertices * 64);
+        std::vector<float> slotPose = numbers(d, "slotPose", 6);
+        std::vector<float> bonePose = numbers(d, "bonePose", arm.bones.size() * 7);
+        if (!json.ok())
+            return false;
+        auto matrix = [](const std::vector<float>& v, size_t at) {
+            AffineTransform m;
+            m.a = v[at];
+            m.b = v[at + 1];
+            m.c = v[at + 2];
+            m.d = v[at + 3];
+            m.tx = v[at + 4];
+            m.ty = v[at + 5];
+            return flipped(m);
+        };
+        AffineTransform slot = slotPose.size() == 6 ? matrix(slotPose, 0) : AffineTransform();
+        std::map<int, AffineTransform> poses;
+        for (size_t i = 0; i + 7 <= bonePose.size(); i += 7)
+            poses[static_cast<int>(bonePose[i])] = matrix(bonePose, i + 1);
+        size_t at = 0;
+        out.binds.resize(count);
+        for (size_t v = 0; v < count; ++v) {
+            Vec2 p = slot.apply(Vec2(out.vertices[v * 2], out.vertices[v * 2 + 1]));
+            size_t n = at < w.size() ? static_cast<size_t>(std::max(0.0f, w[at])) : 0;
+            if (at >= w.size() || n > arm.bones.size() || n * 2 > w.size() - at - 1) {
+                json.fail(where + ": mesh weights cut short");
+                return false;
+            }
+            ++at;
+            for (size_t k = 0; k < n; ++k, at += 2) {
+                int bone = static_cast<int>(w[at]);
+                auto pose = poses.find(bone);
+                if (bone < 0 || bone >= static_cast<int>(arm.bones.size()) || pose == poses.end() ||
+                    !pose->second.isInvertible()) {
+                    json.fail(where + ": mesh weight of a bone without its pose");
+                    return false;
+                }
+                Vec2 local = pose->second.inverted().apply(p);
+                out.binds[v].push_back({bone, w[at + 1], local.x, local.y});
+            }
+        }
+        return true;
+    }
+
+    bool display(const Value& d, const SkeletonArmatureData& arm, SkeletonDisplayData& out,
+                 const std::string& where) {
+        if (!isObject(d, where))
+            return false;
+        out.name = name(d, where);
+        out.path = json.string(d, "path", out.name);
+        std::string type = json.string(d, "type", "image");
+        if (!json.ok() || !transform(d, out.transform))
+            return false;
+        if (JsonReader::find(d, "pivot"))
+            outside("display pivots");
+        if (type == "image") {
+            out.type = SkeletonDisplayData::Type::Image;
+        } else if (type == "mesh") {
+            out.type = SkeletonDisplayData::Type::Mesh;
+            return mesh(d, arm, out.mesh, where);
+        } else if (type == "armature") {
+            out.type = SkeletonDisplayData::Type::Armature;
+        } else if (type == "boundingBox") {
+            out.type = SkeletonDisplayData::Type::BoundingBox;
+        } else {
+            outside("\"" + type + "\" displays");
+            out.type = SkeletonDisplayData::Type::BoundingBox;  // kept in place, never drawn
+        }
+        return true;
+    }
+
+    bool skin(const Value& s, SkeletonArmatureData& arm, SkeletonSkinData& out) {
+        if (!isObject(s, "skin"))
+            return false;
+        out.name = json.string(s, "name");
         const Value* slots = json.array(s, "slot");
         if (!slots)
             return json.ok();
         for (rapidjson::SizeType i = 0; i < slots->Size(); ++i) {
             const Value& entry = (*slots)[i];
-            if (!onlyKeys(entry, {"name", "display"}, "skin slot"))
+            if (!isObject(entry, "skin slot"))
                 return false;
             std::string slotName = name(entry, "skin slot");
             int slot = indexOf(arm.slots, slotName);
@@ -335,61 +632,63 @@ struct Parser {
             const Value* displays = json.array(entry, "display");
             if (!json.ok())
                 return false;
+            std::vector<SkeletonDisplayData>& list = out.slots[slot];
             if (!displays)
                 continue;
             std::string where = "skin slot \"" + slotName + "\" display";
             for (rapidjson::SizeType k = 0; k < displays->Size(); ++k) {
-                const Value& d = (*displays)[k];
-                if (!onlyKeys(d, {"name", "type", "transform"}, where))
-                    return false;
-                std::string type = json.string(d, "type", "image");
-                if (json.ok() && type != "image") {
-                    json.fail(where + ": type \"" + type + "\" is outside the supported subset");
-                }
                 SkeletonDisplayData display;
-                display.name = name(d, where);
-                if (!json.ok() || !transform(d, display.transform, where))
+                // An empty entry keeps its place in the display list and shows nothing.
+                if ((*displays)[k].IsObject() && (*displays)[k].ObjectEmpty()) {
+                    display.type = SkeletonDisplayData::Type::BoundingBox;
+                } else if (!this->display((*displays)[k], arm, display, where)) {
                     return false;
-                arm.slots[static_cast<size_t>(slot)].displays.push_back(std::move(display));
+                }
+                list.push_back(std::move(display));
             }
         }
         return true;
     }
 
     bool armature(const Value& a, float defaultRate, SkeletonArmatureData& out) {
-        if (!onlyKeys(a,
-                      {"type", "name", "frameRate", "aabb", "bone", "slot", "skin", "animation",
-                       "defaultActions", "canvas", "ik"},
-                      "armature")) {
+        if (!isObject(a, "armature"))
             return false;
-        }
         out.name = name(a, "armature");
         std::string where = "armature \"" + out.name + "\"";
-        if (!emptyOrAbsent(a, "ik", where))
-            return false;
         out.frameRate = json.number(a, "frameRate", defaultRate);
-        if (json.ok() && !(out.frameRate > 0 && out.frameRate <= 1000)) {
+        if (json.ok() && !(out.frameRate > 0 && out.frameRate <= 1000))
             json.fail(where + ": frame rate outside 0 to 1000");
-        }
+        std::string type = json.string(a, "type", "Armature");
+        if (json.ok() && type != "Armature")
+            outside("\"" + type + "\" armatures");
         const Value* bones = json.array(a, "bone");
         const Value* slots = json.array(a, "slot");
         const Value* skins = json.array(a, "skin");
+        const Value* iks = json.array(a, "ik");
         const Value* animations = json.array(a, "animation");
+        if (const Value* actions = json.array(a, "defaultActions")) {
+            for (rapidjson::SizeType i = 0; i < actions->Size() && out.defaultAnimation.empty();
+                 ++i) {
+                if (!(*actions)[i].IsObject())
+                    continue;
+                out.defaultAnimation = json.string((*actions)[i], "gotoAndPlay");
+                if (out.defaultAnimation.empty() && json.string((*actions)[i], "type") == "play")
+                    out.defaultAnimation = json.string((*actions)[i], "name");
+            }
+        }
         if (!json.ok())
             return false;
         if (bones) {
             for (rapidjson::SizeType i = 0; i < bones->Size(); ++i) {
                 const Value& b = (*bones)[i];
-                if (!onlyKeys(b, {"name", "parent", "transform", "length", "type"},
-                              where + " bone")) {
+                if (!isObject(b, where + " bone"))
                     return false;
-                }
                 SkeletonBoneData bone;
                 bone.name = name(b, where + " bone");
                 std::string w = where + " bone \"" + bone.name + "\"";
-                std::string type = json.string(b, "type", "bone");
-                if (json.ok() && type != "bone")
-                    json.fail(w + ": type \"" + type + "\" is outside the supported subset");
+                std::string boneType = json.string(b, "type", "bone");
+                if (json.ok() && boneType != "bone")
+                    outside("\"" + boneType + "\" bones");
                 if (json.ok() && indexOf(out.bones, bone.name) >= 0)
                     json.fail(w + " is defined twice");
                 std::string parent = json.string(b, "parent");
@@ -398,7 +697,14 @@ struct Parser {
                     if (bone.parent < 0)
                         json.fail(w + ": parent \"" + parent + "\" is not defined before it");
                 }
-                if (!json.ok() || !transform(b, bone.transform, w))
+                bone.length = json.number(b, "length", 0);
+                bone.inheritRotation = flag(b, "inheritRotation", true);
+                bone.inheritScale = flag(b, "inheritScale", true);
+                if (!flag(b, "inheritTranslation", true))
+                    outside("bones not inheriting translation");
+                if (!flag(b, "inheritReflection", true))
+                    outside("bones not inheriting reflection");
+                if (!json.ok() || !transform(b, bone.transform))
                     return false;
                 out.bones.push_back(std::move(bone));
             }
@@ -406,10 +712,8 @@ struct Parser {
         if (slots) {
             for (rapidjson::SizeType i = 0; i < slots->Size(); ++i) {
                 const Value& s = (*slots)[i];
-                if (!onlyKeys(s, {"name", "parent", "displayIndex", "color", "z"},
-                              where + " slot")) {
+                if (!isObject(s, where + " slot"))
                     return false;
-                }
                 SkeletonSlotData slot;
                 slot.name = name(s, where + " slot");
                 std::string w = where + " slot \"" + slot.name + "\"";
@@ -422,15 +726,61 @@ struct Parser {
                 slot.displayIndex = json.integer(s, "displayIndex", 0);
                 if (json.ok() && slot.displayIndex < -1)
                     json.fail(w + ": display index below -1");
+                std::string blend = json.string(s, "blendMode", "normal");
+                slot.additive = blend == "add";
+                if (json.ok() && blend != "normal" && blend != "add")
+                    outside("\"" + blend + "\" blend mode");
                 const Value* c = json.object(s, "color");
                 if (!json.ok() || (c && !color(*c, slot.color, w + " color")))
                     return false;
                 out.slots.push_back(std::move(slot));
             }
         }
-        // The first skin is the default one; further skins are never shown by the armature.
-        if (skins && !skins->Empty() && !skin((*skins)[0], out))
-            return false;
+        if (skins) {
+            for (rapidjson::SizeType i = 0; i < skins->Size(); ++i) {
+                SkeletonSkinData s;
+                if (!skin((*skins)[i], out, s))
+                    return false;
+                out.skins.push_back(std::move(s));
+            }
+            // The default skin ("" or "default", else the first) goes first.
+            for (size_t i = 0; i < out.skins.size(); ++i) {
+                if (out.skins[i].name.empty() || out.skins[i].name == "default") {
+                    std::rotate(out.skins.begin(), out.skins.begin() + static_cast<long>(i),
+                                out.skins.begin() + static_cast<long>(i) + 1);
+                    break;
+                }
+            }
+            if (!out.skins.empty()) {
+                for (auto& entry : out.skins.front().slots)
+                    out.slots[static_cast<size_t>(entry.first)].displays = entry.second;
+            }
+        }
+        if (iks) {
+            for (rapidjson::SizeType i = 0; i < iks->Size(); ++i) {
+                const Value& k = (*iks)[i];
+                if (!isObject(k, where + " IK constraint"))
+                    return false;
+                SkeletonIkData ik;
+                ik.name = json.string(k, "name");
+                std::string bone = json.string(k, "bone");
+                std::string target = json.string(k, "target");
+                ik.bone = indexOf(out.bones, bone);
+                ik.target = indexOf(out.bones, target);
+                ik.twoBones = json.integer(k, "chain", 0) > 0;
+                ik.bendPositive = flag(k, "bendPositive", true);
+                ik.weight = std::fmin(1.0f, std::fmax(0.0f, json.number(k, "weight", 1)));
+                if (json.ok() && (ik.bone < 0 || ik.target < 0))
+                    json.fail(where + ": IK constraint \"" + ik.name + "\" names no bone");
+                if (json.ok() && ik.twoBones && out.bones[static_cast<size_t>(ik.bone)].parent < 0)
+                    json.fail(where + ": IK constraint \"" + ik.name + "\" has no parent bone");
+                if (json.ok() && json.integer(k, "chain", 0) > 1)
+                    outside("IK chains of more than two bones");
+                if (!json.ok())
+                    return false;
+                out.iks.push_back(std::move(ik));
+            }
+        }
         if (animations) {
             for (rapidjson::SizeType i = 0; i < animations->Size(); ++i) {
                 SkeletonAnimationData anim;
@@ -439,7 +789,31 @@ struct Parser {
                 out.animations.push_back(std::move(anim));
             }
         }
+        meshOffsets(out);
         return json.ok();
+    }
+
+    // Meshes are drawn without colour offsets.
+    void meshOffsets(const SkeletonArmatureData& arm) {
+        std::vector<bool> offset(arm.slots.size(), false);
+        for (size_t s = 0; s < arm.slots.size(); ++s)
+            offset[s] = arm.slots[s].color.hasOffset();
+        for (const SkeletonAnimationData& a : arm.animations) {
+            for (const SkeletonSlotTimeline& tl : a.slots) {
+                for (const SkeletonFrame& f : tl.color)
+                    offset[static_cast<size_t>(tl.slot)] =
+                        offset[static_cast<size_t>(tl.slot)] || f.color.hasOffset();
+            }
+        }
+        for (const SkeletonSkinData& skin : arm.skins) {
+            for (const auto& entry : skin.slots) {
+                for (const SkeletonDisplayData& d : entry.second) {
+                    if (d.type == SkeletonDisplayData::Type::Mesh &&
+                        offset[static_cast<size_t>(entry.first)])
+                        outside("colour offsets on meshes");
+                }
+            }
+        }
     }
 };
 
@@ -449,18 +823,15 @@ bool SkeletonParser::parseSkeleton(const std::string& text, SkeletonData& out, s
     Parser p;
     rapidjson::Document doc;
     SkeletonData data;
-    if (p.parseText(text, doc) &&
-        p.onlyKeys(doc,
-                   {"name", "frameRate", "version", "compatibleVersion", "armature", "isGlobal"},
-                   "skeleton")) {
+    p.unsupported = &data.unsupported;
+    if (p.parseText(text, doc)) {
         data.name = p.name(doc, "skeleton");
         data.frameRate = p.json.number(doc, "frameRate", 24);
         if (p.json.ok() && !(data.frameRate > 0 && data.frameRate <= 1000)) {
             p.json.fail("skeleton: frame rate outside 0 to 1000");
         }
-        if (p.json.integer(doc, "isGlobal", 0) != 0) {
-            p.json.fail("skeleton: global transforms are outside the supported subset");
-        }
+        if (p.flag(doc, "isGlobal", false))
+            p.outside("global transforms");
         const Value* armatures = p.json.array(doc, "armature");
         if (p.json.ok() && (!armatures || armatures->Empty()))
             p.json.fail("skeleton: no armature");
@@ -486,8 +857,7 @@ bool SkeletonParser::parseAtlas(const std::string& text, const std::string& file
     Parser p;
     rapidjson::Document doc;
     SkeletonAtlas atlas;
-    if (p.parseText(text, doc) &&
-        p.onlyKeys(doc, {"name", "imagePath", "width", "height", "scale", "SubTexture"}, "atlas")) {
+    if (p.parseText(text, doc)) {
         atlas.name = p.json.string(doc, "name");
         std::string image = p.json.string(doc, "imagePath");
         atlas.width = p.json.number(doc, "width", 0);
@@ -504,17 +874,13 @@ bool SkeletonParser::parseAtlas(const std::string& text, const std::string& file
         if (p.json.ok() && subs) {
             for (rapidjson::SizeType i = 0; i < subs->Size() && p.json.ok(); ++i) {
                 const Value& s = (*subs)[i];
-                if (!p.onlyKeys(s,
-                                {"name", "x", "y", "width", "height", "rotated", "frameX", "frameY",
-                                 "frameWidth", "frameHeight"},
-                                "sub-texture")) {
+                if (!p.isObject(s, "sub-texture"))
                     break;
-                }
                 std::string n = p.name(s, "sub-texture");
                 SkeletonSubTexture sub;
                 sub.region = Rect(p.json.number(s, "x", 0), p.json.number(s, "y", 0),
                                   p.json.number(s, "width", 0), p.json.number(s, "height", 0));
-                sub.rotated = p.json.boolean(s, "rotated", false);
+                sub.rotated = p.flag(s, "rotated", false);
                 if (JsonReader::find(s, "frameWidth") || JsonReader::find(s, "frameHeight")) {
                     sub.trimmed = true;
                     sub.frame = Rect(p.json.number(s, "frameX", 0), p.json.number(s, "frameY", 0),

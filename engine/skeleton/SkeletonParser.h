@@ -6,10 +6,11 @@
 
 namespace eng {
 
-// Reads skeleton ("..._ske.json") and atlas ("..._tex.json") files of the DragonBones JSON
-// subset in assets/README.md. Input is untrusted: types are checked, and anything outside the
-// subset that would change what is shown (meshes, IK, skew, colour offsets, curves, ...) makes the
-// whole file fail with a message naming it. Metadata the subset does not use is ignored.
+// Reads skeleton ("..._ske.json") and atlas ("..._tex.json") files of the DragonBones JSON format,
+// 4.5 to 5.6, with the older key names of 4.5 and 5.0. Input is untrusted: types are checked, and
+// a file whose structure does not hold together (a timeline of an unknown bone, frames past the
+// end of their animation, ...) fails with a message. Features that are not read are named once
+// each in SkeletonData::unsupported and the rest of the file is read; metadata is ignored.
 class SkeletonParser {
   public:
     static bool parseSkeleton(const std::string& text, SkeletonData& out, std::string& error);

@@ -16,6 +16,11 @@ void playAll(const std::shared_ptr<const eng::SkeletonData>& data, uint8_t mode)
         eng::Armature* armature = eng::Armature::create(data, index, nullptr);
         if (!armature)
             continue;
+        int heard = 0;
+        armature->setEventCallback(
+            [&heard](eng::Armature*, const eng::SkeletonEvent&) { ++heard; });
+        for (const eng::SkeletonSkinData& skin : armature->getArmatureData().skins)
+            armature->setSkin(skin.name);
         for (const std::string& name : armature->getAnimationNames()) {
             armature->play(name, (mode >> 1) % 3 - 1);
             for (int frame = 0; frame < 20; ++frame)

@@ -4,8 +4,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,13 +26,6 @@ const Particle& firstBorn(ParticleSystem* system, float dt) {
         system->advance(dt);
     EXPECT_GT(system->getParticleCount(), 0u);
     return system->getParticles().front();
-}
-
-std::string fixture(const std::string& name) {
-    std::ifstream in(VELMORA_SOURCE_DIR "/tests/engine/fixtures/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST(ParticleSystem, ReadsTheDescription) {
@@ -301,7 +292,7 @@ TEST(ParticleSystem, DrawsTheEmbeddedPictureWhenTheFileIsMissing) {
     EXPECT_TRUE(test::LoaderAssets::assetLines().empty());
 
     // A picture file that is there wins over the embedded one.
-    std::string text = fixture("particles/embedded_png.plist");
+    std::string text = test::LoaderAssets::fixtureText("particles/embedded_png.plist");
     text.replace(text.find("not_shipped.png"), 15, "spark.png");
     assets.write("shipped.plist", text);
     ParticleSystem* system = ParticleSystem::create("shipped.plist");

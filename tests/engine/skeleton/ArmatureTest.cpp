@@ -189,14 +189,14 @@ TEST(Armature, BrokenSkeletonLeavesNoArmature) {
     EXPECT_NE(lines[0].find("broken_ske.json"), std::string::npos) << lines[0];
 }
 
-TEST(SkeletonParser, RejectsWhatLiesOutsideTheSubset) {
+TEST(SkeletonParser, RejectsFilesThatDoNotHoldTogether) {
     // A minimal valid skeleton with one spot to fill per case.
-    auto skeleton = [](const std::string& bone, const std::string& slot, const std::string& display,
-                       const std::string& animation, const std::string& armature = "") {
-        return R"({"name": "t", "armature": [{"name": "a", )" + armature +
-               R"("bone": [{"name": "root"}, {"name": "b", "parent": "root")" + bone + R"(}],
-               "slot": [{"name": "s", "parent": "b")" +
-               slot + R"(}],
+    auto skeleton = [](const std::string& bone, const std::string& display,
+                       const std::string& animation) {
+        return R"({"name": "t", "armature": [{"name": "a", )"
+               R"("bone": [{"name": "root"}, {"name": "b", "parent": "root")" +
+               bone + R"(}],
+               "slot": [{"name": "s", "parent": "b"}],
                "skin": [{"slot": [{"name": "s", "display": [{"name": "p")" +
                display + R"(}]}]}],
                "animation": [{"name": "x", "duration": 10)" +
@@ -204,38 +204,38 @@ TEST(SkeletonParser, RejectsWhatLiesOutsideTheSubset) {
     };
     SkeletonData ok;
     std::string error;
-    ASSERT_TRUE(SkeletonParser::parseSkeleton(skeleton("", "", "", ""), ok, error)) << error;
+    ASSERT_TRUE(SkeletonParser::parseSkeleton(skeleton("", "", ""), ok, error)) << error;
     ASSERT_EQ(ok.armatures.size(), 1u);
+    EXPECT_TRUE(ok.unsupported.empty());
 
+    const std::string mesh = R"(, "type": "mesh", "vertices": [0, 0, 1, 0, 1, 1],
+        "uvs": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 2])";
     const struct {
         const char* why;
         std::string text;
     } cases[] = {
-        {"mesh display", skeleton("", "", R"(, "type": "mesh")", "")},
-        {"skewed bone", skeleton(R"(, "transform": {"skX": 30, "skY": 0})", "", "", "")},
-        {"inverse kinematics", skeleton("", "", "", "", R"("ik": [{"name": "k"}], )")},
-        {"colour offset", skeleton("", R"(, "color": {"rO": 10})", "", "")},
-        {"blend mode", skeleton("", R"(, "blendMode": "add")", "", "")},
-        {"display path", skeleton("", "", R"(, "path": "q")", "")},
-        {"curve easing",
-         skeleton(
-             "", "", "",
-             R"(, "bone": [{"name": "b", "translateFrame": [{"duration": 10, "curve": [0, 1]}]}])")},
-        {"extra turns",
-         skeleton(
-             "", "", "",
-             R"(, "bone": [{"name": "b", "rotateFrame": [{"duration": 10, "clockwise": 1}]}])")},
-        {"deform timeline", skeleton("", "", "", R"(, "ffd": [{"name": "s"}])")},
-        {"draw order timeline", skeleton("", "", "", R"(, "zOrder": {"frame": []})")},
-        {"old-style bone frames",
-         skeleton("", "", "", R"(, "bone": [{"name": "b", "frame": [{"duration": 10}]}])")},
         {"frames past the end",
          skeleton(
-             "", "", "",
+             "", "",
              R"(, "bone": [{"name": "b", "translateFrame": [{"duration": 6}, {"duration": 5}]}])")},
         {"timeline of an unknown bone",
-         skeleton("", "", "", R"(, "bone": [{"name": "nope", "translateFrame": []}])")},
-        {"bone of the wrong type", skeleton(R"(, "transform": 5)", "", "", "")},
+         skeleton("", "", R"(, "bone": [{"name": "nope", "translateFrame": []}])")},
+        {"bone of the wrong type", skeleton(R"(, "transform": 5)", "", "")},
+        {"mesh triangle outside its vertices",
+         skeleton("",
+                  R"(, "type": "mesh", "vertices": [0, 0], "uvs": [0, 0], "triangles": [0, 0, 3])",
+                  "")},
+        {"mesh weights cut short", skeleton("", mesh + R"(, "weights": [1, 1])", "")},
+        {"deform outside the mesh",
+         skeleton(
+             "", mesh,
+             R"(, "ffd": [{"name": "p", "slot": "s", "frame": [{"offset": 4, "vertices": [1, 2, 3]}]}])")},
+        {"deform of no mesh",
+         skeleton("", "", R"(, "ffd": [{"name": "p", "slot": "s", "frame": []}])")},
+        {"bad curve",
+         skeleton(
+             "", "",
+             R"(, "bone": [{"name": "b", "rotateFrame": [{"duration": 10, "curve": [0, 1, 1]}]}])")},
         {"not JSON", "{\"name\": \"t\", \"armature\": ["},
         {"no armature", R"({"name": "t", "armature": []})"},
     };
