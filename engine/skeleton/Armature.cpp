@@ -13,8 +13,10 @@ namespace {
 
 constexpr const char* kTimerKey = "eng.armature";
 constexpr float kPi = 3.14159265358979f;
-// Nested armatures deeper than this are not built (a file may nest one in itself).
-constexpr int kMaxDepth = 4;
+// Nesting is bounded in depth and in count per armature: a file may nest an armature in itself,
+// many times over.
+constexpr int kMaxDepth = 2;
+constexpr int kMaxNested = 4;
 
 // The y of a cubic bezier from (0, 0) to (1, 1) at x = u; control points in `c` as pairs, three
 // more for each further piece.
@@ -168,11 +170,21 @@ Node* Armature::buildDisplay(const SkeletonDisplayData& dd, SkeletonMesh** mesh)
             if (data_->armatures[i].name == dd.path)
                 index = i;
         }
-        if (index == data_->armatures.size() || depth_ >= kMaxDepth) {
+        if (index == data_->armatures.size()) {
             ENG_LOGE(kAssetLogTag, "armature \"%s\": no armature \"%s\" to nest",
                      armature_->name.c_str(), dd.path.c_str());
             return nullptr;
         }
+        if (depth_ >= kMaxDepth || nested_ >= kMaxNested) {
+            if (!reportedNesting_) {
+                ENG_LOGE(kAssetLogTag,
+                         "armature \"%s\": armature \"%s\" nested too deep or too often",
+                         armature_->name.c_str(), dd.path.c_str());
+                reportedNesting_ = true;
+            }
+            return nullptr;
+        }
+        ++nested_;
         Armature* child = createView<Armature>();
         if (!child || !child->build(data_, index, atlas_, depth_ + 1))
             return nullptr;
@@ -273,6 +285,7 @@ bool Armature::setSkin(const std::string& name) {
                  name.c_str());
         return false;
     }
+    nested_ = 0;
     for (size_t s = 0; s < slots_.size(); ++s) {
         auto it = skin->slots.find(static_cast<int>(s));
         buildDisplays(s, it != skin->slots.end() ? it->second : armature_->slots[s].displays);

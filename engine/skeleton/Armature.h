@@ -110,6 +110,8 @@ class Armature : public Node {
     RefPtr<Texture> texture_;
     const SkeletonArmatureData* armature_ = nullptr;
     int depth_ = 0;
+    int nested_ = 0;  // nested armatures built for the displays
+    bool reportedNesting_ = false;
     std::vector<RefPtr<Node>> bones_;
     std::vector<AffineTransform> worlds_;
     std::vector<SlotState> slots_;

@@ -413,6 +413,8 @@ struct Parser {
         }
         if (JsonReader::find(a, "ik"))
             outside("IK timelines");
+        if (JsonReader::find(a, "timeline"))
+            outside("generic animation timelines");
         if (const Value* bones = json.array(a, "bone")) {
             for (rapidjson::SizeType i = 0; i < bones->Size(); ++i) {
                 const Value& b = (*bones)[i];

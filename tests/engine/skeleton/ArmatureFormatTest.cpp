@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,35 @@ TEST(ArmatureFormat, OutsideFeaturesAreNamedOnceAndTheRestLoads) {
             named = named || line.find(feature) != std::string::npos;
         EXPECT_TRUE(named) << feature;
     }
+}
+
+// An armature nested in itself twelve times a level stops at two levels of four.
+TEST(ArmatureFormat, SelfNestingIsBounded) {
+    PicsAssets assets;
+    std::string slots, skin;
+    for (int i = 0; i < 12; ++i) {
+        std::string n = "s" + std::to_string(i);
+        slots += std::string(i ? ", " : "") + R"({"name": ")" + n + R"(", "parent": "root"})";
+        skin += std::string(i ? ", " : "") + R"({"name": ")" + n +
+                R"(", "display": [{"type": "armature", "name": "loop"}]})";
+    }
+    assets.write("skeleton/loop_ske.json", R"({"name": "loop", "armature": [{"name": "loop",
+        "bone": [{"name": "root"}], "slot": [)" +
+                                               slots + R"(], "skin": [{"slot": [)" + skin +
+                                               "]}]}]}");
+    Armature* armature = assets.build("loop_ske.json");
+    ASSERT_NE(armature, nullptr);
+    std::function<int(Armature*)> count = [&](Armature* a) {
+        int n = 1;
+        for (int i = 0; i < 12; ++i) {
+            if (auto* child =
+                    dynamic_cast<Armature*>(a->getSlotDisplayNode("s" + std::to_string(i), 0)))
+                n += count(child);
+        }
+        return n;
+    };
+    EXPECT_EQ(count(armature), 1 + 4 + 16);
+    EXPECT_FALSE(test::LoaderAssets::assetLines().empty());
 }
 
 // A slot's colour transform: red halved, blue offset by 100, on the red picture.
