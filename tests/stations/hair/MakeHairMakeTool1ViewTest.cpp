@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/stations/hair/StyleBarFixture.h"
@@ -87,34 +88,27 @@ TEST_F(Style1Test, AnIncompleteCurlChangesNoStrandAndHidesThePath) {
 }
 
 TEST_F(Style1Test, LeavingDuringTheDryerOrTheSprayLeavesNoLoopPlaying) {
-    salon->changeStep(MAKE_HAIR_1_DRY);
-    pick(styleBar(), "chuifengji");
-    EXPECT_EQ(loopsPlaying(), 1);
-    LumoScreenManager::getInstance()->changeScene(SCENE_MAP, false);
-    game->advance(0.1f);
-    EXPECT_EQ(loopsPlaying(), 0);
-    game->engine().touchEnd(kFinger, finger);
-
-    salon = enterScene<MakeHairView>(*game, SCENE_MAKE_HAIR);
-    ASSERT_NE(salon, nullptr);
-    toStyle(1);
-    salon->changeStep(MAKE_HAIR_1_SPRAY);
-    pick(styleBar(), "dingxingji");
-    EXPECT_EQ(loopsPlaying(), 1);
-    LumoScreenManager::getInstance()->changeScene(SCENE_MAP, false);
-    game->advance(0.1f);
-    EXPECT_EQ(loopsPlaying(), 0);
-    game->engine().touchEnd(kFinger, finger);
+    const std::pair<MAKE_HAIR_STEP, const char*> drags[] = {{MAKE_HAIR_1_DRY, "chuifengji"},
+                                                            {MAKE_HAIR_1_SPRAY, "dingxingji"}};
+    for (const auto& [step, name] : drags) {
+        if (name != drags[0].second) {
+            salon = enterScene<MakeHairView>(*game, SCENE_MAKE_HAIR);
+            ASSERT_NE(salon, nullptr);
+            toStyle(1);
+        }
+        salon->changeStep(step);
+        pick(styleBar(), name);
+        EXPECT_EQ(loopsPlaying(), 1) << name;
+        LumoScreenManager::getInstance()->changeScene(SCENE_MAP, false);
+        game->advance(0.1f);
+        EXPECT_EQ(loopsPlaying(), 0) << name;
+        game->engine().touchEnd(kFinger, finger);
+    }
 }
 
 TEST_F(Style1Test, OnlyTheStepsToolDrags) {
-    struct Row {
-        MAKE_HAIR_STEP step;
-        const char* tool;
-        bool drags;
-    };
     // A dryer or spray drag completes its step, so each ends the rows of its step.
-    const Row rows[] = {
+    expectGates({
         {MAKE_HAIR_1_CURL, "jiandao", false},
         {MAKE_HAIR_1_CURL, "juanfaqi_da", false},
         {MAKE_HAIR_1_CURL, "chuifengji", false},
@@ -129,11 +123,7 @@ TEST_F(Style1Test, OnlyTheStepsToolDrags) {
         {MAKE_HAIR_1_SPRAY, "chuifengji", false},
         {MAKE_HAIR_1_SPRAY, "dingxingji", true},
         {MAKE_HAIR_DONE, "dingxingji", false},
-    };
-    for (const Row& row : rows) {
-        salon->changeStep(row.step);
-        EXPECT_EQ(drags(row.tool), row.drags) << row.step << " " << row.tool;
-    }
+    });
     EXPECT_EQ(salon->getMakeStep(), MAKE_HAIR_DONE);
 }
 

@@ -105,12 +105,7 @@ TEST_F(Style2Test, TheSmallOrnamentsKeepTheirProgressAcrossDrags) {
 }
 
 TEST_F(Style2Test, OnlyTheStepsToolDrags) {
-    struct Row {
-        MAKE_HAIR_STEP step;
-        const char* tool;
-        bool drags;
-    };
-    const Row rows[] = {
+    expectGates({
         {MAKE_HAIR_2_COMB, "jiandao", false},
         {MAKE_HAIR_2_COMB, "shuzi_da", false},
         {MAKE_HAIR_2_COMB, "xiaozhuangshi", false},
@@ -124,13 +119,10 @@ TEST_F(Style2Test, OnlyTheStepsToolDrags) {
         {MAKE_HAIR_2_BIG_ORNAMENT, "dazhuangshi", true},
         {MAKE_HAIR_DONE, "dazhuangshi", false},
         {MAKE_HAIR_DONE, "shuzi", false},
-    };
-    for (const Row& row : rows) {
-        salon->changeStep(row.step);
-        EXPECT_EQ(drags(row.tool), row.drags) << row.step << " " << row.tool;
-        EXPECT_EQ(tool(row.tool)->getColor().r, row.drags ? 255 : 166)
-            << row.step << " " << row.tool;
-    }
+    });
+    // At the last step every tool is grey.
+    for (eng::Node* item : tool("shuzi")->getParent()->getChildren())
+        EXPECT_EQ(item->getColor().r, 166) << item->getName();
 }
 
 }  // namespace

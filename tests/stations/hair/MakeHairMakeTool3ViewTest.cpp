@@ -172,23 +172,19 @@ TEST_F(Style3Test, ASceneSwitchDuringABraidFiresNothingLate) {
 
 TEST_F(Style3Test, OnlyTheStepsToolDrags) {
     toStyle(3);
-    struct Row {
-        MAKE_HAIR_STEP step;
-        const char* tool;
-        bool drags;
-    };
-    const Row rows[] = {
-        {MAKE_HAIR_3_COMB, "shuzi_da", false},      {MAKE_HAIR_3_COMB, "fajia", false},
-        {MAKE_HAIR_3_COMB, "shuzi", true},          {MAKE_HAIR_3_BIG_COMB_1, "shuzi", false},
-        {MAKE_HAIR_3_BIG_COMB_1, "jiandao", false}, {MAKE_HAIR_3_BIG_COMB_1, "shuzi_da", true},
-        {MAKE_HAIR_3_BIG_COMB_5, "fajia", false},   {MAKE_HAIR_3_BIG_COMB_5, "shuzi_da", true},
-        {MAKE_HAIR_3_CLIPS, "shuzi_da", false},     {MAKE_HAIR_3_CLIPS, "fajia", true},
+    expectGates({
+        {MAKE_HAIR_3_COMB, "shuzi_da", false},
+        {MAKE_HAIR_3_COMB, "fajia", false},
+        {MAKE_HAIR_3_COMB, "shuzi", true},
+        {MAKE_HAIR_3_BIG_COMB_1, "shuzi", false},
+        {MAKE_HAIR_3_BIG_COMB_1, "jiandao", false},
+        {MAKE_HAIR_3_BIG_COMB_1, "shuzi_da", true},
+        {MAKE_HAIR_3_BIG_COMB_5, "fajia", false},
+        {MAKE_HAIR_3_BIG_COMB_5, "shuzi_da", true},
+        {MAKE_HAIR_3_CLIPS, "shuzi_da", false},
+        {MAKE_HAIR_3_CLIPS, "fajia", true},
         {MAKE_HAIR_DONE, "fajia", false},
-    };
-    for (const Row& row : rows) {
-        salon->changeStep(row.step);
-        EXPECT_EQ(drags(row.tool), row.drags) << row.step << " " << row.tool;
-    }
+    });
 }
 
 }  // namespace

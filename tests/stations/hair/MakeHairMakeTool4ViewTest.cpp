@@ -80,21 +80,16 @@ TEST_F(Style4Test, AFailedFirstPathFailsTheStrokeAndEndsTheSecondsBlink) {
 }
 
 TEST_F(Style4Test, OnlyTheStepsToolDrags) {
-    struct Row {
-        MAKE_HAIR_STEP step;
-        const char* tool;
-        bool drags;
-    };
-    const Row rows[] = {
-        {MAKE_HAIR_4_COMB, "jiandao", false},       {MAKE_HAIR_4_COMB, "shuzi_da", false},
-        {MAKE_HAIR_4_COMB, "shuzi", true},          {MAKE_HAIR_4_BIG_COMB_1, "shuzi", false},
-        {MAKE_HAIR_4_BIG_COMB_1, "shuzi_da", true}, {MAKE_HAIR_4_BIG_COMB_5, "shuzi", false},
-        {MAKE_HAIR_4_BIG_COMB_5, "shuzi_da", true}, {MAKE_HAIR_DONE, "shuzi_da", false},
-    };
-    for (const Row& row : rows) {
-        salon->changeStep(row.step);
-        EXPECT_EQ(drags(row.tool), row.drags) << row.step << " " << row.tool;
-    }
+    expectGates({
+        {MAKE_HAIR_4_COMB, "jiandao", false},
+        {MAKE_HAIR_4_COMB, "shuzi_da", false},
+        {MAKE_HAIR_4_COMB, "shuzi", true},
+        {MAKE_HAIR_4_BIG_COMB_1, "shuzi", false},
+        {MAKE_HAIR_4_BIG_COMB_1, "shuzi_da", true},
+        {MAKE_HAIR_4_BIG_COMB_5, "shuzi", false},
+        {MAKE_HAIR_4_BIG_COMB_5, "shuzi_da", true},
+        {MAKE_HAIR_DONE, "shuzi_da", false},
+    });
 }
 
 }  // namespace

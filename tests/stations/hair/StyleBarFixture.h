@@ -77,6 +77,22 @@ class StyleBarTest : public HairSalonTest {
         game->advance(0.35f);
         return started;
     }
+    // Rows of a step, a tool and whether pressing it there starts a drag, which the tool's
+    // light (white or grey) says too; the step is entered before each row, so rows go in the
+    // order of the steps.
+    struct GateRow {
+        MAKE_HAIR_STEP step;
+        const char* tool;
+        bool drags;
+    };
+    void expectGates(const std::vector<GateRow>& rows) {
+        for (const GateRow& row : rows) {
+            salon->changeStep(row.step);
+            EXPECT_EQ(tool(row.tool)->getColor().r, row.drags ? 255 : 166)
+                << row.step << " " << row.tool;
+            EXPECT_EQ(drags(row.tool), row.drags) << row.step << " " << row.tool;
+        }
+    }
     int awards() const {
         int n = 0;
         for (eng::Node* child : salon->getChildren())
