@@ -86,6 +86,10 @@ class LineParser {
 
     // Fills the command; false with `error_` set when the line is not a valid command.
     bool parse() {
+        // The line is trimmed of spaces, tabs and line ends only; a form feed or vertical tab
+        // left alone splits into no word.
+        if (words_.empty())
+            return fail("no command, only a form feed or vertical tab");
         const std::string& verb = words_[0];
         if (verb == "wait")
             return parseWait();

@@ -64,12 +64,7 @@ std::string ServiceServer::getBaseUrl() const {
     return port_ > 0 ? std::string("http://") + kHost + ":" + std::to_string(port_) : "";
 }
 
-bool ServiceServer::start(std::string* error) {
-    if (isRunning())
-        return true;
-    server_ = std::make_unique<httplib::Server>();
-    httplib::Server& server = *server_;
-
+void ServiceServer::addRoutes(httplib::Server& server) const {
     // Replies are read at each request, so the canned files can be edited while the game runs.
     // The handlers run on the server's threads: they touch no engine object (the log included);
     // a missing file shows in the game as a failed request.
@@ -113,6 +108,14 @@ bool ServiceServer::start(std::string* error) {
         if (response.status == 404 && response.body.empty())
             notFound(response);
     });
+}
+
+bool ServiceServer::start(std::string* error) {
+    if (isRunning())
+        return true;
+    server_ = std::make_unique<httplib::Server>();
+    httplib::Server& server = *server_;
+    addRoutes(server);
 
     const int port = server.bind_to_any_port(kHost);
     if (port <= 0) {

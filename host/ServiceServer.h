@@ -37,6 +37,8 @@ class ServiceServer {
 
     // A file name below the icons folder that a request may name.
     static bool isValidIconName(const std::string& name);
+    // Installs the service's handlers on `server` (start() does so on its own server).
+    void addRoutes(httplib::Server& server) const;
 
   private:
     std::string folder_;

@@ -5,8 +5,10 @@
 
 #include "engine/base/Ref.h"
 #include "engine/particles/ParticleSystem.h"
+#include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::FuzzInput input_scope;
     const std::string text(reinterpret_cast<const char*>(data), size);
     eng::ParticleConfig config;
     std::string error;

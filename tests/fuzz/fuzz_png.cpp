@@ -3,8 +3,10 @@
 #include <cstdint>
 
 #include "engine/scene/Image.h"
+#include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::FuzzInput input_scope;
     eng::Image image;
     if (image.loadPngData(data, size)) {
         if (image.pixels.size() !=

@@ -8,6 +8,7 @@
 #include "engine/base/Ref.h"
 #include "engine/skeleton/Armature.h"
 #include "engine/skeleton/SkeletonParser.h"
+#include "tests/fuzz/FuzzInput.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ void playAll(const std::shared_ptr<const eng::SkeletonData>& data, uint8_t mode)
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::FuzzInput input_scope;
     if (size < 1)
         return 0;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);

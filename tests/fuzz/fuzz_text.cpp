@@ -9,6 +9,7 @@
 #include "engine/java/JniStrings.h"
 #include "engine/ui/ShapedTextMetrics.h"
 #include "engine/ui/TextMetrics.h"
+#include "tests/fuzz/FuzzInput.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ bool isValidUtf8(const std::string& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::FuzzInput input_scope;
     if (size < 8)
         return 0;
     float fontSize, maxWidth;

@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/net/HttpClient.h"
 #include "platform/consent/YinSiZhengCeManager.h"
+#include "tests/fuzz/FuzzInput.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ class NoTransport : public eng::HttpTransport {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::FuzzInput input_scope;
     static eng::HttpClient client(std::make_unique<NoTransport>());
     YinSiZhengCeManager* manager = YinSiZhengCeManager::getInstance();
     const std::string input(reinterpret_cast<const char*>(data), size);

@@ -125,10 +125,13 @@ TEST_F(HostRun, AnUnstoredSettingFailsWithItsReason) {
 }
 
 TEST_F(HostRun, AScriptWithErrorsIsRefusedBeforeTheGameStarts) {
-    const HostResult run = play("wait 1\nwiat 2\nexpect scene\n");
+    // A line of only a form feed or a vertical tab once crashed the parser.
+    const HostResult run = play("wait 1\nwiat 2\nexpect scene\n\f\n\v\n");
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(contains(run.err, scriptPath() + ":2: unknown command \"wiat\"")) << run.err;
     EXPECT_TRUE(contains(run.err, scriptPath() + ":3: ")) << run.err;
+    EXPECT_TRUE(contains(run.err, scriptPath() + ":4: ")) << run.err;
+    EXPECT_TRUE(contains(run.err, scriptPath() + ":5: ")) << run.err;
     EXPECT_FALSE(std::filesystem::exists(settingsDir()));
 }
 

@@ -131,7 +131,9 @@ TEST(PlayScript, BadLinesAreReportedWithTheirNumbersAndNothingElseIsLost) {
         "expect\n"                  // 23
         "wait nan\n"                // 24
         "tap inf 3\n"               // 25
-        "expect scene 2\n";         // 26 fine
+        "\f\n"                      // 26 only blanks that are not a line's own
+        "\v \f\t\n"                 // 27
+        "expect scene 2\n";         // 28 fine
     const PlayScript script = PlayScript::parse(text);
     EXPECT_FALSE(script.ok());
     std::vector<int> lines;
@@ -139,11 +141,11 @@ TEST(PlayScript, BadLinesAreReportedWithTheirNumbersAndNothingElseIsLost) {
         lines.push_back(error.line);
         EXPECT_FALSE(error.message.empty()) << "line " << error.line;
     }
-    EXPECT_EQ(lines, (std::vector<int>{4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
-                                       15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25}));
+    EXPECT_EQ(lines, (std::vector<int>{4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                       16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27}));
     ASSERT_EQ(script.getCommands().size(), 2u);
     EXPECT_EQ(script.getCommands()[0].line, 3);
-    EXPECT_EQ(script.getCommands()[1].line, 26);
+    EXPECT_EQ(script.getCommands()[1].line, 28);
     EXPECT_EQ(script.getExpectationCount(), 1u);
     EXPECT_NE(script.getErrors()[0].message.find("jump"), std::string::npos);
 }
