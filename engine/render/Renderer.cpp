@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/render/PixmanImage.h"
@@ -184,6 +186,51 @@ int clampCoord(double v) {
     if (v > 30000.0)
         return 30000;
     return static_cast<int>(v);
+}
+
+struct Point {
+    double x, y;
+};
+
+// The part of a convex polygon inside the pixel box x0..x1, y0..y1 (one pass per side); empty
+// when none is, or when a corner is not a finite number.
+std::vector<Point> clipPolygon(std::vector<Point> polygon, int x0, int y0, int x1, int y1) {
+    for (const Point& p : polygon) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return {};
+    }
+    struct Side {
+        bool vertical;  // a side at constant x
+        double at;
+        bool keepAbove;
+    };
+    const Side sides[] = {{true, static_cast<double>(x0), true},
+                          {true, static_cast<double>(x1), false},
+                          {false, static_cast<double>(y0), true},
+                          {false, static_cast<double>(y1), false}};
+    for (const Side& side : sides) {
+        auto inside = [&](const Point& p) {
+            const double v = side.vertical ? p.x : p.y;
+            return side.keepAbove ? v >= side.at : v <= side.at;
+        };
+        auto cross = [&](const Point& a, const Point& b) {
+            const double t =
+                side.vertical ? (side.at - a.x) / (b.x - a.x) : (side.at - a.y) / (b.y - a.y);
+            return side.vertical ? Point{side.at, a.y + t * (b.y - a.y)}
+                                 : Point{a.x + t * (b.x - a.x), side.at};
+        };
+        std::vector<Point> kept;
+        for (size_t i = 0; i < polygon.size(); ++i) {
+            const Point& a = polygon[i];
+            const Point& b = polygon[(i + 1) % polygon.size()];
+            if (inside(a))
+                kept.push_back(a);
+            if (inside(a) != inside(b))
+                kept.push_back(cross(a, b));
+        }
+        polygon.swap(kept);
+    }
+    return polygon;
 }
 
 }  // namespace
@@ -588,20 +635,30 @@ void Renderer::fillRect(const Node* node, const Rect& rect, const Color4B& color
             pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, target, 0, 0, 0, 0, box.x0,
                                      box.y0, box.x1 - box.x0, box.y1 - box.y0);
     } else if (!clip.empty()) {
-        auto corner = [&](double x, double y) {
-            return pixman_point_fixed_t{pixman_double_to_fixed(m.a * x + m.c * y + m.tx),
-                                        pixman_double_to_fixed(m.b * x + m.d * y + m.ty)};
+        // The turned rectangle is cut to the clip first: pixman's 16.16 fixed point holds only
+        // coordinates within +-32767, and a far corner would not fit.
+        std::vector<Point> polygon;
+        const double x0 = rect.origin.x, y0 = rect.origin.y;
+        const double x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
+        for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
+            polygon.push_back({m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty});
+        polygon = clipPolygon(polygon, clip.x0, clip.y0, clip.x1, clip.y1);
+        std::vector<pixman_triangle_t> tris;
+        auto fixed = [](const Point& p) {
+            return pixman_point_fixed_t{pixman_double_to_fixed(p.x), pixman_double_to_fixed(p.y)};
         };
-        double x0 = rect.origin.x, y0 = rect.origin.y;
-        double x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
-        pixman_triangle_t tris[2] = {{corner(x0, y0), corner(x1, y0), corner(x1, y1)},
-                                     {corner(x0, y0), corner(x1, y1), corner(x0, y1)}};
-        pixman_region32_t region;
-        pixman_region32_init_rect(&region, clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
-        pixman_image_set_clip_region32(target, &region);
-        pixman_composite_triangles(PIXMAN_OP_OVER, src, target, PIXMAN_a8, 0, 0, 0, 0, 2, tris);
-        pixman_image_set_clip_region32(target, nullptr);
-        pixman_region32_fini(&region);
+        for (size_t i = 2; i < polygon.size(); ++i)
+            tris.push_back({fixed(polygon[0]), fixed(polygon[i - 1]), fixed(polygon[i])});
+        if (!tris.empty()) {
+            pixman_region32_t region;
+            pixman_region32_init_rect(&region, clip.x0, clip.y0, clip.x1 - clip.x0,
+                                      clip.y1 - clip.y0);
+            pixman_image_set_clip_region32(target, &region);
+            pixman_composite_triangles(PIXMAN_OP_OVER, src, target, PIXMAN_a8, 0, 0, 0, 0,
+                                       static_cast<int>(tris.size()), tris.data());
+            pixman_image_set_clip_region32(target, nullptr);
+            pixman_region32_fini(&region);
+        }
     }
     pixman_image_unref(src);
 }

@@ -380,6 +380,18 @@ TEST_F(RendererTest, FilledRectanglesInNodeSpace) {
         EXPECT_EQ(pixelAt(diamond, x, y), kWhite) << x << "," << y;
     for (auto [x, y] : {std::pair{0, 0}, {7, 7}, {1, 1}, {6, 1}, {1, 6}})
         EXPECT_EQ(pixelAt(diamond, x, y), kBlack) << x << "," << y;
+
+    // Corners far beyond pixman's fixed-point range (found by fuzzing): the turned box is cut
+    // to the target first, so it still covers it, and half of one reaching far only to one side.
+    box->rect = Rect(-1e9f, -1e9f, 2e9f, 2e9f);
+    Image huge = draw(root_.get(), 8, 8, kBlack);
+    for (auto [x, y] : {std::pair{0, 0}, {7, 7}, {0, 7}, {7, 0}, {4, 4}})
+        EXPECT_EQ(pixelAt(huge, x, y), kWhite) << x << "," << y;
+    box->setRotation(0.001f);
+    box->rect = Rect(0, -1e9f, 1e9f, 2e9f);  // x from 4 to the far right
+    Image half = draw(root_.get(), 8, 8, kBlack);
+    EXPECT_EQ(pixelAt(half, 1, 4), kBlack);
+    EXPECT_EQ(pixelAt(half, 6, 4), kWhite);
 }
 
 TEST_F(RendererTest, EmptyRendererDrawsNothing) {
