@@ -5,20 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/net/HttpClient.h"
+
 namespace host {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool hasHttpScheme(const std::string& url) {
-    auto startsWith = [&](const std::string& prefix) {
-        return url.size() > prefix.size() && url.compare(0, prefix.size(), prefix) == 0;
-    };
-    return startsWith("http://") || startsWith("https://");
-}
-
-}  // namespace
 
 std::string HostOptions::usage() {
     return "usage: velmora-host [options]\n"
@@ -77,7 +68,7 @@ std::optional<HostOptions> HostOptions::parse(const std::vector<std::string>& ar
         } else if (arg == "--service-url") {
             if (!value(&options.serviceUrl))
                 return fail("--service-url needs a URL");
-            if (!hasHttpScheme(options.serviceUrl))
+            if (!eng::hasHttpScheme(options.serviceUrl))
                 return fail("--service-url must start with http:// or https://");
         } else if (arg == "--seconds") {
             if (!value(&text))

@@ -83,8 +83,7 @@ void CurlTransport::start(unsigned id, const HttpRequest& /*request*/,
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, limits_.maxRedirects);
     // Redirects stay on http(s); an https request may not be redirected down to plain http.
-    const bool secure =
-        resolvedUrl.compare(0, 8, "https://") == 0 || resolvedUrl.compare(0, 8, "HTTPS://") == 0;
+    const bool secure = hasUrlScheme(resolvedUrl, "https");
 #if LIBCURL_VERSION_NUM >= 0x075500
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");

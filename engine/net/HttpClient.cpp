@@ -5,31 +5,26 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/Log.h"
+
 namespace eng {
 
-namespace {
-
-bool hasHttpScheme(const std::string& url) {
-    auto startsWith = [&](const char* prefix) {
-        size_t n = std::char_traits<char>::length(prefix);
-        if (url.size() <= n) {
+bool hasUrlScheme(const std::string& url, const std::string& scheme) {
+    const std::string prefix = scheme + "://";
+    if (url.size() <= prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        const char c = url[i];
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != prefix[i])
             return false;
-        }
-        for (size_t i = 0; i < n; ++i) {
-            char c = url[i];
-            if (c >= 'A' && c <= 'Z') {
-                c = static_cast<char>(c - 'A' + 'a');
-            }
-            if (c != prefix[i]) {
-                return false;
-            }
-        }
-        return true;
-    };
-    return startsWith("http://") || startsWith("https://");
+    }
+    return true;
 }
 
-}  // namespace
+bool hasHttpScheme(const std::string& url) {
+    return hasUrlScheme(url, "http") || hasUrlScheme(url, "https");
+}
 
 void applyHttpStatus(HttpResponse& response, long status) {
     response.status = status;
@@ -69,17 +64,23 @@ std::string HttpClient::resolve(const std::string& urlOrPath) const {
 }
 
 void HttpClient::send(const HttpRequest& request, HttpCallback callback) {
+    if (base_.empty() && !request.url.empty() && request.url[0] == '/') {
+        if (!reportedNoBase_) {
+            reportedNoBase_ = true;
+            ENG_LOGW("http", "no web service address set: no request to the service is sent (%s)",
+                     request.url.c_str());
+        }
+        return;
+    }
     unsigned id = nextId_++;
     if (nextId_ == 0) {
         nextId_ = 1;
     }
     pending_->byId[id] = Pending::Entry{request, std::move(callback)};
     std::string url = resolve(request.url);
-    if (url.empty() || !hasHttpScheme(url)) {
+    if (!hasHttpScheme(url)) {
         HttpResponse response;
-        response.error = url.empty() && !request.url.empty()
-                             ? "no service base URL for " + request.url
-                             : "unsupported URL: " + request.url;
+        response.error = "unsupported URL: " + request.url;
         pending_->refused.emplace_back(id, std::move(response));
         return;
     }

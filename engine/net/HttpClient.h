@@ -19,6 +19,11 @@ struct HttpResponse {
     HttpRequest request;
 };
 
+// True when `url` starts with `scheme` and "://" in any case ("HTTPS://", "Https://"), followed
+// by something.
+bool hasUrlScheme(const std::string& url, const std::string& scheme);
+bool hasHttpScheme(const std::string& url);  // http or https
+
 // Takes the HTTP status of a reply that arrived whole: success for a 2xx status, otherwise the
 // error "HTTP <status>".
 void applyHttpStatus(HttpResponse& response, long status);
@@ -37,7 +42,8 @@ class HttpTransport {
 };
 
 // Asynchronous GET client driven from the frame loop. Completions are delivered on the engine's
-// thread during a frame, never inside send().
+// thread during a frame, never inside send(). A service path sent while no service address is
+// set goes nowhere and never completes (so no handler re-sends it); the first one logs a line.
 class HttpClient {
   public:
     explicit HttpClient(std::unique_ptr<HttpTransport> transport);
@@ -61,6 +67,7 @@ class HttpClient {
     struct Pending;
     std::unique_ptr<HttpTransport> transport_;
     std::string base_;
+    bool reportedNoBase_ = false;
     unsigned nextId_ = 1;
     std::unique_ptr<Pending> pending_;
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/ScriptedHttpTransport.h"
@@ -54,9 +55,9 @@ TEST_F(HttpClientTest, RefusedUrlsFailAtTheNextPollNotInsideSend) {
     struct Case {
         std::string url, errorFragment;
     } cases[] = {
-        {"/needs/a/base", "no service base URL"},
         {"file:///etc/passwd", "unsupported URL"},
         {"ftp://host/file", "unsupported URL"},
+        {"https:/one-slash", "unsupported URL"},
         {"", "unsupported URL"},
     };
     for (const Case& c : cases) {
@@ -74,6 +75,49 @@ TEST_F(HttpClientTest, RefusedUrlsFailAtTheNextPollNotInsideSend) {
             << delivered[i].error;
     }
     EXPECT_EQ(client->inFlight(), 0u);
+}
+
+// Schemes are compared without regard to case, here and in the transport's redirect rule.
+TEST_F(HttpClientTest, SchemesMatchInAnyCase) {
+    struct Case {
+        const char* url;
+        bool http, https;
+    } cases[] = {
+        {"https://h/x", true, true},  {"HTTPS://h/x", true, true}, {"Https://h", true, true},
+        {"HtTp://h/x", true, false},  {"https://", false, false},  {"https:/h", false, false},
+        {"httpsx://h", false, false}, {"ftp://h", false, false},   {"", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(hasHttpScheme(c.url), c.http);
+        EXPECT_EQ(hasUrlScheme(c.url, "https"), c.https);
+    }
+    send("HTTPS://svc.example/icon.png", "icon");
+    ASSERT_EQ(scripted->getRequests().size(), 1u);
+    EXPECT_EQ(scripted->getRequests()[0].url, "HTTPS://svc.example/icon.png");
+}
+
+// Without a service address a service path is never sent and never completes, so a handler
+// that re-sends on failure cannot spin; one line says so, however many are asked for.
+TEST_F(HttpClientTest, WithoutAServiceAddressServicePathsAreNotSentAndLoggedOnce) {
+    Engine::getInstance().getLog().clear();
+    client->setServiceBaseUrl("");
+    int completions = 0;
+    for (int i = 0; i < 3; ++i) {
+        client->send({"/port/api/appList?type=1", "list"},
+                     [&](HttpClient&, const HttpResponse&) { ++completions; });
+    }
+    send("http://other.example/x.png", "icon");  // a full URL still goes out
+    client->poll();
+    client->poll();
+    EXPECT_EQ(completions, 0);
+    ASSERT_EQ(scripted->getRequests().size(), 1u);
+    EXPECT_EQ(scripted->getRequests()[0].request.tag, "icon");
+    EXPECT_EQ(client->inFlight(), 1u);
+    size_t lines = 0;
+    for (const Log::Entry& entry : Engine::getInstance().getLog().getEntries())
+        lines += entry.text.find("no web service address") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
 }
 
 TEST_F(HttpClientTest, DeliversInCompletionOrderWithTheRequestAndItsTag) {
@@ -109,7 +153,7 @@ TEST_F(HttpClientTest, RequestReSentFromItsCompletionWaitsForTheNextPoll) {
         c.send(r.request, retry);
         --depth;
     };
-    client->send({"/list", "list"}, retry);  // no base URL: refused, fails at every poll
+    client->send({"ftp://h/list", "list"}, retry);  // refused, fails at every poll
     for (int frame = 1; frame <= 10; ++frame) {
         client->poll();
         EXPECT_EQ(deliveries, frame);
