@@ -25,6 +25,8 @@ Application* Application::getInstance() {
 }
 
 bool Application::launch() {
+    // The launching thread runs the game from here on; calls from others are queued for it.
+    Engine::getInstance().bindToCurrentThread();
     initContextAttributes();
     return onLaunch();
 }

@@ -1,5 +1,9 @@
 #include "engine/core/Engine.h"
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 #include "engine/audio/RecordingAudio.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -29,6 +33,11 @@ struct Engine::Services {
     std::unique_ptr<JavaBridge> java;
     RefPtr<Scene> scene;
     bool httpHooked = false;
+
+    std::atomic<bool> threadBound{false};
+    std::thread::id thread;
+    std::mutex queueMutex;
+    std::vector<std::function<void()>> queue;
 };
 
 Engine& Engine::getInstance() {
@@ -63,7 +72,37 @@ void Engine::stepFrame() {
     stepFrame(frameInterval_);
 }
 
+void Engine::bindToCurrentThread() {
+    services_->thread = std::this_thread::get_id();
+    services_->threadBound.store(true);
+}
+
+bool Engine::isEngineThread() const {
+    return !services_->threadBound.load() || services_->thread == std::this_thread::get_id();
+}
+
+void Engine::runOnEngineThread(std::function<void()> task) {
+    if (!task)
+        return;
+    std::lock_guard<std::mutex> lock(services_->queueMutex);
+    services_->queue.push_back(std::move(task));
+}
+
+void Engine::runQueuedTasks() {
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard<std::mutex> lock(services_->queueMutex);
+        tasks.swap(services_->queue);
+    }
+    // Work queued while these run waits for the next frame.
+    for (const auto& task : tasks)
+        task();
+}
+
 void Engine::stepFrame(float dt) {
+    if (!services_->threadBound.load())
+        bindToCurrentThread();
+    runQueuedTasks();
     if (stopped_)
         return;
     totalTime_ += dt;

@@ -25,9 +25,10 @@ class Node;
 
 // The frame loop and the owner of the engine's services. One per process.
 //
-// Order inside one frame: time advances, actions step (targets in order of first use, then
-// start order), timers fire, frame hooks run (network completions), the release pool drains,
-// then the optional render hook. Input, keys and Java callbacks are dispatched between frames.
+// Order inside one frame: work queued from other threads runs, time advances, actions step
+// (targets in order of first use, then start order), timers fire, frame hooks run (network
+// completions), the release pool drains, then the optional render hook. Input, keys and Java
+// callbacks are dispatched between frames.
 class Engine {
   public:
     static Engine& getInstance();
@@ -38,12 +39,22 @@ class Engine {
 
     void setFrameInterval(float seconds) { frameInterval_ = seconds; }
     float getFrameInterval() const { return frameInterval_; }
-    // One frame of the frame interval; does nothing while stopped.
+    // One frame of the frame interval; while stopped only the queued work runs.
     void stepFrame();
     void stepFrame(float dt);
     void stop() { stopped_ = true; }
     void start() { stopped_ = false; }
     bool isStopped() const { return stopped_; }
+    // The engine's thread: the one that launched the application (Application::launch binds it)
+    // or, before any launch, stepped the first frame. Until then every thread counts as it.
+    void bindToCurrentThread();
+    bool isEngineThread() const;
+    // Queues `task` for the engine's thread; safe from any thread. Queued work runs at the start
+    // of the next frame, in the order queued, also while the frame loop is stopped.
+    void runOnEngineThread(std::function<void()> task);
+    // Runs the queued work now; on the engine's thread only.
+    void runQueuedTasks();
+
     // Seconds of frame time since the start, and frames run.
     double getTotalTime() const { return totalTime_; }
     uint64_t getFrameCount() const { return frames_; }

@@ -22,6 +22,7 @@ const std::string& javaHelperClassPath() {
 
 void setJavaHelperClassPath(const std::string& classPath) {
     helperClassPath() = classPath;
+    rememberJavaHelperClass();
 }
 
 std::unique_ptr<JavaBridge> createDefaultJavaBridge() {

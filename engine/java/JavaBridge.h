@@ -30,7 +30,8 @@ class JavaBridge {
     virtual std::optional<std::string> callStaticString(const Method& method) = 0;
 };
 
-// The class path of the app's Java helper class, named in one place.
+// The class path of the app's Java helper class, named in one place. Setting it while a VM is
+// known looks the class up at once, on the calling thread.
 const std::string& javaHelperClassPath();
 void setJavaHelperClassPath(const std::string& classPath);
 

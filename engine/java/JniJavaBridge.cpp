@@ -1,6 +1,8 @@
 #include "engine/java/JniJavaBridge.h"
 
 #include <atomic>
+#include <mutex>
+#include <set>
 
 #include "engine/base/Log.h"
 #include "engine/java/JniStrings.h"
@@ -12,6 +14,14 @@ namespace {
 constexpr const char* kTag = "jni";
 
 std::atomic<JavaVM*> g_vm{nullptr};
+
+// The helper class, found on a thread that sees the app's classes and kept for every thread: a
+// thread the bridge attached itself finds only the system's classes by name. Also the methods
+// already reported missing, so each is logged once.
+std::mutex g_mutex;
+std::string g_helperPath;
+jclass g_helperClass = nullptr;  // a global reference
+std::set<std::string> g_reported;
 
 // Detaches a thread that this code attached, when the thread ends.
 struct ThreadAttachment {
@@ -67,10 +77,22 @@ class LocalRef {
     T ref_;
 };
 
-// Logs and clears a pending exception; true when there was one.
-bool clearException(JNIEnv* env, const JavaBridge::Method& m, const char* what) {
+// Logs and clears a pending exception; true when there was one. With `once`, a method is
+// logged only the first time (a missing one is looked up again at every call).
+bool clearException(JNIEnv* env, const JavaBridge::Method& m, const char* what, bool once = false) {
     if (!env->ExceptionCheck()) {
         return false;
+    }
+    if (once) {
+        // A missing class once for all its methods, a missing method once for itself.
+        const bool noClass = std::string(what) == "no class";
+        const std::string key =
+            std::string(what) + " " + m.classPath + (noClass ? "" : "." + m.name + m.signature);
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!g_reported.insert(key).second) {
+            env->ExceptionClear();
+            return true;
+        }
     }
     LocalRef<jthrowable> thrown(env, env->ExceptionOccurred());
     env->ExceptionClear();
@@ -104,7 +126,7 @@ struct Lookup {
             return;
         }
         method = env->GetStaticMethodID(cls.get(), m.name.c_str(), m.signature.c_str());
-        if (clearException(env, m, "no method")) {
+        if (clearException(env, m, "no method", true)) {
             method = nullptr;
         }
     }
@@ -112,8 +134,13 @@ struct Lookup {
         if (!env || m.classPath.empty() || m.name.empty() || m.signature.empty()) {
             return nullptr;
         }
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            if (g_helperClass && m.classPath == g_helperPath)
+                return static_cast<jclass>(env->NewLocalRef(g_helperClass));
+        }
         jclass c = env->FindClass(m.classPath.c_str());
-        if (clearException(env, m, "no class")) {
+        if (clearException(env, m, "no class", true)) {
             if (c) {
                 env->DeleteLocalRef(c);
             }
@@ -137,6 +164,31 @@ bool signatureIs(const JavaBridge::Method& m, const char* expected) {
 
 void setJavaVM(JavaVM* vm) {
     g_vm.store(vm);
+    if (vm) {
+        rememberJavaHelperClass();
+    } else {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_helperClass = nullptr;  // the VM is gone, and its references with it
+        g_helperPath.clear();
+    }
+}
+
+void rememberJavaHelperClass() {
+    JNIEnv* env = getJniEnv();
+    if (!env)
+        return;
+    const std::string path = javaHelperClassPath();
+    jclass found = nullptr;
+    if (!path.empty()) {
+        LocalRef<jclass> local(env, env->FindClass(path.c_str()));
+        if (!clearException(env, {path, "", ""}, "no class", true) && local)
+            found = static_cast<jclass>(env->NewGlobalRef(local.get()));
+    }
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_helperClass)
+        env->DeleteGlobalRef(g_helperClass);
+    g_helperClass = found;
+    g_helperPath = found ? path : "";
 }
 
 JavaVM* getJavaVM() {

@@ -4,7 +4,8 @@
 #include <string>
 
 // What the Java part's native callbacks do, as plain functions; the exported JNI symbols are thin
-// shims over these. Each acts at once: the Java part must call them on the engine's thread.
+// shims over these. Each acts at once and must run on the engine's thread: the shims hand a call
+// made on any other thread to the engine's thread first.
 class LumoJavaCallbacks {
   public:
     LumoJavaCallbacks() = delete;

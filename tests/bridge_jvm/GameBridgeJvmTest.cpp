@@ -83,6 +83,7 @@ class GameBridgeJvmTest : public ::testing::Test {
         return java_->callStaticString({kHelper, "log", eng::kJavaStringSignature}).value_or("?");
     }
     void clearJavaLog() { java_->callStaticVoid({kHelper, "clear", eng::kJavaVoidSignature}); }
+
     // The app's Java part calling one of the game's native methods, on this (the engine's) thread.
     void fire(const std::string& cls, const std::string& method) {
         ASSERT_TRUE(java_->callStaticVoid({kPackage + "/" + cls, method, eng::kJavaVoidSignature}))
@@ -213,6 +214,80 @@ TEST_F(GameBridgeJvmTest, SplashClosedOnTheLogoLeadsToTheTitleScreen) {
     EXPECT_EQ(state("scene"), "1");
     advance("0.1");
     EXPECT_EQ(state("scene"), "2");
+}
+
+// The advertising services call back on threads of their own: the callback waits for the
+// engine's thread (the next frame here), and the first such call says so once.
+TEST_F(GameBridgeJvmTest, CallbacksFromAnotherThreadRunOnTheEngineThread) {
+    run("scene:4");
+    const auto fireOnThread = [this](const std::string& callback) {
+        ASSERT_TRUE(java_->callStaticVoid({kProbe, "fireOnThread", eng::kJavaVoidStringSignature},
+                                          callback));
+        ASSERT_FALSE(exceptionPending()) << callback;
+    };
+    fireOnThread("ADInterstialManager.onInterstitialSuccess");
+    fireOnThread("ADBannerManager.onBannerSuccess");
+    EXPECT_EQ(state("inter"), "0");
+    EXPECT_EQ(state("success"), "0");
+    advance("0.02");
+    EXPECT_EQ(state("inter"), "1");
+    EXPECT_EQ(state("success"), "1");
+    EXPECT_EQ(state("mainY"), "115");
+    fireOnThread("ADATInterstialManager.onInterstitialSuccess");
+    advance("0.02");
+    EXPECT_EQ(state("at"), "1");
+    EXPECT_EQ(state("offThread"), "1");
+    // On the engine's thread a callback still acts at once.
+    fire("ADBannerManager", "onBannerClose");
+    EXPECT_EQ(state("close"), "1");
+}
+
+TEST_F(GameBridgeJvmTest, AMissingJavaMethodIsLoggedOnce) {
+    const int before = std::stoi(state("missing"));
+    run("helper:" + kPackage + "/NoSuchHelper");
+    for (int i = 0; i < 3; ++i) {
+        run("showCommon");
+        run("getBannerHeight");
+    }
+    EXPECT_EQ(std::stoi(state("missing")), before + 1);
+    run("helper:" + kHelper);
+    ASSERT_TRUE(java_->callStaticVoid({kHelper, "clear", eng::kJavaVoidSignature}));
+    run("showCommon");
+    EXPECT_EQ(javaLog(), "showCommon");
+}
+
+// As on a phone: the app's classes come from a class loader of their own, the native library is
+// loaded from it, and a thread the bridge attaches itself cannot find them by name. The helper
+// class found while the library loaded still serves such a thread.
+TEST(GameLibraryIsolated, TheHelperClassServesThreadsThatCannotFindIt) {
+    JavaVM* vm = testJavaVm(BRIDGE_ISOLATION_JAR);
+    ASSERT_NE(vm, nullptr);
+    eng::setJavaVM(vm);
+    std::unique_ptr<eng::JavaBridge> java = eng::createDefaultJavaBridge();
+    const auto call = [&java](const std::string& spec) {
+        ASSERT_TRUE(java->callStaticVoid(
+            {"isolation/Isolation", "call", eng::kJavaVoidStringSignature}, spec))
+            << spec;
+    };
+    const auto result = [&java] {
+        return java->callStaticString({"isolation/Isolation", "result", eng::kJavaStringSignature})
+            .value_or("?");
+    };
+    ASSERT_TRUE(
+        java->callStaticVoid({"isolation/Isolation", "load", eng::kJavaVoidStringSignature},
+                             std::string(BRIDGE_JAR) + "|" + kProbe + "|" + BRIDGE_PROBE_LIBRARY));
+    call(kProbe + "|launch");
+
+    // The fixture holds: an attached native thread finds no app class by name.
+    call(kProbe + "|run|thread:finds:" + kPackage + "/ADBannerManager");
+    call(kProbe + "|state");
+    EXPECT_NE(result().find(";found=0"), std::string::npos) << result();
+
+    call(kHelper + "|clear");
+    call(kProbe + "|run|thread:showCommon");
+    call(kProbe + "|run|thread:onApp:https://store.example/a|a.b|0");
+    call(kHelper + "|log");
+    EXPECT_EQ(result(), "showCommon|onApp:https://store.example/a");
 }
 
 // The game's own library (no probe in it) exports the nine callbacks under the build's package.

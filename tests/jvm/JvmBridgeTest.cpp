@@ -74,17 +74,31 @@ TEST_F(JvmBridgeTest, MissingMethodsAreNotFoundAndLeaveNoException) {
         {kRecorder, "take", kJavaVoidSignature},
         {"", "ping", kJavaVoidSignature},
     };
-    for (const JavaBridge::Method& m : missing) {
-        SCOPED_TRACE(m.classPath + "." + m.name + m.signature);
-        EXPECT_FALSE(bridge->hasStaticMethod(m));
-        EXPECT_FALSE(exceptionPending());
-        if (m.signature == kJavaVoidSignature) {
-            EXPECT_FALSE(bridge->callStaticVoid(m));
-        } else {
-            EXPECT_EQ(bridge->callStaticString(m), std::nullopt);
+    const auto missingLines = [] {
+        size_t count = 0;
+        for (const Log::Entry& entry : Engine::getInstance().getLog().getEntries())
+            count += entry.text.rfind("no class", 0) == 0 || entry.text.rfind("no method", 0) == 0;
+        return count;
+    };
+    size_t linesAfterFirstRound = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const JavaBridge::Method& m : missing) {
+            SCOPED_TRACE(m.classPath + "." + m.name + m.signature);
+            EXPECT_FALSE(bridge->hasStaticMethod(m));
+            EXPECT_FALSE(exceptionPending());
+            if (m.signature == kJavaVoidSignature) {
+                EXPECT_FALSE(bridge->callStaticVoid(m));
+            } else {
+                EXPECT_EQ(bridge->callStaticString(m), std::nullopt);
+            }
+            EXPECT_FALSE(exceptionPending());
         }
-        EXPECT_FALSE(exceptionPending());
+        if (round == 0)
+            linesAfterFirstRound = missingLines();
     }
+    // Each missing method is logged the first time only.
+    EXPECT_GT(linesAfterFirstRound, 0u);
+    EXPECT_EQ(missingLines(), linesAfterFirstRound);
     // An existing method used with the wrong call is refused before reaching Java.
     EXPECT_FALSE(bridge->callStaticVoid(takesString("take")));
     EXPECT_FALSE(bridge->callStaticVoid(voidMethod("ping"), "x"));

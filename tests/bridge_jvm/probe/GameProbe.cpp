@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "engine/app/Application.h"
@@ -16,6 +17,7 @@
 #include "engine/core/Engine.h"
 #include "engine/java/JavaBridge.h"
 #include "engine/java/JniExport.h"
+#include "engine/java/JniJavaBridge.h"
 #include "engine/java/JniStrings.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/ScriptedHttpTransport.h"
@@ -34,6 +36,7 @@ namespace {
 
 eng::ScriptedHttpTransport* g_http = nullptr;
 float g_height = -1;
+std::string g_found = "?";
 
 // "name:argument" → the argument; "" when there is none.
 std::string argumentOf(const std::string& operation) {
@@ -44,7 +47,21 @@ std::string argumentOf(const std::string& operation) {
 void runOperation(const std::string& operation) {
     const std::string name = operation.substr(0, operation.find(':'));
     const std::string argument = argumentOf(operation);
-    if (name == "scene") {
+    if (name == "thread") {
+        // "thread:operation": on a native thread of its own, which the bridge attaches itself.
+        std::thread worker([argument] { runOperation(argument); });
+        worker.join();
+    } else if (name == "finds") {
+        // "finds:class": whether this thread finds the class by name (an attached native
+        // thread sees only the system's classes).
+        JNIEnv* env = eng::getJniEnv();
+        jclass found = env ? env->FindClass(argument.c_str()) : nullptr;
+        if (env && env->ExceptionCheck())
+            env->ExceptionClear();
+        g_found = found ? "1" : "0";
+        if (found)
+            env->DeleteLocalRef(found);
+    } else if (name == "scene") {
         LumoScreenManager::getInstance()->changeScene(
             static_cast<CURRENTSCENE>(std::atoi(argument.c_str())), false);
     } else if (name == "helper") {
@@ -111,6 +128,14 @@ std::string state() {
     out << ";volume=" << engine.getAudio().getMusicVolume();
     out << ";language=" << LanguageManager::getInstance()->getCurrentLanguage();
     out << ";height=" << g_height;
+    out << ";found=" << g_found;
+    // Lines of the game's log: callbacks handed to the engine's thread, Java lookups that failed.
+    size_t offThread = 0, missing = 0;
+    for (const eng::Log::Entry& entry : engine.getLog().getEntries()) {
+        offThread += entry.text.find("came from another thread") != std::string::npos;
+        missing += entry.text.rfind("no class", 0) == 0 || entry.text.rfind("no method", 0) == 0;
+    }
+    out << ";offThread=" << offThread << ";missing=" << missing;
     out << ";apps=";
     const std::vector<std::string> apps = data->getAppList();
     for (size_t i = 0; i < apps.size(); ++i)
