@@ -3,13 +3,22 @@
 #include "app/LumoMain.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Engine.h"
+#include "engine/net/HttpClient.h"
 #include "engine/storage/Settings.h"
 #include "framework/managers/LumoScreenManager.h"
 #include "framework/views/LumoMainLayer.h"
 #include "platform/consent/YinSiView.h"
 #include "platform/consent/YinSiZhengCeManager.h"
 
+#ifndef VELMORA_SERVICE_BASE_URL
+#define VELMORA_SERVICE_BASE_URL ""
+#endif
+
 namespace {
+
+// The build's web service address; empty when it names none.
+constexpr const char* kServiceBaseUrl = VELMORA_SERVICE_BASE_URL;
+
 bool hasConsent() {
     return eng::Engine::getInstance().getSettings().getBool("yinsi_agree", false);
 }
@@ -34,6 +43,11 @@ bool GameApplication::onLaunch() {
         window.create("velmora");
     window.setShowStats(false);
     engine.setFrameInterval(1.0f / 60.0f);
+    // A platform that named its own service (the desktop host) keeps it. Without any address
+    // the HTTP client sends no service request and says so once.
+    eng::HttpClient& http = engine.getHttpClient();
+    if (http.getServiceBaseUrl().empty())
+        http.setServiceBaseUrl(kServiceBaseUrl);
 
     LumoMain main;
     main.onRun();

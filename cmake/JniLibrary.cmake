@@ -6,6 +6,15 @@ set(VELMORA_JAVA_PACKAGE "org/velmora/game" CACHE STRING
 set(VELMORA_JAVA_HELPER_CLASS "${VELMORA_JAVA_PACKAGE}/AppHelper" CACHE STRING
     "Class path of the Java helper class")
 
+# The base URL of the game's web service (http or https), applied at launch when the platform
+# has set none (the desktop host sets its own). Empty: the game sends no request to the service.
+set(VELMORA_SERVICE_BASE_URL "" CACHE STRING "Base URL of the game's web service (http or https)")
+if(NOT VELMORA_SERVICE_BASE_URL STREQUAL "" AND
+   NOT VELMORA_SERVICE_BASE_URL MATCHES "^[Hh][Tt][Tt][Pp][Ss]?://[A-Za-z0-9._~:/@%+-]+$")
+  message(FATAL_ERROR "VELMORA_SERVICE_BASE_URL must be empty or an http(s) URL of letters, "
+                      "digits and ._~:/@%+- (got \"${VELMORA_SERVICE_BASE_URL}\")")
+endif()
+
 # JNI name mangling: "_" becomes "_1", then "/" becomes "_".
 string(REPLACE "_" "_1" _jni_package "${VELMORA_JAVA_PACKAGE}")
 string(REPLACE "/" "_" _jni_package "${_jni_package}")

@@ -47,11 +47,13 @@ class GameBridgeJvmTest : public ::testing::Test {
         java_ = eng::createDefaultJavaBridge();
         ASSERT_TRUE(java_->callStaticVoid({kProbe, "load", eng::kJavaVoidStringSignature},
                                           BRIDGE_PROBE_LIBRARY));
-        ASSERT_TRUE(java_->callStaticVoid({kProbe, "launch", eng::kJavaVoidSignature}));
+        ASSERT_TRUE(java_->callStaticVoid({kProbe, launchMethod(), eng::kJavaVoidSignature}));
         ASSERT_FALSE(exceptionPending());
         ASSERT_EQ(state("scene"), "1");
     }
     void TearDown() override { EXPECT_FALSE(exceptionPending()); }
+    // The probe's launch names a service address first; "launchApp" leaves it to the game.
+    virtual const char* launchMethod() const { return "launch"; }
 
     bool exceptionPending() {
         JNIEnv* env = eng::getJniEnv();
@@ -288,6 +290,29 @@ TEST(GameLibraryIsolated, TheHelperClassServesThreadsThatCannotFindIt) {
     call(kProbe + "|run|thread:onApp:https://store.example/a|a.b|0");
     call(kHelper + "|log");
     EXPECT_EQ(result(), "showCommon|onApp:https://store.example/a");
+}
+
+// Launched as the app launches it, with no address set before: the game takes the build's.
+class GameLaunchJvmTest : public GameBridgeJvmTest {
+  protected:
+    const char* launchMethod() const override { return "launchApp"; }
+};
+
+// Without an address (the default build) the game sends no request at all, the installed-app
+// report's three lists included, and says so once; with one, its requests go there.
+TEST_F(GameLaunchJvmTest, TheServiceAddressIsTheBuildsAndWithoutOneNothingIsSent) {
+    advance("1");
+    fire("APPListManager", "setAppList", "com.a.b,com.c.d");
+    advance("1");
+    const std::string address = BRIDGE_SERVICE_BASE_URL;
+    EXPECT_EQ(state("service"), address);
+    if (address.empty()) {
+        EXPECT_EQ(state("requests"), "");
+        EXPECT_EQ(state("noService"), "1");
+    } else {
+        EXPECT_NE(state("requests"), "");
+        EXPECT_EQ(state("noService"), "0");
+    }
 }
 
 // The game's own library (no probe in it) exports the nine callbacks under the build's package.

@@ -136,6 +136,11 @@ std::string state() {
         missing += entry.text.rfind("no class", 0) == 0 || entry.text.rfind("no method", 0) == 0;
     }
     out << ";offThread=" << offThread << ";missing=" << missing;
+    out << ";service=" << engine.getHttpClient().getServiceBaseUrl();
+    size_t noService = 0;
+    for (const eng::Log::Entry& entry : engine.getLog().getEntries())
+        noService += entry.text.find("no web service address") != std::string::npos;
+    out << ";noService=" << noService;
     out << ";apps=";
     const std::vector<std::string> apps = data->getAppList();
     for (size_t i = 0; i < apps.size(); ++i)
@@ -149,22 +154,33 @@ std::string state() {
     return out.str();
 }
 
-}  // namespace
-
-extern "C" {
-
 // Consent stored, a scripted HTTP transport, the staged assets; then the platform's launch of
-// the application that the library-load hook created.
-JNIEXPORT void JNICALL ENG_JNI_FUNCTION(GameProbe, launch)(JNIEnv*, jclass) {
+// the application that the library-load hook created. `serviceBaseUrl` is set first unless null,
+// which leaves the address to the game's launch as on a phone.
+void launchGame(const char* serviceBaseUrl) {
     eng::Engine& engine = eng::Engine::getInstance();
     engine.getFileLocator().setResourceRoot(VELMORA_ASSET_DIR);
     engine.getSettings().setBool("yinsi_agree", true);
     auto http = std::make_unique<eng::ScriptedHttpTransport>();
     g_http = http.get();
     engine.setHttpClient(std::make_unique<eng::HttpClient>(std::move(http)));
-    engine.getHttpClient().setServiceBaseUrl("https://service.example");
+    if (serviceBaseUrl)
+        engine.getHttpClient().setServiceBaseUrl(serviceBaseUrl);
     if (eng::Application* application = eng::Application::getInstance())
         application->launch();
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT void JNICALL ENG_JNI_FUNCTION(GameProbe, launch)(JNIEnv*, jclass) {
+    launchGame("https://service.example");
+}
+
+// As the app's launch: the service address is the build's.
+JNIEXPORT void JNICALL ENG_JNI_FUNCTION(GameProbe, launchApp)(JNIEnv*, jclass) {
+    launchGame(nullptr);
 }
 
 JNIEXPORT void JNICALL ENG_JNI_FUNCTION(GameProbe, advance)(JNIEnv* env, jclass, jstring seconds) {
