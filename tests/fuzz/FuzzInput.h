@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Engine.h"
@@ -19,5 +23,10 @@ class FuzzInput {
     FuzzInput(const FuzzInput&) = delete;
     FuzzInput& operator=(const FuzzInput&) = delete;
 };
+
+// The input after its first `skip` bytes (which pick a mode), as text.
+inline std::string textAfter(const uint8_t* data, size_t size, size_t skip) {
+    return size > skip ? std::string(reinterpret_cast<const char*>(data + skip), size - skip) : "";
+}
 
 }  // namespace fuzz

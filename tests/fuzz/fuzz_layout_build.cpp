@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzInput input_scope;
     if (size < 1)
         return 0;
-    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::string text = fuzz::textAfter(data, size, 1);
     std::string error;
     auto layout = eng::LayoutParser::parse(text, error);
     if (!layout) {
