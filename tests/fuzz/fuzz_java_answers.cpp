@@ -1,5 +1,6 @@
 // The Java part's text answers read as numbers: the banner height and the device language. The
-// answer is the input; the result must be what strtol reads from it, clamped to int.
+// answer is the input; the result must be what strtol reads from it, clamped to int (and for
+// the height to 0 and above).
 #include <cerrno>
 #include <climits>
 #include <cstddef>
@@ -50,8 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bridge().clearCalls();
     // Text after a NUL never reaches the game: Java strings carry it, atoi stops there.
     const int expected = expectedNumber(g_answer);
+    // A negative height counts as 0: the layers never drop below the window.
+    const int height = expected < 0 ? 0 : expected;
     if (LumoSDKManager::getBannerHeight() !=
-        static_cast<float>(expected) + LumoSDKManager::kBannerHeightOffset)
+        static_cast<float>(height) + LumoSDKManager::kBannerHeightOffset)
         __builtin_trap();
 
     LanguageManager* languages = LanguageManager::getInstance();
