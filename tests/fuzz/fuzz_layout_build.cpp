@@ -7,6 +7,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/actions/RepeatForever.h"
+#include "engine/base/Ref.h"
 #include "engine/core/Engine.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/layout/LayoutParser.h"
@@ -59,5 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         renderer.render(scene);
     }
     root->removeFromParent();
+    // Pictures, parsed layouts and the renderer's images are cached across frames; dropped here
+    // so that what one input loaded does not look kept to the leak check of the next.
+    eng::AutoreleasePool::drain();
+    engine.purgeCaches();
     return 0;
 }
