@@ -4,8 +4,10 @@
 #include <string>
 
 #include "engine/ui/BitmapFont.h"
+#include "tests/fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::FuzzInput input_scope;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     eng::BitmapFont font;
     std::string why;
