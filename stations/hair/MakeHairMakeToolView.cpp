@@ -394,12 +394,19 @@ void MakeHairMakeToolView::onLeaveToolAt(eng::Touch* touch, const std::string& n
 
 DragonBonesView* MakeHairMakeToolView::addArmatureAt(eng::Node* parent, const std::string& folder,
                                                      const eng::Node* at, int playTimes) {
+    const std::string name = folder.substr(folder.find_last_of('/') + 1);
+    return addArmatureAt(parent, folder + "/" + name + "_ske.json",
+                         folder + "/" + name + "_tex.json", at, playTimes);
+}
+
+DragonBonesView* MakeHairMakeToolView::addArmatureAt(eng::Node* parent,
+                                                     const std::string& skeletonFile,
+                                                     const std::string& atlasFile,
+                                                     const eng::Node* at, int playTimes) {
     if (!parent)
         return nullptr;
-    const std::string name = folder.substr(folder.find_last_of('/') + 1);
     DragonBonesView* view = LumoDragonBonesManager::getActionNodeFromDragonBones(
-        folder + "/" + name + "_ske.json", folder + "/" + name + "_tex.json", ALIGN_NONE,
-        SCALE_NONE, playTimes);
+        skeletonFile, atlasFile, ALIGN_NONE, SCALE_NONE, playTimes);
     if (!view)
         return nullptr;
     parent->addChild(view);

@@ -128,6 +128,10 @@ class MakeHairMakeToolView : public LumoToolView {
     // screen.
     static DragonBonesView* addArmatureAt(eng::Node* parent, const std::string& folder,
                                           const eng::Node* at, int playTimes);
+    // The same from a skeleton and an atlas file named apart from their folder.
+    static DragonBonesView* addArmatureAt(eng::Node* parent, const std::string& skeletonFile,
+                                          const std::string& atlasFile, const eng::Node* at,
+                                          int playTimes);
     // `seconds` later `then` runs and `node` is removed. Both are actions of the node, so a
     // node that leaves the scene first takes them along unfired.
     static void onRemoveAfter(eng::Node* node, float seconds, std::function<void()> then);
