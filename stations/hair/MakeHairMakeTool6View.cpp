@@ -78,6 +78,12 @@ void MakeHairMakeTool6View::onStyleDropEnded(eng::Touch* touch) {
     }
 }
 
+// Only the flowers zoom; leaving mid-drag of any tool finds the zoom undone.
+void MakeHairMakeTool6View::onDropCancelled() {
+    if (MakeHairView* station = getStation())
+        station->onFangDa(false);
+}
+
 void MakeHairMakeTool6View::onCombEnded(eng::Touch* touch) {
     const std::vector<eng::Node*> paths = getPathsOf(MAKE_HAIR_6_COMB);
     if (getStep() != MAKE_HAIR_6_COMB) {

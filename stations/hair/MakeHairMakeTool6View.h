@@ -27,6 +27,7 @@ class MakeHairMakeTool6View : public MakeHairMakeToolView {
     bool onStyleDropBegan(eng::Touch* touch) override;
     void onStyleDropMoved(eng::Touch* touch) override;
     void onStyleDropEnded(eng::Touch* touch) override;
+    void onDropCancelled() override;
 
   private:
     // The guide path of a comb step ("tishi1" to "tishi4"); empty outside them.
