@@ -1,5 +1,6 @@
 #include "app/LumoMain.h"
 
+#include "app/GameRegistry.h"
 #include "app/LumoPromoHooks.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/Scene.h"
@@ -20,8 +21,10 @@ void LumoMain::onRun() {
     files.addSearchPath("sound");
     files.addSearchPath("particle");
 
-    // Before the HUD is built: it asks for its more-games button.
+    // Before the HUD is built and the progress is read: they reach the floors above through
+    // these.
     LumoPromoHooks::install();
+    GameRegistry::registerAll();
 
     eng::Scene* scene = eng::Scene::create();
     engine.runWithScene(scene);

@@ -1,14 +1,12 @@
 #include "framework/managers/LumoLocalManager.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/storage/Settings.h"
 #include "framework/managers/LanguageManager.h"
 #include "framework/managers/LumoSoundManager.h"
-#include "screens/AchievementManager.h"
-#include "screens/DailyManager.h"
-#include "screens/MapManager.h"
 
 namespace {
 eng::Settings& settings() {
@@ -28,23 +26,46 @@ LumoLocalManager* LumoLocalManager::getInstance() {
     return instance;
 }
 
+void LumoLocalManager::setAchievementOwner(NumberOwner points) {
+    points_ = std::move(points);
+}
+
+void LumoLocalManager::setMapOwner(FlagsOwner stops) {
+    stops_ = std::move(stops);
+}
+
+void LumoLocalManager::setDailyOwner(NumberOwner dayOfMonth, FlagsOwner days) {
+    dayOfMonth_ = std::move(dayOfMonth);
+    days_ = std::move(days);
+}
+
 void LumoLocalManager::onReadLocal() {
     eng::Settings& store = settings();
-    AchievementManager::getInstance()->setAchievementNum(store.getInt("achievementNum", 0));
+    if (points_.set)
+        points_.set(store.getInt("achievementNum", 0));
     LanguageManager::getInstance()->setCurrentLanguage(
         static_cast<LANGUAGE_TYPE>(store.getInt("language", 0)));
     // Every stop is open from the first start, whatever the store says.
-    for (MAP_TYPE& entry : MapManager::getInstance()->getMapList())
-        entry.open = true;
-    DailyManager* daily = DailyManager::getInstance();
-    daily->setDailyTime(store.getInt("dailyTime", 0));
-    for (DAILY_TYPE& entry : daily->getDailyList())
-        entry.open = store.getBool(dailyKey(entry.id), false);
+    if (stops_.get && stops_.set) {
+        std::vector<StoredFlag> stops = stops_.get();
+        for (StoredFlag& stop : stops)
+            stop.open = true;
+        stops_.set(stops);
+    }
+    if (dayOfMonth_.set)
+        dayOfMonth_.set(store.getInt("dailyTime", 0));
+    if (days_.get && days_.set) {
+        std::vector<StoredFlag> days = days_.get();
+        for (StoredFlag& day : days)
+            day.open = store.getBool(dailyKey(day.id), false);
+        days_.set(days);
+    }
     LumoSoundManager::getInstance()->setSoundFlag(store.getBool("sound_flag", true));
 }
 
 void LumoLocalManager::onWriteLocal_Achievement() {
-    settings().setInt("achievementNum", AchievementManager::getInstance()->getAchievementNum());
+    if (points_.get)
+        settings().setInt("achievementNum", points_.get());
 }
 
 void LumoLocalManager::onWriteLocal_Language() {
@@ -52,20 +73,23 @@ void LumoLocalManager::onWriteLocal_Language() {
 }
 
 void LumoLocalManager::onWriteLocal_Map() {
+    if (!stops_.get)
+        return;
     eng::Settings& store = settings();
     eng::SettingsBatch batch(store);
-    for (const MAP_TYPE& entry : MapManager::getInstance()->getMapList())
-        store.setBool(mapKey(entry.id), entry.open);
+    for (const StoredFlag& stop : stops_.get())
+        store.setBool(mapKey(stop.id), stop.open);
 }
 
 void LumoLocalManager::onWriteLocal_Daily() {
+    if (!dayOfMonth_.get || !days_.get)
+        return;
     eng::Settings& store = settings();
-    DailyManager* daily = DailyManager::getInstance();
     // The day of the month and the seven flags are one record: never leave it half written.
     eng::SettingsBatch batch(store);
-    store.setInt("dailyTime", daily->getDailyTime());
-    for (const DAILY_TYPE& entry : daily->getDailyList())
-        store.setBool(dailyKey(entry.id), entry.open);
+    store.setInt("dailyTime", dayOfMonth_.get());
+    for (const StoredFlag& day : days_.get())
+        store.setBool(dailyKey(day.id), day.open);
 }
 
 void LumoLocalManager::onWriteLocal_Sound() {

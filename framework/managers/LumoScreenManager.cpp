@@ -13,22 +13,14 @@
 #include "framework/managers/LumoData.h"
 #include "framework/managers/LumoHeadManager.h"
 #include "framework/managers/LumoSoundManager.h"
+#include "framework/managers/SceneTable.h"
 #include "framework/views/LoadingView.h"
-#include "framework/views/LogoView.h"
 #include "framework/views/LumoBgLayer.h"
 #include "framework/views/LumoButtonLayer.h"
 #include "framework/views/LumoEffectLayer.h"
 #include "framework/views/LumoMainLayer.h"
 #include "framework/views/LumoUiLayer.h"
 #include "platform/bridge/LumoSDKManager.h"
-#include "screens/HomeView.h"
-#include "screens/MapView.h"
-#include "stations/hair/MakeHairView.h"
-#include "stations/makeover/DressUpView.h"
-#include "stations/makeover/MakeUpView.h"
-#include "stations/makeover/ShowView.h"
-#include "stations/sauna_spa/SPAView.h"
-#include "stations/sauna_spa/SaunaView.h"
 
 namespace {
 const eng::Size& windowSize() {
@@ -43,10 +35,13 @@ LumoScreenManager* LumoScreenManager::getInstance() {
 
 void LumoScreenManager::changeScene(CURRENTSCENE scene, bool withLoading) {
     LumoSDKManager::hideBanner();
-    // The made-up face outlives its screen; a screen already gone has nothing to capture.
-    if (getCurrentScene() == SCENE_MAKE_UP) {
-        if (auto* makeUp = dynamic_cast<MakeUpView*>(LumoMainLayer::getInstance()->getUINode()))
-            makeUp->onSaveFace();
+    // Before anything is cleared (the made-up face is captured here); a screen already gone, or
+    // one left over from an earlier scene, hears nothing.
+    LumoBaseView* leaving = screen_.get();
+    if (leaving && screenScene_ == getCurrentScene() &&
+        leaving == LumoMainLayer::getInstance()->getUINode()) {
+        eng::RefPtr<LumoBaseView> keep(leaving);
+        leaving->onSceneLeaving();
     }
     setCurrentScene(scene);
 
@@ -95,65 +90,35 @@ void LumoScreenManager::changeScene(CURRENTSCENE scene, bool withLoading) {
          eng::CallFunc::create([overlay]() { overlay->onClear(); })}));
 }
 
-namespace {
-template <class View>
-void addScreen() {
-    LumoMainLayer::getInstance()->addUINode(eng::createView<View>());
+void LumoScreenManager::addScreen(CURRENTSCENE scene) {
+    LumoBaseView* screen = SceneTable::getInstance()->createScreen(scene);
+    screen_ = screen;
+    screenScene_ = scene;
+    LumoMainLayer::getInstance()->addUINode(screen);
 }
-}  // namespace
 
 void LumoScreenManager::loadingCallBack() {
     LumoButtonLayer::getInstance()->changeScene();
     const CURRENTSCENE scene = getCurrentScene();
     if (scene == SCENE_LOGO) {
-        addScreen<LogoView>();
+        addScreen(scene);
         return;
     }
     // Drawn anew on every build, also when the same scene is rebuilt.
     const int track = rand() % 2 + 1;
     LumoSoundManager::getInstance()->onPlayBgSound("sound/bg" + std::to_string(track) + ".mp3");
-    switch (scene) {
-        case SCENE_HOME: {
-            LumoSDKManager::showBanner();
-            LumoData* data = LumoData::getInstance();
-            if (!data->getFirstHome()) {
-                LumoSDKManager::onAllInit();
-                data->setFirstHome(true);
-            }
-            LumoEffectLayer::getInstance()->addScreenStar();
-            addScreen<HomeView>();
-            break;
+    if (scene == SCENE_HOME) {
+        LumoSDKManager::showBanner();
+        LumoData* data = LumoData::getInstance();
+        if (!data->getFirstHome()) {
+            LumoSDKManager::onAllInit();
+            data->setFirstHome(true);
         }
-        case SCENE_MAP:
-            LumoSDKManager::showBanner();
-            addScreen<MapView>();
-            break;
-        case SCENE_SAUNA:
-            LumoSDKManager::showBanner();
-            addScreen<SaunaView>();
-            break;
-        case SCENE_SPA:
-            LumoSDKManager::showBanner();
-            addScreen<SPAView>();
-            break;
-        case SCENE_MAKE_HAIR:
-            LumoSDKManager::showBanner();
-            addScreen<MakeHairView>();
-            break;
-        case SCENE_MAKE_UP:
-            LumoSDKManager::showBanner();
-            addScreen<MakeUpView>();
-            break;
-        case SCENE_DRESS_UP:
-            LumoSDKManager::showBanner();
-            addScreen<DressUpView>();
-            break;
-        case SCENE_SHOW:
-            LumoSDKManager::showBanner();
-            addScreen<ShowView>();
-            break;
-        default:
-            break;
+        LumoEffectLayer::getInstance()->addScreenStar();
+        addScreen(scene);
+    } else if (scene >= SCENE_MAP && scene <= SCENE_SHOW) {
+        LumoSDKManager::showBanner();
+        addScreen(scene);
     }
 }
 

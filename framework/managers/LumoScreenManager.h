@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/base/WeakPtr.h"
+
 namespace eng {
 class Node;
 }
+class LumoBaseView;
 
 // Scene numbers of the screens the switch builds.
 enum CURRENTSCENE : int {
@@ -19,7 +22,8 @@ enum CURRENTSCENE : int {
 };
 
 // Knows which screen is shown, switches screens by scene number and fits the 680 x 1024 design
-// canvas to the window.
+// canvas to the window. The screens come from the SceneTable the app fills; the screen of the
+// scene being left hears of it through LumoBaseView::onSceneLeaving.
 class LumoScreenManager {
   public:
     // Steps of a switch behind the overlay, each counted from the one before: the old screen goes
@@ -58,7 +62,13 @@ class LumoScreenManager {
 
   private:
     LumoScreenManager() = default;
+    // Builds the scene's screen from the scene table and makes it the main layer's screen.
+    void addScreen(CURRENTSCENE scene);
     ~LumoScreenManager() = default;
 
     CURRENTSCENE currentScene_ = SCENE_NONE;
+    // The last screen built and its scene: a screen still shown after a later switch began is
+    // not the one of the scene being left.
+    eng::WeakPtr<LumoBaseView> screen_;
+    CURRENTSCENE screenScene_ = SCENE_NONE;
 };

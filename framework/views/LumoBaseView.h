@@ -17,6 +17,12 @@ enum ADD_UI_TYPE : int {
     ADD_UI_POP = 1,
 };
 
+class LumoBaseView;
+
+// Builds a view of a higher floor for a lower one (a screen for the scene switch, a pop-up for
+// the HUD); registered by the app at launch. Null when the view cannot be built.
+using LumoViewFactory = std::function<LumoBaseView*()>;
+
 // Base of every screen, pop-up and toolkit view: builds itself in onRun, takes touches through
 // four virtual hooks, ticks every 0.05 s while on screen, and offers the shared hit tests,
 // dimmer, pop-up helpers and the rate-limited effect sound.

@@ -28,8 +28,6 @@
 #include "framework/views/LumoRootLayers.h"
 #include "framework/views/LumoUiLayer.h"
 #include "platform/bridge/LumoSDKManager.h"
-#include "screens/AchievementView.h"
-#include "stations/hair/MakeHairView.h"
 
 namespace {
 constexpr const char* kClick = "click_btn.mp3";
@@ -49,10 +47,19 @@ std::function<LumoBaseView*()>& moreGamesFactory() {
     static std::function<LumoBaseView*()> factory;
     return factory;
 }
+
+std::function<LumoBaseView*()>& achievementFactory() {
+    static std::function<LumoBaseView*()> factory;
+    return factory;
+}
 }  // namespace
 
 void LumoButtonLayer::setMoreGamesFactory(std::function<LumoBaseView*()> factory) {
     moreGamesFactory() = std::move(factory);
+}
+
+void LumoButtonLayer::setAchievementViewFactory(std::function<LumoBaseView*()> factory) {
+    achievementFactory() = std::move(factory);
 }
 
 LumoButtonLayer* LumoButtonLayer::getInstance() {
@@ -262,7 +269,7 @@ void LumoButtonLayer::onMap(eng::ImageButton* /*sender*/) {
 }
 
 void LumoButtonLayer::onAchievement(eng::ImageButton* /*sender*/) {
-    if (AchievementView* view = eng::createView<AchievementView>())
+    if (LumoBaseView* view = achievementFactory() ? achievementFactory()() : nullptr)
         LumoUiLayer::getInstance()->addSUINode(view, ADD_UI_POP);
     playClick();
     LumoEffectManager::getInstance()->playToFlatToInit(achievement_, scale_, scale_);
@@ -294,11 +301,10 @@ void LumoButtonLayer::showSoundButton(eng::ImageButton* pressed) {
 
 void LumoButtonLayer::onNext(eng::ImageButton* /*sender*/) {
     playClick();
-    auto* hair = dynamic_cast<MakeHairView*>(LumoMainLayer::getInstance()->getUINode());
-    if (hair && !hair->isMake) {
-        hair->addMake();
+    // The screen may hold Next back for a phase of its own (the hair salon's washing).
+    auto* screen = dynamic_cast<LumoBaseView*>(LumoMainLayer::getInstance()->getUINode());
+    if (screen && !screen->onNextPressed())
         return;
-    }
     LumoScreenManager::getInstance()->changeScene(SCENE_MAP, true);
 }
 

@@ -68,6 +68,9 @@ class LumoButtonLayer : public eng::Layer {
     LumoBaseView* getMoreGamesBtnView() const { return moreGames_.get(); }
     // Makes the more-games button; set by the application before the HUD is built.
     static void setMoreGamesFactory(std::function<LumoBaseView*()> factory);
+    // Makes the achievement button's pop-up; set by the application. Without one the button
+    // only clicks.
+    static void setAchievementViewFactory(std::function<LumoBaseView*()> factory);
 
   private:
     // The fold's move of one button: to `target` in 0.3 s with back-out easing while turning to

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <optional>
+#include <utility>
 
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
@@ -15,9 +16,13 @@
 #include "framework/views/LumoButtonLayer.h"
 #include "framework/views/LumoEffectLayer.h"
 #include "framework/views/LumoMainLayer.h"
-#include "platform/consent/YinSiZhengCeKuangView.h"
 
 namespace {
+
+LumoViewFactory& policyViewerFactory() {
+    static LumoViewFactory factory;
+    return factory;
+}
 
 // The leading decimal integer of `text` as atoi reads it (white space, an optional sign, digits;
 // no digits read as 0), clamped to the int range instead of overflowing.
@@ -283,8 +288,13 @@ void LumoSDKManager::onYinSiZhengCe() {
     eng::Scene* running = eng::Engine::getInstance().getRunningScene();
     if (!running)
         return;
-    if (YinSiZhengCeKuangView* viewer = eng::createView<YinSiZhengCeKuangView>())
+    const LumoViewFactory& factory = policyViewerFactory();
+    if (LumoBaseView* viewer = factory ? factory() : nullptr)
         running->addChild(viewer);
+}
+
+void LumoSDKManager::setPolicyViewerFactory(LumoViewFactory factory) {
+    policyViewerFactory() = std::move(factory);
 }
 
 void LumoSDKManager::onAllInit() {

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "framework/views/LumoBaseView.h"
+
 // The one place from which the game calls the app's Java part, and the advertising rules those
 // calls implement. Static functions only: the advertising state lives in LumoData and in the
 // HUD layer's timers. Everything runs on the engine's thread.
@@ -51,6 +53,10 @@ class LumoSDKManager {
     static void onYinSiZhengCe();
     static void onAllInit();
     static void showAuthority();
+
+    // The policy text viewer lives on the floor above the bridge; the app registers it at
+    // launch. Without a factory onYinSiZhengCe opens nothing.
+    static void setPolicyViewerFactory(LumoViewFactory factory);
 
     // Banner callbacks of the Java part.
     static void onBannerSuccess();

@@ -18,6 +18,7 @@
 #include "framework/managers/LumoData.h"
 #include "framework/managers/LumoScreenManager.h"
 #include "framework/managers/LumoSoundManager.h"
+#include "framework/managers/SceneTable.h"
 #include "framework/views/LoadingView.h"
 #include "framework/views/LogoView.h"
 #include "framework/views/LumoBgLayer.h"
@@ -266,6 +267,30 @@ TEST_F(SceneSwitchTest, AMakeUpScreenAlreadyGoneIsNotCaptured) {
     change(SCENE_MAP, true);
     EXPECT_EQ(LumoData::getInstance()->getSaveFace(), nullptr);
     game->advance(2.7f);
+    EXPECT_NE(dynamic_cast<MapView*>(screen()), nullptr);
+}
+
+TEST_F(SceneSwitchTest, OnlyTheScreenOfTheSceneBeingLeftIsTold) {
+    change(SCENE_MAKE_UP, false);
+    eng::WeakPtr<eng::Node> makeUp(screen());
+    change(SCENE_MAP, true);
+    eng::RenderTarget* face = LumoData::getInstance()->getSaveFace();
+    ASSERT_NE(face, nullptr);
+    // A second switch while the make-up screen still stands leaves the map, not the make-up
+    // table: the face is not taken again.
+    ASSERT_EQ(screen(), makeUp.get());
+    change(SCENE_HOME, true);
+    EXPECT_EQ(LumoData::getInstance()->getSaveFace(), face);
+}
+
+TEST_F(SceneSwitchTest, ASceneWithoutAFactoryBuildsNothing) {
+    SceneTable::getInstance()->setScene(SCENE_SHOW, nullptr);
+    change(SCENE_SHOW, false);
+    game->advance(0.1f);
+    EXPECT_EQ(screen(), nullptr);
+    EXPECT_EQ(LumoMainLayer::getInstance()->getChildrenCount(), 0u);
+    EXPECT_EQ(LumoScreenManager::getInstance()->getCurrentScene(), SCENE_SHOW);
+    change(SCENE_MAP, false);
     EXPECT_NE(dynamic_cast<MapView*>(screen()), nullptr);
 }
 
