@@ -18,7 +18,8 @@ struct ActionManager::Entry {
 struct ActionManager::Element {
     Node* target;
     std::vector<Entry> entries;
-    bool dead = false;  // the target is gone; never touch it again
+    bool dead = false;   // the target is gone; never touch it again
+    bool swept = false;  // emptied outside a frame, waiting to leave elements_
 };
 
 ActionManager::ActionManager() = default;
@@ -44,6 +45,7 @@ void ActionManager::addAction(Action* action, Node* target) {
         element = new Element{target, {}};
         elements_.push_back(element);
         index_[target] = element;
+        target->links_ |= Node::kHasActions;
     }
     action->retain();
     element->entries.push_back(Entry{action, frame_ + 1});
@@ -63,13 +65,23 @@ void ActionManager::removeEntry(Element* element, size_t index, bool callStop) {
 void ActionManager::removeAction(Action* action) {
     if (!action)
         return;
+    // A started action knows its target: its own element first, the full scan only otherwise.
+    if (Element* own = find(action->getOriginalTarget())) {
+        for (size_t i = 0; i < own->entries.size(); ++i) {
+            if (own->entries[i].action == action && !own->entries[i].removed) {
+                removeEntry(own, i, true);
+                compactElement(own);
+                return;
+            }
+        }
+    }
     for (Element* element : elements_) {
         if (element->dead)
             continue;
         for (size_t i = 0; i < element->entries.size(); ++i) {
             if (element->entries[i].action == action && !element->entries[i].removed) {
                 removeEntry(element, i, true);
-                compact();
+                compactElement(element);
                 return;
             }
         }
@@ -86,7 +98,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
             break;
         }
     }
-    compact();
+    compactElement(element);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target, bool callStop) {
@@ -101,7 +113,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target, bool callStop) {
         needsCompact_ = true;
         index_.erase(target);
     }
-    compact();
+    compactElement(element);
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
@@ -178,10 +190,43 @@ void ActionManager::update(float dt) {
     compact();
 }
 
+// Outside a frame only this element is swept, so removing every node of a tree stays linear;
+// the emptied elements leave elements_ once they are half of it.
+void ActionManager::compactElement(Element* element) {
+    if (updating_ || !needsCompact_)
+        return;
+    if (element->swept)
+        return;
+    std::vector<Action*> released;
+    auto& entries = element->entries;
+    size_t out = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].removed) {
+            released.push_back(entries[i].action);
+        } else {
+            entries[out++] = entries[i];
+        }
+    }
+    entries.resize(out);
+    if (element->dead || entries.empty()) {
+        auto it = index_.find(element->target);
+        if (it != index_.end() && it->second == element)
+            index_.erase(it);
+        element->dead = true;
+        element->swept = true;
+        ++swept_;
+        if (swept_ * 2 > elements_.size())
+            compact();
+    }
+    for (Action* action : released)
+        action->release();
+}
+
 void ActionManager::compact() {
     if (updating_ || !needsCompact_)
         return;
     needsCompact_ = false;
+    swept_ = 0;
     std::vector<Action*> released;
     std::vector<Element*> dropped;
     size_t kept = 0;

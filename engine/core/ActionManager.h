@@ -41,6 +41,7 @@ class ActionManager {
     struct Element;
     Element* find(const Node* target) const;
     void removeEntry(Element* element, size_t index, bool callStop);
+    void compactElement(Element* element);
     void compact();
 
     std::vector<Element*> elements_;  // in order of first use
@@ -48,6 +49,7 @@ class ActionManager {
     uint64_t frame_ = 0;
     bool updating_ = false;
     bool needsCompact_ = false;
+    size_t swept_ = 0;  // elements emptied since the last full compaction
 };
 
 }  // namespace eng

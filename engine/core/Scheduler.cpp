@@ -24,6 +24,7 @@ struct Scheduler::Timer {
 struct Scheduler::Element {
     Node* target;
     std::vector<Timer*> timers;  // in scheduling order
+    bool swept = false;          // emptied outside a frame, waiting to leave elements_
 };
 
 Scheduler::Scheduler() = default;
@@ -50,6 +51,7 @@ void Scheduler::schedule(Node* target, Callback callback, float interval, unsign
         element = new Element{target, {}};
         elements_.push_back(element);
         index_[target] = element;
+        target->links_ |= Node::kHasTimers;
     }
     for (size_t i = 0; i < element->timers.size(); ++i) {
         if (!element->timers[i]->removed && element->timers[i]->key == key)
@@ -79,7 +81,7 @@ void Scheduler::unschedule(Node* target, const std::string& key) {
         if (!element->timers[i]->removed && element->timers[i]->key == key)
             removeTimer(element, i);
     }
-    compact();
+    compactElement(element);
 }
 
 void Scheduler::unscheduleAll(Node* target) {
@@ -88,7 +90,7 @@ void Scheduler::unscheduleAll(Node* target) {
         return;
     for (size_t i = 0; i < element->timers.size(); ++i)
         removeTimer(element, i);
-    compact();
+    compactElement(element);
 }
 
 bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
@@ -180,7 +182,8 @@ void Scheduler::update(float dt) {
             if (timer->removed || timer->eligibleFrom > frame_)
                 continue;
             run(element, timer, dt);
-            if (find(target) != element || !target->isRunning() || target->isPaused())
+            // The element itself stays put while updating (sweeps wait for the frame's end).
+            if (!target->isRunning() || target->isPaused())
                 break;
         }
     }
@@ -188,10 +191,40 @@ void Scheduler::update(float dt) {
     compact();
 }
 
+// Outside a frame only this element is swept, so unscheduling every node of a tree stays linear;
+// emptied elements leave elements_ once they are half of it.
+void Scheduler::compactElement(Element* element) {
+    if (updating_ || !needsCompact_ || element->swept)
+        return;
+    std::vector<Timer*> dead;
+    auto& timers = element->timers;
+    size_t out = 0;
+    for (Timer* timer : timers) {
+        if (timer->removed) {
+            dead.push_back(timer);
+        } else {
+            timers[out++] = timer;
+        }
+    }
+    timers.resize(out);
+    if (timers.empty()) {
+        auto it = index_.find(element->target);
+        if (it != index_.end() && it->second == element)
+            index_.erase(it);
+        element->swept = true;
+        ++swept_;
+        if (swept_ * 2 > elements_.size())
+            compact();
+    }
+    for (Timer* timer : dead)
+        delete timer;
+}
+
 void Scheduler::compact() {
     if (updating_ || !needsCompact_)
         return;
     needsCompact_ = false;
+    swept_ = 0;
     std::vector<Timer*> dead;
     size_t kept = 0;
     for (Element* element : elements_) {

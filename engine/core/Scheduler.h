@@ -44,6 +44,7 @@ class Scheduler {
     struct Element;
     Element* find(const Node* target) const;
     void removeTimer(Element* element, size_t index);
+    void compactElement(Element* element);
     void compact();
     void run(Element* element, Timer* timer, float dt);
 
@@ -53,6 +54,7 @@ class Scheduler {
     bool frameBegun_ = false;
     bool updating_ = false;
     bool needsCompact_ = false;
+    size_t swept_ = 0;  // elements emptied since the last full compaction
 };
 
 }  // namespace eng

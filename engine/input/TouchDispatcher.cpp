@@ -19,6 +19,7 @@ struct Record {
     RefPtr<TouchListener> touch;
     RefPtr<KeyListener> key;
     WeakPtr<Node> node;
+    const Node* boundTo = nullptr;  // the index key, kept after the node is gone
     bool nodeBound = false;
     int priority = 0;
     uint64_t seq = 0;
@@ -104,18 +105,69 @@ Event* sharedEvent() {
 struct TouchDispatcher::Impl {
     std::vector<RecordPtr> touchRecords;
     std::vector<RecordPtr> keyRecords;
+    // Node-bound records by node, so a node's cleanup finds its own without scanning them all.
+    std::unordered_map<const Node*, std::vector<RecordPtr>> byNode;
+    // Records marked removed but still in touchRecords / keyRecords.
+    size_t staleTouch = 0;
+    size_t staleKey = 0;
     std::map<int, TouchState> touches;
     uint64_t seq = 0;
 
-    static void drop(std::vector<RecordPtr>& records,
-                     const std::function<bool(const Record&)>& match) {
-        for (const RecordPtr& r : records) {
-            if (match(*r))
-                r->removed = true;
-        }
+    void bind(const RecordPtr& r, Node* node) {
+        r->node = node;
+        r->boundTo = node;
+        r->nodeBound = true;
+        node->links_ |= Node::kHasListeners;
+        byNode[node].push_back(r);
+    }
+
+    void unbind(const Record& r) {
+        auto it = byNode.find(r.boundTo);
+        if (it == byNode.end())
+            return;
+        auto& list = it->second;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&r](const RecordPtr& p) { return p.get() == &r; }),
+                   list.end());
+        if (list.empty())
+            byNode.erase(it);
+    }
+
+    static void sweep(std::vector<RecordPtr>& records, size_t& stale) {
         records.erase(std::remove_if(records.begin(), records.end(),
                                      [](const RecordPtr& r) { return r->removed; }),
                       records.end());
+        stale = 0;
+    }
+
+    void drop(std::vector<RecordPtr>& records, size_t& stale,
+              const std::function<bool(const Record&)>& match) {
+        for (const RecordPtr& r : records) {
+            if (!r->removed && match(*r)) {
+                r->removed = true;
+                if (r->nodeBound)
+                    unbind(*r);
+            }
+        }
+        sweep(records, stale);
+    }
+
+    // Marks the node's records removed; the lists are swept once stale records are half of them.
+    void dropNode(const Node* node) {
+        auto it = byNode.find(node);
+        if (it == byNode.end())
+            return;
+        for (const RecordPtr& r : it->second) {
+            if (r->removed)
+                continue;
+            r->removed = true;
+            ++(r->key ? staleKey : staleTouch);
+        }
+        byNode.erase(it);
+        if (staleTouch * 2 > touchRecords.size())
+            sweep(touchRecords, staleTouch);
+        if (staleKey * 2 > keyRecords.size())
+            sweep(keyRecords, staleKey);
     }
 
     void deliver(int id, const Vec2& location, int phase);
@@ -130,8 +182,7 @@ void TouchDispatcher::addListenerWithSceneGraphPriority(TouchListener* listener,
         return;
     auto r = std::make_shared<Record>();
     r->touch = listener;
-    r->node = node;
-    r->nodeBound = true;
+    impl_->bind(r, node);
     r->seq = ++impl_->seq;
     impl_->touchRecords.push_back(std::move(r));
 }
@@ -149,21 +200,20 @@ void TouchDispatcher::addListenerWithFixedPriority(TouchListener* listener, int 
 void TouchDispatcher::removeListener(TouchListener* listener) {
     if (!listener)
         return;
-    Impl::drop(impl_->touchRecords,
-               [listener](const Record& r) { return r.touch.get() == listener; });
+    impl_->drop(impl_->touchRecords, impl_->staleTouch,
+                [listener](const Record& r) { return r.touch.get() == listener; });
 }
 
 void TouchDispatcher::addKeyListener(KeyListener* listener, Node* node) {
     if (!listener || !node)
         return;
     for (const RecordPtr& r : impl_->keyRecords) {
-        if (r->key.get() == listener)
+        if (!r->removed && r->key.get() == listener)
             return;
     }
     auto r = std::make_shared<Record>();
     r->key = listener;
-    r->node = node;
-    r->nodeBound = true;
+    impl_->bind(r, node);
     r->seq = ++impl_->seq;
     impl_->keyRecords.push_back(std::move(r));
 }
@@ -171,15 +221,13 @@ void TouchDispatcher::addKeyListener(KeyListener* listener, Node* node) {
 void TouchDispatcher::removeKeyListener(KeyListener* listener) {
     if (!listener)
         return;
-    Impl::drop(impl_->keyRecords, [listener](const Record& r) { return r.key.get() == listener; });
+    impl_->drop(impl_->keyRecords, impl_->staleKey,
+                [listener](const Record& r) { return r.key.get() == listener; });
 }
 
 void TouchDispatcher::removeListenersForNode(Node* node) {
-    if (!node)
-        return;
-    auto match = [node](const Record& r) { return r.nodeBound && r.node.get() == node; };
-    Impl::drop(impl_->touchRecords, match);
-    Impl::drop(impl_->keyRecords, match);
+    if (node)
+        impl_->dropNode(node);
 }
 
 bool TouchDispatcher::touchBegan(int id, const Vec2& location) {
@@ -268,12 +316,12 @@ void TouchDispatcher::keyReleased(int keyCode) {
 }
 
 size_t TouchDispatcher::getListenerCount() const {
-    return impl_->touchRecords.size();
+    return impl_->touchRecords.size() - impl_->staleTouch;
 }
 
 bool TouchDispatcher::hasListener(const TouchListener* listener) const {
     for (const RecordPtr& r : impl_->touchRecords) {
-        if (r->touch.get() == listener)
+        if (!r->removed && r->touch.get() == listener)
             return true;
     }
     return false;

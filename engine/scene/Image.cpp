@@ -119,6 +119,8 @@ bool encode(png_structp png, png_infop info, const Image* image, std::vector<uin
     png_set_IHDR(png, info, static_cast<png_uint_32>(image->width),
                  static_cast<png_uint_32>(image->height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Screenshots and test pictures: the fastest level, a little larger files.
+    png_set_compression_level(png, 1);
     png_write_info(png, info);
     rows->resize(static_cast<size_t>(image->height));
     for (int y = 0; y < image->height; ++y) {

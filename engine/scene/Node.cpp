@@ -43,9 +43,12 @@ Node::Node() = default;
 Node::~Node() {
     Engine& engine = Engine::getInstance();
     // The derived parts are gone: drop actions without their stop hooks.
-    engine.getActionManager().removeAllActionsFromTarget(this, false);
-    engine.getScheduler().unscheduleAll(this);
-    engine.getTouchDispatcher().removeListenersForNode(this);
+    if (links_ & kHasActions)
+        engine.getActionManager().removeAllActionsFromTarget(this, false);
+    if (links_ & kHasTimers)
+        engine.getScheduler().unscheduleAll(this);
+    if (links_ & kHasListeners)
+        engine.getTouchDispatcher().removeListenersForNode(this);
     std::vector<Node*> children;
     children.swap(children_);
     for (Node* child : children) {
@@ -381,8 +384,10 @@ Rect Node::getBoundingBox() const {
 void Node::onEnter() {
     running_ = true;
     Engine& engine = Engine::getInstance();
-    engine.getActionManager().targetEntered(this);
-    engine.getScheduler().targetEntered(this);
+    if (links_ & kHasActions)
+        engine.getActionManager().targetEntered(this);
+    if (links_ & kHasTimers)
+        engine.getScheduler().targetEntered(this);
     for (const RefPtr<Node>& child : snapshot(children_)) {
         if (running_ && child->parent_ == this && !child->running_)
             child->onEnter();
@@ -398,9 +403,12 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
-    stopAllActions();
-    unscheduleAllCallbacks();
-    Engine::getInstance().getTouchDispatcher().removeListenersForNode(this);
+    if (links_ & kHasActions)
+        stopAllActions();
+    if (links_ & kHasTimers)
+        unscheduleAllCallbacks();
+    if (links_ & kHasListeners)
+        Engine::getInstance().getTouchDispatcher().removeListenersForNode(this);
     for (const RefPtr<Node>& child : snapshot(children_))
         child->cleanup();
 }

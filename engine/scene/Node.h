@@ -163,6 +163,14 @@ class Node : public Ref {
     void markTransformDirty();
 
   private:
+    // What the engine's services may hold for this node, set by them when they first take it and
+    // never cleared: a node none of them ever held skips their look-ups on leaving and cleanup.
+    friend class ActionManager;
+    friend class Scheduler;
+    friend class TouchDispatcher;
+    enum Link : uint8_t { kHasActions = 1, kHasTimers = 2, kHasListeners = 4 };
+    uint8_t links_ = 0;
+
     void insertChild(Node* child, int z);
     void detachChild(Node* child, size_t index, bool cleanup);
 

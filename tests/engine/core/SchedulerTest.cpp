@@ -5,8 +5,13 @@
 #include <vector>
 
 #include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
 #include "engine/base/WeakPtr.h"
+#include "engine/core/ActionManager.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Scheduler.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/input/TouchListener.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/ScriptedHttpTransport.h"
 #include "engine/scene/Node.h"
@@ -180,6 +185,51 @@ TEST(FrameLoop, OrderInsideAFrameAndStopStart) {
     harness.advanceFrames(1);
     EXPECT_EQ(engine.getFrameCount(), 2u);
     EXPECT_NEAR(engine.getTotalTime(), 2.0 / 60, 1e-6);
+}
+
+// Removing nodes leaves the others' order (first use) as it was, and a target used again after
+// all of its actions or timers went comes last, as a new one would.
+TEST(FrameLoop, RemovedNodesLeaveTheOthersInOrderOfFirstUse) {
+    EngineHarness harness;
+    Engine& engine = Engine::getInstance();
+    std::vector<std::string> order;
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 6; ++i) {
+        Node* node = Node::create();
+        harness.scene()->addChild(node);
+        const std::string name = std::to_string(i);
+        node->runAction(DelayTime::create(100));
+        node->schedule([&order, name](float) { order.push_back("t" + name); }, 0, "t");
+        auto* listener = TouchListener::create();
+        listener->onTouchBegan = [&order, name](Touch*, Event*) {
+            order.push_back("touch" + name);
+            return false;
+        };
+        engine.getTouchDispatcher().addListenerWithSceneGraphPriority(listener, node);
+        nodes.push_back(node);
+    }
+    harness.advanceFrames(1);
+    for (int i : {1, 3, 4})
+        nodes[static_cast<size_t>(i)]->removeFromParent();
+    nodes[0]->stopAllActions();
+    nodes[0]->unscheduleAllCallbacks();
+    nodes[0]->runAction(DelayTime::create(100));
+    nodes[0]->schedule([&order](float) { order.push_back("t0"); }, 0, "t");
+    harness.advanceFrames(1);  // the nodes go with the release pool
+    order.clear();
+    for (int i : {0, 5, 2}) {
+        const std::string name = std::to_string(i);
+        nodes[static_cast<size_t>(i)]->runAction(
+            CallFunc::create([&order, name] { order.push_back("a" + name); }));
+    }
+    harness.advanceFrames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"a2", "a5", "a0", "t2", "t5", "t0"}));
+    EXPECT_EQ(engine.getActionManager().getNumberOfRunningActions(), 3u);
+    EXPECT_EQ(engine.getScheduler().getTimerCount(), 3u);
+    EXPECT_EQ(engine.getTouchDispatcher().getListenerCount(), 3u);
+    order.clear();
+    engine.getTouchDispatcher().touchBegan(1, Vec2(0, 0));
+    EXPECT_EQ(order, (std::vector<std::string>{"touch5", "touch2", "touch0"}));
 }
 
 TEST(FrameLoop, PurgeRunsItsHooks) {

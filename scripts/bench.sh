@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Every benchmark under bench/ in the release build, each repeated (REPS, default 5), then a
+# summary of each figure as median and spread beside its baseline. BENCH_FILTER narrows the
+# benchmarks run (a regular expression on their names).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release --target bench_engine bench_game -j "${JOBS:-$(nproc)}"
+reps=${REPS:-5}
+filter=${BENCH_FILTER:-.}
+out=build/release/bench/results
+mkdir -p "$out"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+for suite in bench_engine bench_game; do
+    build/release/bench/"$suite" --benchmark_repetitions="$reps" --benchmark_filter="$filter" \
+        --benchmark_out="$out/$suite.json" --benchmark_out_format=json \
+        --benchmark_display_aggregates_only=true
+done
+python3 - "$out/bench_engine.json" "$out/bench_game.json" <<'PY'
+import json, statistics, sys
+
+runs = {}
+for path in sys.argv[1:]:
+    with open(path) as f:
+        for b in json.load(f)["benchmarks"]:
+            if b.get("run_type") == "iteration":
+                runs.setdefault(b["run_name"], []).append(b)
+
+def figure(name, key, scale=1.0):
+    values = [r[key] * scale for r in runs.get(name, []) if key in r]
+    if not values:
+        return None
+    return statistics.median(values), min(values), max(values)
+
+def show(label, fig, unit, baseline, goal=None):
+    if fig is None:
+        print(f"  {label:<44} not run")
+        return
+    med, lo, hi = fig
+    text = f"  {label:<44} {med:9.3f} {unit:<3} ({lo:.3f}-{hi:.3f})   baseline {baseline}"
+    if goal:
+        text += f", goal {goal}"
+    print(text)
+
+print("\nsummary: median (min-max over repetitions)")
+for n in (1000, 10000, 100000):
+    show(f"teardown of {n} nodes", figure(f"BM_Teardown/{n}/manual_time", "real_time"), "ms",
+         "441 ms at 10,000 animated nodes", "< 2 ms at 10,000, linear")
+for n in (1000, 10000, 100000):
+    show(f"frame of {n} nodes, per node", figure(f"BM_Frame/{n}", "per_node", 1e9), "ns",
+         "44 ns at 10,000, 200 ns at 100,000", "<= 25 ns")
+    show(f"frame of {n} nodes, per action", figure(f"BM_Frame/{n}", "per_action", 1e9), "ns", "-")
+    show(f"frame drawn, {n} nodes, per node", figure(f"BM_FrameDrawn/{n}", "per_node", 1e9), "ns",
+         "-")
+show("render / pixman direct (paired)", figure("BM_RenderAgainstDirect", "ratio"), "x",
+     "1.30-1.40 x", "<= 1.1 x")
+
+def paint(move, copy):
+    a, b = runs.get(move, []), runs.get(copy, [])
+    if not a or not b:
+        return None
+    ratios = [x["bytes_per_second"] / y["bytes_per_second"] for x, y in zip(a, b)]
+    return statistics.median(ratios), min(ratios), max(ratios)
+
+show("paint move, copy rule / memcpy", paint("PaintMoveCopy", "MemcpyOfCopyBytes"), "x",
+     "0.1 x", ">= 0.5 x")
+show("paint move, clear rule / memcpy", paint("PaintMoveClear", "MemcpyOfClearBytes"), "x",
+     "0.01 x", ">= 0.5 x")
+PY
