@@ -1,5 +1,6 @@
 #include "host/HostMain.h"
 
+#include <chrono>
 #include <optional>
 #include <sstream>
 
@@ -36,6 +37,7 @@ std::string summaryLine(const HostSession& session, const ScriptReport& report) 
 
 int HostMain::run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                   bool terminal) {
+    const auto entered = std::chrono::steady_clock::now();
     std::string error;
     const std::optional<HostOptions> options = HostOptions::parse(args, &error);
     if (!options) {
@@ -67,6 +69,22 @@ int HostMain::run(const std::vector<std::string>& args, std::ostream& out, std::
     if (!session.start(&error)) {
         console.error("velmora-host: " + error);
         return kFailed;
+    }
+
+    if (options->firstFrame) {
+        session.stepFrame();
+        if (!options->window)
+            session.drawPicture();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - entered)
+                .count();
+        // The wall clock too, so a caller can add the loading before main.
+        const long long wallNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+        std::ostringstream line;
+        line << "first frame: " << ms << " ms after main, wall clock " << wallNs << " ns";
+        console.message(line.str());
     }
 
     int status = kOk;

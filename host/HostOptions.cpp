@@ -23,6 +23,7 @@ std::string HostOptions::usage() {
            "  --installed-apps LIST  package names the Java part reports installed (a,b,c)\n"
            "  --out DIR              where shots are written (default: out)\n"
            "  --quiet                no log lines\n"
+           "  --first-frame          print the time from launch to the first drawn frame\n"
            "  --help                 this text\n";
 }
 
@@ -49,6 +50,8 @@ std::optional<HostOptions> HostOptions::parse(const std::vector<std::string>& ar
             options.window = true;
         } else if (arg == "--quiet") {
             options.quiet = true;
+        } else if (arg == "--first-frame") {
+            options.firstFrame = true;
         } else if (arg == "--script") {
             if (!value(&options.script))
                 return fail("--script needs a file");

@@ -17,6 +17,7 @@ struct HostOptions {
     bool window = false;
     std::string outDir = "out";  // where shots go
     bool quiet = false;          // no log lines on the error stream
+    bool firstFrame = false;     // report the time from launch to the first drawn frame
     bool help = false;
 
     // Parses the arguments after the program name; nullopt and `error` on a bad command line.

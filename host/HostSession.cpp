@@ -210,17 +210,21 @@ void HostSession::enterForeground() {
     noteScene();
 }
 
-std::string HostSession::shot(const std::string& name, std::string* error) {
-    std::error_code ec;
-    fs::create_directories(options_.outDir, ec);
-    const std::string path = (fs::path(options_.outDir) / (name + ".png")).string();
+const ScreenPicture& HostSession::drawPicture() {
     if (!picture_) {
         const eng::Size& size = eng::Engine::getInstance().getWindow().getSize();
         picture_ = std::make_unique<ScreenPicture>(static_cast<int>(size.width),
                                                    static_cast<int>(size.height));
     }
     picture_->draw(getScene());
-    if (!picture_->read().savePng(path)) {
+    return *picture_;
+}
+
+std::string HostSession::shot(const std::string& name, std::string* error) {
+    std::error_code ec;
+    fs::create_directories(options_.outDir, ec);
+    const std::string path = (fs::path(options_.outDir) / (name + ".png")).string();
+    if (!drawPicture().read().savePng(path)) {
         if (error)
             *error = "cannot write " + path;
         return "";

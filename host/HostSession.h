@@ -57,6 +57,8 @@ class HostSession {
     void enterBackground();
     void enterForeground();
 
+    // Draws the window's picture of the scene as it stands now.
+    const ScreenPicture& drawPicture();
     // Writes the window's picture to <out>/<name>.png; the path, or empty (and `error`).
     std::string shot(const std::string& name, std::string* error);
 

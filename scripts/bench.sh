@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target bench_engine bench_game -j "${JOBS:-$(nproc)}"
+cmake --build --preset release --target bench_engine bench_game velmora-host -j "${JOBS:-$(nproc)}"
 reps=${REPS:-5}
 filter=${BENCH_FILTER:-.}
 out=build/release/bench/results
@@ -17,11 +17,26 @@ for suite in bench_engine bench_game; do
         --benchmark_out="$out/$suite.json" --benchmark_out_format=json \
         --benchmark_display_aggregates_only=true
 done
-python3 - "$out/bench_engine.json" "$out/bench_game.json" <<'PY'
+# Launch to the first drawn frame, headless, on a first start: the host stamps the wall clock
+# when the frame is drawn, so the loading before main counts too.
+: >"$out/launch.txt"
+for _ in $(seq "$reps"); do
+    state=$(mktemp -d)
+    start=$(date +%s%N)
+    line=$(build/release/host/velmora-host --first-frame --seconds 0 --quiet \
+        --settings-dir "$state" |
+        grep '^first frame:' || true)
+    rm -rf "$state"
+    stamp=$(sed -n 's/.*wall clock \([0-9]*\) ns.*/\1/p' <<<"$line")
+    [ -n "$stamp" ] && echo "$(( (stamp - start) / 1000 ))" >>"$out/launch.txt"
+done
+python3 - "$out/bench_engine.json" "$out/bench_game.json" "$out/launch.txt" <<'PY'
 import json, statistics, sys
 
 runs = {}
-for path in sys.argv[1:]:
+with open(sys.argv[3]) as f:
+    runs["launch"] = [{"ms": int(v) / 1000.0} for v in f.read().split()]
+for path in sys.argv[1:3]:
     with open(path) as f:
         for b in json.load(f)["benchmarks"]:
             if b.get("run_type") == "iteration":
@@ -67,4 +82,7 @@ show("paint move, copy rule / memcpy", paint("PaintMoveCopy", "MemcpyOfCopyBytes
      "0.1 x", ">= 0.5 x")
 show("paint move, clear rule / memcpy", paint("PaintMoveClear", "MemcpyOfClearBytes"), "x",
      "0.01 x", ">= 0.5 x")
+show("launch to first frame, headless", figure("launch", "ms"), "ms", "87 ms", "<= 20 ms")
+print("  window mode peak memory                      not measured here (needs a display)"
+      "   baseline 120 MiB, goal < 100 MB")
 PY

@@ -356,10 +356,13 @@ void Renderer::composite(pixman_image_t* image, const Affine& placement, uint8_t
     bool translation = std::fabs(m.a - 1) < kEpsilon && std::fabs(m.d - 1) < kEpsilon &&
                        std::fabs(m.b) < kEpsilon && std::fabs(m.c) < kEpsilon &&
                        nearInteger(m.tx) && nearInteger(m.ty);
+    // Every setter makes pixman recompute the image's flags at the next composite: leave alone
+    // what is already so (composites end with no transform).
+    const pixman_repeat_t repeat =
+        (rectilinear && !translation) ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE;
     if (translation) {
-        // Whole-pixel placement: no resampling, pixman's plain blits.
-        pixman_image_set_transform(image, nullptr);
-        pixman_image_set_filter(image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        // Whole-pixel placement: no resampling, pixman's plain blits (with no transform the
+        // filter reads each texel once whichever it is).
         srcX -= static_cast<int>(std::lround(m.tx));
         srcY -= static_cast<int>(std::lround(m.ty));
     } else {
@@ -371,8 +374,8 @@ void Renderer::composite(pixman_image_t* image, const Affine& placement, uint8_t
             image, filter_ == Filter::Nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
             nullptr, 0);
     }
-    pixman_image_set_repeat(image,
-                            (rectilinear && !translation) ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+    if (repeat != PIXMAN_REPEAT_NONE)
+        pixman_image_set_repeat(image, repeat);
 
     int w = box.x1 - box.x0;
     int h = box.y1 - box.y0;
@@ -401,7 +404,10 @@ void Renderer::composite(pixman_image_t* image, const Affine& placement, uint8_t
                                  box.y0, w, h);
         pixman_image_unref(tint);
     }
-    pixman_image_set_transform(image, nullptr);
+    if (!translation)
+        pixman_image_set_transform(image, nullptr);
+    if (repeat != PIXMAN_REPEAT_NONE)
+        pixman_image_set_repeat(image, PIXMAN_REPEAT_NONE);
 }
 
 void Renderer::drawTexture(const Node* node, const TextureQuad& quad) {
