@@ -84,44 +84,37 @@ void setCounters(benchmark::State& state, double nodes, double actions) {
     state.counters["actions"] = actions;
 }
 
-void BM_Frame(benchmark::State& state) {
-    Engine& engine = Engine::getInstance();
-    Scene* scene = Scene::create();
-    engine.runWithScene(scene);
-    int fired = 0;
-    Layer* screen = buildScreen(scene, static_cast<int>(state.range(0)), &fired);
-    engine.stepFrame();  // first steps start every action
-    const double actions =
-        static_cast<double>(engine.getActionManager().getNumberOfRunningActions());
-    for (auto _ : state)
-        engine.stepFrame();
-    benchmark::DoNotOptimize(fired);
-    setCounters(state, static_cast<double>(state.range(0)), actions);
-    scene->removeChild(screen);
-    engine.stepFrame();
-}
-BENCHMARK(BM_Frame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-
-// The same frame with the scene drawn into a 680 x 1024 target.
-void BM_FrameDrawn(benchmark::State& state) {
+// Frames of a built screen, drawn into a 680 x 1024 target after each step when `drawn`.
+void frames(benchmark::State& state, bool drawn) {
     Engine& engine = Engine::getInstance();
     Scene* scene = Scene::create();
     engine.runWithScene(scene);
     int fired = 0;
     Layer* screen = buildScreen(scene, static_cast<int>(state.range(0)), &fired);
     Renderer renderer(680, 1024);
-    engine.stepFrame();
+    engine.stepFrame();  // first steps start every action
     const double actions =
         static_cast<double>(engine.getActionManager().getNumberOfRunningActions());
     for (auto _ : state) {
         engine.stepFrame();
-        renderer.clear();
-        renderer.render(scene);
+        if (drawn) {
+            renderer.clear();
+            renderer.render(scene);
+        }
     }
     benchmark::DoNotOptimize(fired);
     setCounters(state, static_cast<double>(state.range(0)), actions);
     scene->removeChild(screen);
     engine.stepFrame();
+}
+
+void BM_Frame(benchmark::State& state) {
+    frames(state, false);
+}
+BENCHMARK(BM_Frame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameDrawn(benchmark::State& state) {
+    frames(state, true);
 }
 BENCHMARK(BM_FrameDrawn)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

@@ -190,28 +190,32 @@ void ActionManager::update(float dt) {
     compact();
 }
 
-// Outside a frame only this element is swept, so removing every node of a tree stays linear;
-// the emptied elements leave elements_ once they are half of it.
-void ActionManager::compactElement(Element* element) {
-    if (updating_ || !needsCompact_)
-        return;
-    if (element->swept)
-        return;
-    std::vector<Action*> released;
+bool ActionManager::sweep(Element* element, std::vector<Action*>* released) {
     auto& entries = element->entries;
     size_t out = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].removed) {
-            released.push_back(entries[i].action);
+            released->push_back(entries[i].action);
         } else {
             entries[out++] = entries[i];
         }
     }
     entries.resize(out);
-    if (element->dead || entries.empty()) {
-        auto it = index_.find(element->target);
-        if (it != index_.end() && it->second == element)
-            index_.erase(it);
+    if (!element->dead && !entries.empty())
+        return false;
+    auto it = index_.find(element->target);
+    if (it != index_.end() && it->second == element)
+        index_.erase(it);
+    return true;
+}
+
+// Outside a frame only this element is swept, so removing every node of a tree stays linear;
+// the emptied elements leave elements_ once they are half of it.
+void ActionManager::compactElement(Element* element) {
+    if (updating_ || !needsCompact_ || element->swept)
+        return;
+    std::vector<Action*> released;
+    if (sweep(element, &released)) {
         element->dead = true;
         element->swept = true;
         ++swept_;
@@ -231,20 +235,7 @@ void ActionManager::compact() {
     std::vector<Element*> dropped;
     size_t kept = 0;
     for (Element* element : elements_) {
-        auto& entries = element->entries;
-        size_t out = 0;
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].removed) {
-                released.push_back(entries[i].action);
-            } else {
-                entries[out++] = entries[i];
-            }
-        }
-        entries.resize(out);
-        if (element->dead || entries.empty()) {
-            auto it = index_.find(element->target);
-            if (it != index_.end() && it->second == element)
-                index_.erase(it);
+        if (sweep(element, &released)) {
             dropped.push_back(element);
         } else {
             elements_[kept++] = element;

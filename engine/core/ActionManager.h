@@ -41,6 +41,9 @@ class ActionManager {
     struct Element;
     Element* find(const Node* target) const;
     void removeEntry(Element* element, size_t index, bool callStop);
+    // Drops the element's removed entries into `released`; true when the element is done with
+    // (its target gone or no entries left), which also leaves the index.
+    bool sweep(Element* element, std::vector<Action*>* released);
     void compactElement(Element* element);
     void compact();
 

@@ -197,20 +197,7 @@ void Scheduler::compactElement(Element* element) {
     if (updating_ || !needsCompact_ || element->swept)
         return;
     std::vector<Timer*> dead;
-    auto& timers = element->timers;
-    size_t out = 0;
-    for (Timer* timer : timers) {
-        if (timer->removed) {
-            dead.push_back(timer);
-        } else {
-            timers[out++] = timer;
-        }
-    }
-    timers.resize(out);
-    if (timers.empty()) {
-        auto it = index_.find(element->target);
-        if (it != index_.end() && it->second == element)
-            index_.erase(it);
+    if (sweep(element, &dead)) {
         element->swept = true;
         ++swept_;
         if (swept_ * 2 > elements_.size())
@@ -218,6 +205,25 @@ void Scheduler::compactElement(Element* element) {
     }
     for (Timer* timer : dead)
         delete timer;
+}
+
+bool Scheduler::sweep(Element* element, std::vector<Timer*>* dead) {
+    auto& timers = element->timers;
+    size_t out = 0;
+    for (Timer* timer : timers) {
+        if (timer->removed) {
+            dead->push_back(timer);
+        } else {
+            timers[out++] = timer;
+        }
+    }
+    timers.resize(out);
+    if (!timers.empty())
+        return false;
+    auto it = index_.find(element->target);
+    if (it != index_.end() && it->second == element)
+        index_.erase(it);
+    return true;
 }
 
 void Scheduler::compact() {
@@ -228,20 +234,7 @@ void Scheduler::compact() {
     std::vector<Timer*> dead;
     size_t kept = 0;
     for (Element* element : elements_) {
-        auto& timers = element->timers;
-        size_t out = 0;
-        for (Timer* timer : timers) {
-            if (timer->removed) {
-                dead.push_back(timer);
-            } else {
-                timers[out++] = timer;
-            }
-        }
-        timers.resize(out);
-        if (timers.empty()) {
-            auto it = index_.find(element->target);
-            if (it != index_.end() && it->second == element)
-                index_.erase(it);
+        if (sweep(element, &dead)) {
             delete element;
         } else {
             elements_[kept++] = element;

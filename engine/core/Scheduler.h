@@ -44,6 +44,9 @@ class Scheduler {
     struct Element;
     Element* find(const Node* target) const;
     void removeTimer(Element* element, size_t index);
+    // Drops the element's removed timers into `dead`; true when none is left, which also takes
+    // the element out of the index.
+    bool sweep(Element* element, std::vector<Timer*>* dead);
     void compactElement(Element* element);
     void compact();
     void run(Element* element, Timer* timer, float dt);
