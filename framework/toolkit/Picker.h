@@ -50,7 +50,7 @@ class Picker {
     // The button shows, slides in from the right with back-out easing, then gets the tapping
     // hand.
     void enter();
-    // The tap on the button: settles it when the spec says so, takes the tapping hand away and
+    // The tap on the button: settles it when `settleOnTap` is set, takes the tapping hand away and
     // lets the hidden items fly out of the button to their places. Items already out stay.
     void openItems();
     // The tap on an item: every item of its name white, the tapped one squashed and grey.
@@ -58,8 +58,8 @@ class Picker {
     int choose(eng::Node* item);
     // Shows "sure" with sparkles and a squash, the first time only.
     void confirm();
-    // The group moves to its exit place with back-in easing, then is hidden when the spec says
-    // so. A second call while it moves changes nothing.
+    // The group moves to its exit place with back-in easing, then is hidden when `hideOnExit`
+    // is set. A second call while it moves changes nothing.
     void leave();
     // From leave() on: the group's exit is running, or the group stands at its exit place.
     bool hasLeft() const;
