@@ -17,18 +17,18 @@
 #include "framework/toolkit/Marker.h"
 #include "framework/views/LumoBaseView.h"
 
-Picker::Picker(LumoBaseView& owner, PickerSpec spec) : owner_(owner), spec_(std::move(spec)) {}
+Picker::Picker(LumoBaseView& owner, PickerSetup setup) : owner_(owner), setup_(std::move(setup)) {}
 
 eng::Node* Picker::group() const {
-    return owner_.findUINode(spec_.group);
+    return owner_.findUINode(setup_.group);
 }
 
 eng::Node* Picker::button() const {
-    return owner_.findUINode(spec_.group + "/" + spec_.button);
+    return owner_.findUINode(setup_.group + "/" + setup_.button);
 }
 
 eng::Node* Picker::sure() const {
-    return owner_.findUINode(spec_.group + "/" + spec_.sure);
+    return owner_.findUINode(setup_.group + "/" + setup_.sure);
 }
 
 bool Picker::isButton(const eng::Node* node) const {
@@ -36,7 +36,7 @@ bool Picker::isButton(const eng::Node* node) const {
 }
 
 bool Picker::isItem(const eng::Node* node) const {
-    return node && node->getName() == spec_.item && node->getParent() == group();
+    return node && node->getName() == setup_.item && node->getParent() == group();
 }
 
 bool Picker::isSure(const eng::Node* node) const {
@@ -49,8 +49,8 @@ void Picker::enter() {
         return;
     btn->setVisible(true);
     const eng::Vec2 place = btn->getPosition();
-    btn->setPosition(place.x + spec_.slideFrom, place.y);
-    if (spec_.pulse) {
+    btn->setPosition(place.x + setup_.slideFrom, place.y);
+    if (setup_.pulse) {
         btn->runAction(eng::RepeatForever::create(eng::Sequence::create(
             {eng::ScaleTo::create(kMove, kPulseUp), eng::ScaleTo::create(kMove, kPulseDown)})));
     }
@@ -67,13 +67,13 @@ void Picker::openItems() {
     eng::Node* items = group();
     if (!btn || !items)
         return;
-    if (spec_.settleOnTap) {
+    if (setup_.settleOnTap) {
         btn->stopAllActions();
         btn->setScale(1);
     }
     LumoHeadManager::getInstance()->removeClickHead();
     for (eng::Node* item : items->getChildren()) {
-        if (item->getName() != spec_.item || item->isVisible())
+        if (item->getName() != setup_.item || item->isVisible())
             continue;
         item->setVisible(true);
         const eng::Vec2 place = item->getPosition();
@@ -109,9 +109,10 @@ void Picker::leave() {
     eng::Node* items = group();
     if (!items || items->getActionByTag(kExitTag))
         return;
-    eng::FiniteTimeAction* move = eng::EaseBackIn::create(eng::MoveTo::create(kMove, spec_.exitTo));
-    eng::Action* exit = spec_.hideOnExit ? eng::Sequence::create({move, eng::Hide::create()})
-                                         : static_cast<eng::Action*>(move);
+    eng::FiniteTimeAction* move =
+        eng::EaseBackIn::create(eng::MoveTo::create(kMove, setup_.exitTo));
+    eng::Action* exit = setup_.hideOnExit ? eng::Sequence::create({move, eng::Hide::create()})
+                                          : static_cast<eng::Action*>(move);
     exit->setTag(kExitTag);
     items->runAction(exit);
 }
@@ -121,7 +122,7 @@ bool Picker::hasLeft() const {
     if (!items)
         return false;
     // A move's last step may round off its end point by a hair.
-    const eng::Vec2 off = items->getPosition() - spec_.exitTo;
+    const eng::Vec2 off = items->getPosition() - setup_.exitTo;
     return items->getActionByTag(kExitTag) || (std::fabs(off.x) < 0.5f && std::fabs(off.y) < 0.5f);
 }
 

@@ -10,7 +10,7 @@ class Node;
 class LumoBaseView;
 
 // Where a picker lives in its view's layout and how it moves.
-struct PickerSpec {
+struct PickerSetup {
     std::string group;          // path of the group from the view's UI node, "tool/tool1"
     std::string button;         // the picker button, a child of the group
     std::string item;           // the name every item button of the group shares
@@ -45,7 +45,7 @@ class Picker {
     // Tag of the group's exit action.
     static constexpr int kExitTag = 0x71c4;
 
-    Picker(LumoBaseView& owner, PickerSpec spec);
+    Picker(LumoBaseView& owner, PickerSetup setup);
 
     // The button shows, slides in from the right with back-out easing, then gets the tapping
     // hand.
@@ -71,7 +71,7 @@ class Picker {
     eng::Node* group() const;
     eng::Node* button() const;
     eng::Node* sure() const;
-    const PickerSpec& spec() const { return spec_; }
+    const PickerSetup& setup() const { return setup_; }
 
     // Hides every child of `group` (button, items and "sure"), so nothing of the picker can be
     // tapped before it enters; the group itself stays visible.
@@ -79,5 +79,5 @@ class Picker {
 
   private:
     LumoBaseView& owner_;
-    PickerSpec spec_;
+    PickerSetup setup_;
 };

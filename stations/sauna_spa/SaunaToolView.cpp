@@ -5,9 +5,9 @@
 #include "stations/sauna_spa/SaunaView.h"
 #include "stations/sauna_spa/SaunaZhaZhiView.h"
 
-PickerSpec SaunaToolView::spec(const char* group, const char* button, const char* item,
-                               bool pulse) {
-    PickerSpec made{group, button, item};
+PickerSetup SaunaToolView::setup(const char* group, const char* button, const char* item,
+                                 bool pulse) {
+    PickerSetup made{group, button, item};
     made.pulse = pulse;
     // Every button's tap stops its entrance, so no tap hint comes when the move would have ended.
     made.settleOnTap = true;

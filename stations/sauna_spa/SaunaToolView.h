@@ -32,9 +32,9 @@ class SaunaToolView : public LumoToolView {
     // The choice of a tapped item, put on the station (or, for a fruit, into the juicer).
     void onChosen(const Picker& picker, int number);
 
-    Picker robes_{*this, spec("tool/tool1", "yifu", "yifu_ui", true)};
-    Picker cups_{*this, spec("tool/tool2", "beizi", "beizi_ui", false)};
-    Picker fruits_{*this, spec("tool/tool3", "shuiguo", "shuiguo_ui", false)};
+    Picker robes_{*this, setup("tool/tool1", "yifu", "yifu_ui", true)};
+    Picker cups_{*this, setup("tool/tool2", "beizi", "beizi_ui", false)};
+    Picker fruits_{*this, setup("tool/tool3", "shuiguo", "shuiguo_ui", false)};
 
-    static PickerSpec spec(const char* group, const char* button, const char* item, bool pulse);
+    static PickerSetup setup(const char* group, const char* button, const char* item, bool pulse);
 };

@@ -266,10 +266,10 @@ TEST(GameLibraryIsolated, TheHelperClassServesThreadsThatCannotFindIt) {
     ASSERT_NE(vm, nullptr);
     eng::setJavaVM(vm);
     std::unique_ptr<eng::JavaBridge> java = eng::createDefaultJavaBridge();
-    const auto call = [&java](const std::string& spec) {
+    const auto call = [&java](const std::string& request) {
         ASSERT_TRUE(java->callStaticVoid(
-            {"isolation/Isolation", "call", eng::kJavaVoidStringSignature}, spec))
-            << spec;
+            {"isolation/Isolation", "call", eng::kJavaVoidStringSignature}, request))
+            << request;
     };
     const auto result = [&java] {
         return java->callStaticString({"isolation/Isolation", "result", eng::kJavaStringSignature})

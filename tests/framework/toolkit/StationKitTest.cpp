@@ -278,9 +278,9 @@ TEST_F(StationKitTest, PickerSlidesInOpensChoosesConfirmsOnceAndLeaves) {
 }
 
 TEST_F(StationKitTest, APickerHiddenOnExitIsGoneOnceItHasLeft) {
-    PickerSpec spec{"tool/tool2", "yifu", "yifu_ui"};
-    spec.hideOnExit = true;
-    Picker robes(*station->bar, spec);
+    PickerSetup setup{"tool/tool2", "yifu", "yifu_ui"};
+    setup.hideOnExit = true;
+    Picker robes(*station->bar, setup);
     robes.leave();
     game->advance(Picker::kMove / 2);
     EXPECT_TRUE(robes.group()->isVisible());  // seen on its way out

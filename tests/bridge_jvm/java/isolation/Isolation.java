@@ -16,16 +16,16 @@ public final class Isolation {
 
     // "jar|probe class|library": the app's classes from the jar, then the probe's load of the
     // native library from their loader.
-    public static void load(String spec) throws Exception {
-        String[] parts = spec.split("\\|", -1);
+    public static void load(String request) throws Exception {
+        String[] parts = request.split("\\|", -1);
         app = new URLClassLoader(new URL[] {new File(parts[0]).toURI().toURL()},
                                  Isolation.class.getClassLoader());
         call(parts[1] + "|load|" + parts[2]);
     }
 
     // "class|method" or "class|method|argument" (a String); a String result is kept.
-    public static void call(String spec) throws Exception {
-        String[] parts = spec.split("\\|", 3);
+    public static void call(String request) throws Exception {
+        String[] parts = request.split("\\|", 3);
         Class<?> cls = Class.forName(parts[0].replace('/', '.'), true, app);
         Object answer = parts.length == 2
                 ? cls.getMethod(parts[1]).invoke(null)
