@@ -1,6 +1,6 @@
 // A 680 x 1024 frame of 200 sprites through the node renderer, beside pixman compositing the
 // same 200 premultiplied images at the same places directly: the difference is the renderer's
-// own cost (tree walk, transforms, cache look-ups).
+// own cost (tree walk, transforms, per-quad set-up).
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
@@ -76,7 +76,7 @@ class RenderPath {
                                 static_cast<float>(kHeight - p.y - p.image.height));
             root_->addChild(sprite);
         }
-        frame();  // fills the premultiplied cache, as the first frame would
+        frame();  // makes the textures' premultiplied copies, as the first frame would
     }
     void frame() {
         renderer_.clear();

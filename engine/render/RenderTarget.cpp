@@ -4,7 +4,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/PixmanImage.h"
-#include "engine/render/TextureImageCache.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Texture.h"
 
@@ -78,11 +77,11 @@ Image RenderTarget::readPixels() const {
 
 void RenderTarget::publish() {
     texture_->updateWithImage(renderer_->readPixels());
-    // The cache gets the exact premultiplied pixels instead of re-deriving them from the
+    // The texture gets the exact premultiplied pixels instead of re-deriving them from the
     // straight-alpha copy, which would round faint pixels twice.
     pixman_image_t* copy = copyPremultipliedImage(renderer_->getTarget());
     if (copy) {
-        TextureImageCache::getInstance().store(texture_.get(), copy);
+        texture_->setPremultipliedImage(copy);
         pixman_image_unref(copy);
     }
 }

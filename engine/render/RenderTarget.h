@@ -38,7 +38,7 @@ class RenderTarget : public Node {
     Image readPixels() const;
 
   private:
-    // Hands the pixels to the texture (and the premultiplied copy to the renderers' cache).
+    // Hands the pixels to the texture (with its exact premultiplied copy).
     void publish();
 
     std::unique_ptr<Renderer> renderer_;

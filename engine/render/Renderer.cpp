@@ -7,7 +7,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/PixmanImage.h"
-#include "engine/render/TextureImageCache.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Texture.h"
 
@@ -417,7 +416,7 @@ void Renderer::drawTexture(const Node* node, const TextureQuad& quad) {
     double h = quad.rect.size.height;
     if (!(w > 0) || !(h > 0) || !(quad.dest.size.width != 0) || !(quad.dest.size.height != 0))
         return;
-    pixman_image_t* whole = TextureImageCache::getInstance().get(quad.texture);
+    pixman_image_t* whole = quad.texture->getPremultipliedImage();
     if (!whole)
         return;
     int texW = pixman_image_get_width(whole);
@@ -520,7 +519,7 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
     pixman_image_t* target = getTarget();
     if (!node || !texture || !target || opacity == 0 || positions.size() != texels.size())
         return;
-    pixman_image_t* image = TextureImageCache::getInstance().get(texture);
+    pixman_image_t* image = texture->getPremultipliedImage();
     if (!image)
         return;
     const Affine toPixel = nodeToPixel(node);

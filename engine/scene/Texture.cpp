@@ -1,9 +1,12 @@
 #include "engine/scene/Texture.h"
 
+#include <pixman.h>
+
 #include <new>
 
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
+#include "engine/render/PixmanImage.h"
 #include "engine/storage/FileLocator.h"
 
 namespace eng {
@@ -32,9 +35,32 @@ Texture* Texture::createWithImage(const Image& image, const std::string& key) {
     return texture;
 }
 
+Texture::~Texture() {
+    if (premultiplied_)
+        pixman_image_unref(premultiplied_);
+}
+
 void Texture::updateWithImage(const Image& image) {
     image_ = image;
     ++version_;
+}
+
+pixman_image* Texture::getPremultipliedImage() {
+    if (premultiplied_ && premultipliedVersion_ == version_)
+        return premultiplied_;
+    setPremultipliedImage(nullptr);
+    premultiplied_ = createPremultipliedImage(getImage());
+    premultipliedVersion_ = version_;
+    return premultiplied_;
+}
+
+void Texture::setPremultipliedImage(pixman_image* image) {
+    if (image)
+        pixman_image_ref(image);
+    if (premultiplied_)
+        pixman_image_unref(premultiplied_);
+    premultiplied_ = image;
+    premultipliedVersion_ = version_;
 }
 
 TextureCache& TextureCache::getInstance() {

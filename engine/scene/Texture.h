@@ -8,12 +8,16 @@
 #include "engine/base/WeakPtr.h"
 #include "engine/scene/Image.h"
 
+// pixman's image handle, named here without its header.
+union pixman_image;
+
 namespace eng {
 
-// A picture in memory (straight-alpha RGBA). The software renderer reads it directly.
+// A picture in memory (straight-alpha RGBA), with the premultiplied copy the renderer draws.
 class Texture : public Ref {
   public:
     static Texture* createWithImage(const Image& image, const std::string& key = "");
+    ~Texture() override;
     int getPixelsWide() const { return image_.width; }
     int getPixelsHigh() const { return image_.height; }
     const Image& getImage() const { return image_; }
@@ -22,10 +26,20 @@ class Texture : public Ref {
     unsigned getVersion() const { return version_; }
     const std::string& getKey() const { return key_; }
 
+    // The pixels premultiplied (a pixman a8r8g8b8 image owned by the texture), made from
+    // getImage() on first use and again after updateWithImage; null for an empty texture.
+    pixman_image* getPremultipliedImage();
+    // Takes a reference to `image` as the premultiplied form of the current pixels, for
+    // producers that hold them exactly (re-deriving from the straight copy rounds faint pixels
+    // twice). Null drops the copy.
+    void setPremultipliedImage(pixman_image* image);
+
   private:
     Image image_;
     std::string key_;
     unsigned version_ = 0;
+    pixman_image* premultiplied_ = nullptr;
+    unsigned premultipliedVersion_ = 0;  // the version `premultiplied_` was made from
 };
 
 // Texture cache keyed by resolved path. A missing picture gives a 1 x 1 transparent texture and

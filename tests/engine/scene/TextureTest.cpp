@@ -1,12 +1,14 @@
 #include "engine/scene/Texture.h"
 
 #include <gtest/gtest.h>
+#include <pixman.h>
 
 #include <string>
 
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Engine.h"
+#include "engine/render/PixmanImage.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/FileLocator.h"
 #include "tests/engine/TempDir.h"
@@ -144,6 +146,39 @@ TEST_F(TextureTest, SpriteTakesThePictureOrSubRectangleSize) {
     RefPtr<Sprite> empty = Sprite::create();
     EXPECT_EQ(empty->getTexture(), nullptr);
     EXPECT_EQ(empty->getContentSize(), Size(0, 0));
+}
+
+// The premultiplied copy is made once, kept while the pixels stand, replaced when they change,
+// and a producer's exact copy is kept as it is until the next change.
+TEST_F(TextureTest, PremultipliedCopyFollowsThePixels) {
+    Image half = makeImage(1, 1, 0);
+    half.pixels = {200, 100, 50, 128};
+    RefPtr<Texture> texture = Texture::createWithImage(half);
+    pixman_image_t* first = texture->getPremultipliedImage();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(texture->getPremultipliedImage(), first);
+    EXPECT_EQ(pixman_image_get_data(first)[0], 0x80643219u);  // 200, 100, 50 scaled by 128/255
+
+    Image green = half;
+    green.pixels = {0, 255, 0, 255};
+    texture->updateWithImage(green);
+    pixman_image_t* second = texture->getPremultipliedImage();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(pixman_image_get_data(second)[0], 0xff00ff00u);
+
+    // Exact pixels handed over stand until the next change, whatever the straight copy holds.
+    pixman_image_t* exact = createPremultipliedImage(half);
+    pixman_image_get_data(exact)[0] = 0x01010101u;
+    texture->setPremultipliedImage(exact);
+    pixman_image_unref(exact);  // the texture holds its own reference
+    EXPECT_EQ(texture->getPremultipliedImage(), exact);
+    EXPECT_EQ(pixman_image_get_data(exact)[0], 0x01010101u);
+    texture->updateWithImage(green);
+    EXPECT_EQ(pixman_image_get_data(texture->getPremultipliedImage())[0], 0xff00ff00u);
+
+    Image empty;
+    RefPtr<Texture> none = Texture::createWithImage(empty);
+    EXPECT_EQ(none->getPremultipliedImage(), nullptr);
 }
 
 }  // namespace
