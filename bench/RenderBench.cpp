@@ -1,6 +1,7 @@
 // A 680 x 1024 frame of 200 sprites through the node renderer, beside pixman compositing the
 // same 200 premultiplied images at the same places directly: the difference is the renderer's
-// own cost (tree walk, transforms, per-quad set-up).
+// own cost (tree walk, transforms, per-quad set-up). The sprites hang either straight under the
+// root or under three levels of moved parents, placed so that both frames match byte for byte.
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/base/WeakPtr.h"
@@ -63,18 +65,47 @@ const std::vector<Placed>& pictures() {
     return all;
 }
 
-// The frame through the scene graph: one sprite per picture under a root node.
+enum class Tree { Flat, Nested };
+
+// Parents of the nested tree: 5 groups of 2 of 2, ten sprites under each innermost one, each
+// level moved by whole points so the pictures keep their pixels.
+constexpr int kGroups = 5;
+constexpr int kSplit = 2;
+constexpr int kPerLeaf = kSprites / (kGroups * kSplit * kSplit);
+static_assert(kPerLeaf * kGroups * kSplit * kSplit == kSprites, "every picture has a parent");
+
+// The frame through the scene graph: one sprite per picture.
 class RenderPath {
   public:
-    RenderPath() : renderer_(kWidth, kHeight) {
-        for (const Placed& p : pictures()) {
+    explicit RenderPath(Tree tree) : renderer_(kWidth, kHeight) {
+        std::vector<std::pair<eng::Node*, eng::Vec2>> leaves;  // parent and its scene offset
+        if (tree == Tree::Flat) {
+            leaves.emplace_back(root_.get(), eng::Vec2(0, 0));
+        } else {
+            for (int g = 0; g < kGroups; ++g) {
+                eng::Node* group = child(root_.get(), eng::Vec2(17.0f * g, -11.0f * g));
+                for (int s = 0; s < kSplit; ++s) {
+                    eng::Node* split = child(group, eng::Vec2(-5.0f - s, 9.0f * s));
+                    for (int t = 0; t < kSplit; ++t) {
+                        eng::Node* leaf = child(split, eng::Vec2(3.0f * t, -2.0f - t));
+                        eng::Vec2 at(17.0f * g - 5.0f - s + 3.0f * t,
+                                     -11.0f * g + 9.0f * s - 2 - t);
+                        leaves.emplace_back(leaf, at);
+                    }
+                }
+            }
+        }
+        const size_t perParent = kSprites / leaves.size();
+        for (size_t i = 0; i < pictures().size(); ++i) {
+            const Placed& p = pictures()[i];
+            const auto& [parent, offset] = leaves[i / perParent];
             eng::Sprite* sprite =
                 eng::Sprite::createWithTexture(eng::Texture::createWithImage(p.image));
             sprite->setAnchorPoint(eng::Vec2(0, 0));
             // Scene y points up: the same top-left pixel as the direct composite.
-            sprite->setPosition(static_cast<float>(p.x),
-                                static_cast<float>(kHeight - p.y - p.image.height));
-            root_->addChild(sprite);
+            sprite->setPosition(static_cast<float>(p.x) - offset.x,
+                                static_cast<float>(kHeight - p.y - p.image.height) - offset.y);
+            parent->addChild(sprite);
         }
         frame();  // makes the textures' premultiplied copies, as the first frame would
     }
@@ -85,6 +116,13 @@ class RenderPath {
     pixman_image_t* target() const { return renderer_.getTarget(); }
 
   private:
+    static eng::Node* child(eng::Node* parent, const eng::Vec2& position) {
+        eng::Node* node = eng::Node::create();
+        node->setPosition(position);
+        parent->addChild(node);
+        return node;
+    }
+
     eng::RefPtr<eng::Node> root_ = eng::Node::create();
     eng::Renderer renderer_;
 };
@@ -130,14 +168,15 @@ bool sameFrame(pixman_image_t* a, pixman_image_t* b) {
     return true;
 }
 
-void BM_RenderPath(benchmark::State& state) {
-    RenderPath path;
+void BM_RenderPath(benchmark::State& state, Tree tree) {
+    RenderPath path(tree);
     for (auto _ : state) {
         path.frame();
         benchmark::DoNotOptimize(pixman_image_get_data(path.target()));
     }
 }
-BENCHMARK(BM_RenderPath)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderPath, flat, Tree::Flat)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderPath, nested, Tree::Nested)->Unit(benchmark::kMicrosecond);
 
 void BM_DirectPixman(benchmark::State& state) {
     DirectPath path;
@@ -150,8 +189,8 @@ BENCHMARK(BM_DirectPixman)->Unit(benchmark::kMicrosecond);
 
 // Both paths interleaved frame by frame, so a busy machine slows them alike; reports each one's
 // mean frame time and the ratio. Fails when the two frames differ.
-void BM_RenderAgainstDirect(benchmark::State& state) {
-    RenderPath render;
+void BM_RenderAgainstDirect(benchmark::State& state, Tree tree) {
+    RenderPath render(tree);
     DirectPath direct;
     direct.frame();
     if (!sameFrame(render.target(), direct.target())) {
@@ -179,6 +218,10 @@ void BM_RenderAgainstDirect(benchmark::State& state) {
         benchmark::DoNotOptimize(pixman_image_get_data(render.target()));
         benchmark::DoNotOptimize(pixman_image_get_data(direct.target()));
     }
+    if (!sameFrame(render.target(), direct.target())) {
+        state.SkipWithError("the render path and the direct composite disagree after the run");
+        return;
+    }
     double n = static_cast<double>(state.iterations());
     double renderUs = std::chrono::duration<double, std::micro>(renderTime).count() / n;
     double directUs = std::chrono::duration<double, std::micro>(directTime).count() / n;
@@ -186,6 +229,7 @@ void BM_RenderAgainstDirect(benchmark::State& state) {
     state.counters["direct_us"] = directUs;
     state.counters["ratio"] = renderUs / directUs;
 }
-BENCHMARK(BM_RenderAgainstDirect)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderAgainstDirect, flat, Tree::Flat)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderAgainstDirect, nested, Tree::Nested)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

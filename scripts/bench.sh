@@ -68,8 +68,9 @@ for n in (1000, 10000, 100000):
     show(f"frame of {n} nodes, per action", figure(f"BM_Frame/{n}", "per_action", 1e9), "ns", "-")
     show(f"frame drawn, {n} nodes, per node", figure(f"BM_FrameDrawn/{n}", "per_node", 1e9), "ns",
          "-")
-show("render / pixman direct (paired)", figure("BM_RenderAgainstDirect", "ratio"), "x",
-     "1.30-1.40 x", "<= 1.1 x")
+for tree in ("flat", "nested"):
+    show(f"render / pixman direct, {tree} tree (paired)",
+         figure(f"BM_RenderAgainstDirect/{tree}", "ratio"), "x", "1.30-1.40 x", "<= 1.1 x")
 
 def paint(move, copy):
     a, b = runs.get(move, []), runs.get(copy, [])

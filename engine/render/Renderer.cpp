@@ -58,6 +58,11 @@ bool pixelToImage(double a, double b, double c, double d, double tx, double ty,
            pixman_transform_from_pixman_f_transform(out, &inverse);
 }
 
+// A straight colour premultiplied by `a` into one a8r8g8b8 word.
+uint32_t premultipliedArgb(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    return (a << 24) | (mulUn8(r, a) << 16) | (mulUn8(g, a) << 8) | mulUn8(b, a);
+}
+
 pixman_image_t* solid(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     pixman_color_t color{channel16(r), channel16(g), channel16(b), channel16(a)};
     return pixman_image_create_solid_fill(&color);
@@ -98,6 +103,8 @@ Renderer::~Renderer() {
         pixman_image_unref(pushed);
     if (target_)
         pixman_image_unref(target_);
+    for (const auto& [key, image] : solids_)
+        pixman_image_unref(image);
 }
 
 pixman_image_t* Renderer::getTarget() const {
@@ -119,29 +126,62 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
         return;
     Node* savedRoot = root_;
     Affine savedParent = rootParent_;
+    size_t savedBase = framesBase_;
     root_ = root;
     rootParent_ = Affine{rootParent.a, rootParent.b,  rootParent.c,
                          rootParent.d, rootParent.tx, rootParent.ty};
+    framesBase_ = frames_.size();
     root->visit(*this);
     root_ = savedRoot;
     rootParent_ = savedParent;
+    framesBase_ = savedBase;
+}
+
+Renderer::Affine Renderer::toParentOf(const Node* node) {
+    AffineTransform t = node->getNodeToParentTransform();
+    return {t.a, t.b, t.c, t.d, t.tx, t.ty};
 }
 
 Renderer::Affine Renderer::nodeToPixel(const Node* node) const {
-    Affine chain;
+    const size_t top = frames_.size();
+    if (node && top > framesBase_) {
+        if (frames_[top - 1].node == node)
+            return frameToPixel(top - 1);
+        if (frames_[top - 1].node == node->getParent())
+            return compose(frameToPixel(top - 1), toParentOf(node));
+    }
+    return walkToPixel(node);
+}
+
+Renderer::Affine Renderer::frameToPixel(size_t index) const {
+    Frame& frame = frames_[index];
+    if (!frame.known) {
+        // Visits that skip a level (a slot drawn through bones that are not visited) walk.
+        frame.toPixel = index > framesBase_ && frames_[index - 1].node == frame.node->getParent()
+                            ? compose(frameToPixel(index - 1), toParentOf(frame.node))
+                            : walkToPixel(frame.node);
+        frame.known = true;
+    }
+    return frame.toPixel;
+}
+
+Renderer::Affine Renderer::walkToPixel(const Node* node) const {
+    chain_.clear();
     bool underRoot = false;
     for (const Node* n = node; n; n = n->getParent()) {
-        AffineTransform t = n->getNodeToParentTransform();
-        chain = compose(Affine{t.a, t.b, t.c, t.d, t.tx, t.ty}, chain);
+        chain_.push_back(n);
         if (n == root_) {
             underRoot = true;
             break;
         }
     }
+    // Composed from the top down, as the visit's frames are, so both give the same bits.
+    Affine m{1, 0, 0, -1, 0, static_cast<double>(height_)};
     if (underRoot)
-        chain = compose(rootParent_, chain);
-    Affine flip{1, 0, 0, -1, 0, static_cast<double>(height_)};
-    return compose(flip, chain);
+        m = compose(m, rootParent_);
+    for (auto it = chain_.rbegin(); it != chain_.rend(); ++it)
+        m = compose(m, toParentOf(*it));
+    return m;
 }
 
 AffineTransform Renderer::getNodeToPixelTransform(const Node* node) const {
@@ -191,11 +231,18 @@ struct Point {
     double x, y;
 };
 
+// A convex polygon of a rectangle's corners and the points where box sides cut it: four sides
+// add at most one corner each.
+struct Polygon {
+    Point points[8];
+    size_t size = 0;
+};
+
 // The part of a convex polygon inside the pixel box x0..x1, y0..y1 (one pass per side); empty
 // when none is, or when a corner is not a finite number.
-std::vector<Point> clipPolygon(std::vector<Point> polygon, int x0, int y0, int x1, int y1) {
-    for (const Point& p : polygon) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+Polygon clipPolygon(const Polygon& polygon, int x0, int y0, int x1, int y1) {
+    for (size_t i = 0; i < polygon.size; ++i) {
+        if (!std::isfinite(polygon.points[i].x) || !std::isfinite(polygon.points[i].y))
             return {};
     }
     struct Side {
@@ -207,6 +254,7 @@ std::vector<Point> clipPolygon(std::vector<Point> polygon, int x0, int y0, int x
                           {true, static_cast<double>(x1), false},
                           {false, static_cast<double>(y0), true},
                           {false, static_cast<double>(y1), false}};
+    Polygon current = polygon;
     for (const Side& side : sides) {
         auto inside = [&](const Point& p) {
             const double v = side.vertical ? p.x : p.y;
@@ -218,18 +266,18 @@ std::vector<Point> clipPolygon(std::vector<Point> polygon, int x0, int y0, int x
             return side.vertical ? Point{side.at, a.y + t * (b.y - a.y)}
                                  : Point{a.x + t * (b.x - a.x), side.at};
         };
-        std::vector<Point> kept;
-        for (size_t i = 0; i < polygon.size(); ++i) {
-            const Point& a = polygon[i];
-            const Point& b = polygon[(i + 1) % polygon.size()];
-            if (inside(a))
-                kept.push_back(a);
-            if (inside(a) != inside(b))
-                kept.push_back(cross(a, b));
+        Polygon kept;
+        for (size_t i = 0; i < current.size; ++i) {
+            const Point& a = current.points[i];
+            const Point& b = current.points[(i + 1) % current.size];
+            if (inside(a) && kept.size < 8)
+                kept.points[kept.size++] = a;
+            if (inside(a) != inside(b) && kept.size < 8)
+                kept.points[kept.size++] = cross(a, b);
         }
-        polygon.swap(kept);
+        current = kept;
     }
-    return polygon;
+    return current;
 }
 
 }  // namespace
@@ -304,14 +352,37 @@ Image Renderer::readPixels() const {
 
 void Renderer::drawImage(pixman_image_t* image, const AffineTransform& imageToPixel,
                          uint8_t opacity, const Color3B& color) {
-    composite(image,
+    if (!image)
+        return;
+    composite(image, Box{0, 0, pixman_image_get_width(image), pixman_image_get_height(image)},
               Affine{imageToPixel.a, imageToPixel.b, imageToPixel.c, imageToPixel.d,
                      imageToPixel.tx, imageToPixel.ty},
               opacity, color);
 }
 
-void Renderer::composite(pixman_image_t* image, const Affine& placement, uint8_t opacity,
-                         const Color3B& color, BlendMode blend) {
+pixman_image_t* Renderer::solidFill(uint32_t argb, bool componentAlpha) {
+    const uint64_t key = (static_cast<uint64_t>(componentAlpha) << 32) | argb;
+    for (const auto& [k, image] : solids_)
+        if (k == key)
+            return image;
+    // A few colours serve a frame (opacities, tints); the oldest gives way beyond that.
+    constexpr size_t kKept = 32;
+    if (solids_.size() >= kKept) {
+        pixman_image_unref(solids_.front().second);
+        solids_.erase(solids_.begin());
+    }
+    pixman_image_t* image =
+        solid((argb >> 16) & 255, (argb >> 8) & 255, argb & 255, (argb >> 24) & 255);
+    if (!image)
+        return nullptr;
+    if (componentAlpha)
+        pixman_image_set_component_alpha(image, 1);
+    solids_.emplace_back(key, image);
+    return image;
+}
+
+void Renderer::composite(pixman_image_t* image, const Box& region, const Affine& placement,
+                         uint8_t opacity, const Color3B& color, BlendMode blend) {
     // Float node transforms leave quarter turns and whole-pixel offsets a hair off; snapping
     // them keeps exact placements exact and lets pixman take its fast paths.
     Affine m = placement;
@@ -322,13 +393,13 @@ void Renderer::composite(pixman_image_t* image, const Affine& placement, uint8_t
         if (std::fabs(*v - std::round(*v)) < kOffsetSnap)
             *v = std::round(*v);
     pixman_image_t* target = getTarget();
-    if (!image || !target || opacity == 0)
+    if (!image || !target || opacity == 0 || region.empty())
         return;
     double det = m.a * m.d - m.b * m.c;
     if (!std::isfinite(det) || std::fabs(det) < 1e-12)
         return;
-    int iw = pixman_image_get_width(image);
-    int ih = pixman_image_get_height(image);
+    const int iw = region.x1 - region.x0;
+    const int ih = region.y1 - region.y0;
     Bounds b = mapBounds(m, 0, 0, iw, ih);
     // A picture kept square to the pixel grid covers the pixels whose centres it holds, and its
     // edge texels are padded outwards, so scaled pictures keep hard edges. A turned one is
@@ -355,58 +426,66 @@ void Renderer::composite(pixman_image_t* image, const Affine& placement, uint8_t
     bool translation = std::fabs(m.a - 1) < kEpsilon && std::fabs(m.d - 1) < kEpsilon &&
                        std::fabs(m.b) < kEpsilon && std::fabs(m.c) < kEpsilon &&
                        nearInteger(m.tx) && nearInteger(m.ty);
-    // Every setter makes pixman recompute the image's flags at the next composite: leave alone
-    // what is already so (composites end with no transform).
-    const pixman_repeat_t repeat =
-        (rectilinear && !translation) ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE;
+    // Every setter that changes something makes pixman recompute the image's flags at the next
+    // composite, so each draw sets only what it needs and leaves it for the next (pixman skips a
+    // setter that changes nothing).
+    pixman_image_t* source = image;
+    pixman_image_t* view = nullptr;
     if (translation) {
-        // Whole-pixel placement: no resampling, pixman's plain blits (with no transform the
-        // filter reads each texel once whichever it is).
-        srcX -= static_cast<int>(std::lround(m.tx));
-        srcY -= static_cast<int>(std::lround(m.ty));
+        // Whole-pixel placement: no resampling, pixman's plain blits straight from the texels
+        // (with no transform the filter reads each texel once whichever it is).
+        srcX += region.x0 - static_cast<int>(std::lround(m.tx));
+        srcY += region.y0 - static_cast<int>(std::lround(m.ty));
+        pixman_image_set_transform(image, nullptr);
+        pixman_image_set_repeat(image, PIXMAN_REPEAT_NONE);
     } else {
         pixman_transform_t fixed;
         if (!pixelToImage(m.a, m.b, m.c, m.d, m.tx, m.ty, &fixed))
             return;
-        pixman_image_set_transform(image, &fixed);
+        if (region.x0 != 0 || region.y0 != 0 || region.x1 != pixman_image_get_width(image) ||
+            region.y1 != pixman_image_get_height(image)) {
+            // Sampling outside the region must see transparency, not the atlas neighbours.
+            int stride = pixman_image_get_stride(image);
+            auto* bits = reinterpret_cast<uint8_t*>(pixman_image_get_data(image)) +
+                         static_cast<size_t>(region.y0) * stride +
+                         static_cast<size_t>(region.x0) * 4;
+            view = pixman_image_create_bits(PIXMAN_a8r8g8b8, iw, ih,
+                                            reinterpret_cast<uint32_t*>(bits), stride);
+            if (!view)
+                return;
+            source = view;
+        }
+        pixman_image_set_transform(source, &fixed);
         pixman_image_set_filter(
-            image, filter_ == Filter::Nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
+            source, filter_ == Filter::Nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
             nullptr, 0);
+        pixman_image_set_repeat(source, rectilinear ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
     }
-    if (repeat != PIXMAN_REPEAT_NONE)
-        pixman_image_set_repeat(image, repeat);
 
     int w = box.x1 - box.x0;
     int h = box.y1 - box.y0;
     if (color == Color3B::WHITE) {
-        pixman_image_t* mask = opacity < 255 ? solid(0, 0, 0, opacity) : nullptr;
+        pixman_image_t* mask = opacity < 255 ? solidFill(uint32_t{opacity} << 24, false) : nullptr;
         pixman_image_composite32(blend == BlendMode::Additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER,
-                                 image, mask, target, srcX, srcY, 0, 0, box.x0, box.y0, w, h);
-        if (mask)
-            pixman_image_unref(mask);
+                                 source, mask, target, srcX, srcY, 0, 0, box.x0, box.y0, w, h);
     } else {
         // A component-alpha OVER would also scale the destination's share per channel by the
         // tint, so a dark tint would let the background show through. Remove the destination
         // by the picture's true coverage first, then add the tinted colour.
         // Added light removes nothing.
         if (blend == BlendMode::Normal) {
-            pixman_image_t* cover = opacity < 255 ? solid(0, 0, 0, opacity) : nullptr;
-            pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, image, cover, target, srcX, srcY, 0, 0,
+            pixman_image_t* cover =
+                opacity < 255 ? solidFill(uint32_t{opacity} << 24, false) : nullptr;
+            pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, source, cover, target, srcX, srcY, 0, 0,
                                      box.x0, box.y0, w, h);
-            if (cover)
-                pixman_image_unref(cover);
         }
-        pixman_image_t* tint = solid(mulUn8(color.r, opacity), mulUn8(color.g, opacity),
-                                     mulUn8(color.b, opacity), opacity);
-        pixman_image_set_component_alpha(tint, 1);
-        pixman_image_composite32(PIXMAN_OP_ADD, image, tint, target, srcX, srcY, 0, 0, box.x0,
+        pixman_image_t* tint =
+            solidFill(premultipliedArgb(color.r, color.g, color.b, opacity), true);
+        pixman_image_composite32(PIXMAN_OP_ADD, source, tint, target, srcX, srcY, 0, 0, box.x0,
                                  box.y0, w, h);
-        pixman_image_unref(tint);
     }
-    if (!translation)
-        pixman_image_set_transform(image, nullptr);
-    if (repeat != PIXMAN_REPEAT_NONE)
-        pixman_image_set_repeat(image, PIXMAN_REPEAT_NONE);
+    if (view)
+        pixman_image_unref(view);
 }
 
 void Renderer::drawTexture(const Node* node, const TextureQuad& quad) {
@@ -427,29 +506,15 @@ void Renderer::drawTexture(const Node* node, const TextureQuad& quad) {
     double ry = quad.rect.origin.y;
     double rw = quad.rotated ? h : w;
     double rh = quad.rotated ? w : h;
-    int cx0 = std::max(0, clampCoord(std::lround(rx)));
-    int cy0 = std::max(0, clampCoord(std::lround(ry)));
-    int cx1 = std::min(texW, clampCoord(std::lround(rx + rw)));
-    int cy1 = std::min(texH, clampCoord(std::lround(ry + rh)));
-    if (cx1 <= cx0 || cy1 <= cy0)
+    const Box region{std::max(0, clampCoord(std::lround(rx))),
+                     std::max(0, clampCoord(std::lround(ry))),
+                     std::min(texW, clampCoord(std::lround(rx + rw))),
+                     std::min(texH, clampCoord(std::lround(ry + rh)))};
+    if (region.empty())
         return;
 
-    pixman_image_t* view = whole;
-    bool ownView = false;
-    if (cx0 != 0 || cy0 != 0 || cx1 != texW || cy1 != texH) {
-        // Sampling outside the region must see transparency, not the atlas neighbours.
-        int stride = pixman_image_get_stride(whole);
-        auto* bits = reinterpret_cast<uint8_t*>(pixman_image_get_data(whole)) +
-                     static_cast<size_t>(cy0) * stride + static_cast<size_t>(cx0) * 4;
-        view = pixman_image_create_bits(PIXMAN_a8r8g8b8, cx1 - cx0, cy1 - cy0,
-                                        reinterpret_cast<uint32_t*>(bits), stride);
-        if (!view)
-            return;
-        ownView = true;
-    }
-
-    // view texel -> region texel -> upright picture (p right, q down) -> flips -> node -> pixel
-    Affine toRegion{1, 0, 0, 1, cx0 - rx, cy0 - ry};
+    // region texel -> picture texel -> upright picture (p right, q down) -> flips -> node -> pixel
+    Affine toPicture{1, 0, 0, 1, region.x0 - rx, region.y0 - ry};
     Affine toUpright = quad.rotated ? Affine{0, -1, 1, 0, 0, h} : Affine{1, 0, 0, 1, 0, 0};
     Affine flips{
         quad.flippedX ? -1.0 : 1.0, 0, 0, quad.flippedY ? -1.0 : 1.0, quad.flippedX ? w : 0.0,
@@ -466,51 +531,49 @@ void Renderer::drawTexture(const Node* node, const TextureQuad& quad) {
         toNode = compose(turn, toNode);
     }
     Affine m =
-        compose(nodeToPixel(node), compose(toNode, compose(flips, compose(toUpright, toRegion))));
-    if (quad.offset[0] || quad.offset[1] || quad.offset[2] || quad.offset[3]) {
-        // A colour transform has no pixman form: the region is transformed texel by texel into a
-        // scratch picture, which is then drawn as it is.
-        int vw = pixman_image_get_width(view), vh = pixman_image_get_height(view);
-        pixman_image_t* scratch = pixman_image_create_bits(PIXMAN_a8r8g8b8, vw, vh, nullptr, 0);
-        if (scratch) {
-            const int stride = pixman_image_get_stride(view) / 4;
-            const uint32_t* in = pixman_image_get_data(view);
-            uint32_t* out = pixman_image_get_data(scratch);
-            const int mult[4] = {quad.color.r, quad.color.g, quad.color.b, quad.opacity};
-            for (int y = 0; y < vh; ++y) {
-                for (int x = 0; x < vw; ++x) {
-                    uint32_t p = in[y * stride + x];
-                    int a = static_cast<int>(p >> 24);
-                    int c[4] = {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
-                                static_cast<int>(p & 255), a};
-                    uint32_t q = 0;
-                    int alpha = 0;
-                    int straight[3];
-                    for (int k = 0; k < 4; ++k) {
-                        // Straight colour from premultiplied, then multiplied and offset.
-                        int v = k < 3 ? (a ? (c[k] * 255 + a / 2) / a : 0) : a;
-                        v = std::min(255, std::max(0, (v * mult[k] + 127) / 255 + quad.offset[k]));
-                        if (k < 3)
-                            straight[k] = v;
-                        else
-                            alpha = v;
-                    }
-                    q = static_cast<uint32_t>(alpha) << 24;
-                    for (int k = 0; k < 3; ++k)
-                        q |=
-                            mulUn8(static_cast<uint32_t>(straight[k]), static_cast<uint32_t>(alpha))
-                            << (16 - 8 * k);
-                    out[y * vw + x] = q;
-                }
-            }
-            composite(scratch, m, 255, Color3B::WHITE, quad.blend);
-            pixman_image_unref(scratch);
-        }
-    } else {
-        composite(view, m, quad.opacity, quad.color, quad.blend);
+        compose(nodeToPixel(node), compose(toNode, compose(flips, compose(toUpright, toPicture))));
+    if (!(quad.offset[0] || quad.offset[1] || quad.offset[2] || quad.offset[3])) {
+        composite(whole, region, m, quad.opacity, quad.color, quad.blend);
+        return;
     }
-    if (ownView)
-        pixman_image_unref(view);
+    // A colour transform has no pixman form: the region is transformed texel by texel into a
+    // scratch picture, which is then drawn as it is.
+    int vw = region.x1 - region.x0, vh = region.y1 - region.y0;
+    pixman_image_t* scratch = pixman_image_create_bits(PIXMAN_a8r8g8b8, vw, vh, nullptr, 0);
+    if (!scratch)
+        return;
+    const int stride = pixman_image_get_stride(whole) / 4;
+    const uint32_t* in =
+        pixman_image_get_data(whole) + static_cast<size_t>(region.y0) * stride + region.x0;
+    uint32_t* out = pixman_image_get_data(scratch);
+    const int mult[4] = {quad.color.r, quad.color.g, quad.color.b, quad.opacity};
+    for (int y = 0; y < vh; ++y) {
+        for (int x = 0; x < vw; ++x) {
+            uint32_t p = in[static_cast<size_t>(y) * stride + x];
+            int a = static_cast<int>(p >> 24);
+            int c[4] = {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
+                        static_cast<int>(p & 255), a};
+            uint32_t q = 0;
+            int alpha = 0;
+            int straight[3];
+            for (int k = 0; k < 4; ++k) {
+                // Straight colour from premultiplied, then multiplied and offset.
+                int v = k < 3 ? (a ? (c[k] * 255 + a / 2) / a : 0) : a;
+                v = std::min(255, std::max(0, (v * mult[k] + 127) / 255 + quad.offset[k]));
+                if (k < 3)
+                    straight[k] = v;
+                else
+                    alpha = v;
+            }
+            q = static_cast<uint32_t>(alpha) << 24;
+            for (int k = 0; k < 3; ++k)
+                q |= mulUn8(static_cast<uint32_t>(straight[k]), static_cast<uint32_t>(alpha))
+                     << (16 - 8 * k);
+            out[static_cast<size_t>(y) * vw + x] = q;
+        }
+    }
+    composite(scratch, Box{0, 0, vw, vh}, m, 255, Color3B::WHITE, quad.blend);
+    pixman_image_unref(scratch);
 }
 
 void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vector<Vec2>& positions,
@@ -524,8 +587,9 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
         return;
     const Affine toPixel = nodeToPixel(node);
     const Box clip = clipBox();
-    pixman_image_t* tint = solid(mulUn8(color.r, opacity), mulUn8(color.g, opacity),
-                                 mulUn8(color.b, opacity), opacity);
+    pixman_image_t* tint = solidFill(premultipliedArgb(color.r, color.g, color.b, opacity), false);
+    if (!tint)
+        return;
     pixman_image_set_filter(
         image, filter_ == Filter::Nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr,
         0);
@@ -612,9 +676,6 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
         pixman_image_unref(mask);
         pixman_image_unref(cover);
     }
-    pixman_image_set_transform(image, nullptr);
-    pixman_image_set_repeat(image, PIXMAN_REPEAT_NONE);
-    pixman_image_unref(tint);
 }
 
 void Renderer::fillRect(const Node* node, const Rect& rect, const Color4B& color) {
@@ -622,8 +683,9 @@ void Renderer::fillRect(const Node* node, const Rect& rect, const Color4B& color
     if (!node || !target || color.a == 0 || rect.size.width == 0 || rect.size.height == 0)
         return;
     Affine m = nodeToPixel(node);
-    pixman_image_t* src = solid(mulUn8(color.r, color.a), mulUn8(color.g, color.a),
-                                mulUn8(color.b, color.a), color.a);
+    pixman_image_t* src = solidFill(premultipliedArgb(color.r, color.g, color.b, color.a), false);
+    if (!src)
+        return;
     Box clip = clipBox();
     bool rectilinear = (std::fabs(m.b) < kEpsilon && std::fabs(m.c) < kEpsilon) ||
                        (std::fabs(m.a) < kEpsilon && std::fabs(m.d) < kEpsilon);
@@ -642,30 +704,31 @@ void Renderer::fillRect(const Node* node, const Rect& rect, const Color4B& color
     } else if (!clip.empty()) {
         // The turned rectangle is cut to the clip first: pixman's 16.16 fixed point holds only
         // coordinates within +-32767, and a far corner would not fit.
-        std::vector<Point> polygon;
+        Polygon polygon;
         const double x0 = rect.origin.x, y0 = rect.origin.y;
         const double x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
         for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
-            polygon.push_back({m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty});
+            polygon.points[polygon.size++] = {m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty};
         polygon = clipPolygon(polygon, clip.x0, clip.y0, clip.x1, clip.y1);
-        std::vector<pixman_triangle_t> tris;
+        pixman_triangle_t tris[6];
+        size_t count = 0;
         auto fixed = [](const Point& p) {
             return pixman_point_fixed_t{pixman_double_to_fixed(p.x), pixman_double_to_fixed(p.y)};
         };
-        for (size_t i = 2; i < polygon.size(); ++i)
-            tris.push_back({fixed(polygon[0]), fixed(polygon[i - 1]), fixed(polygon[i])});
-        if (!tris.empty()) {
+        for (size_t i = 2; i < polygon.size; ++i)
+            tris[count++] = {fixed(polygon.points[0]), fixed(polygon.points[i - 1]),
+                             fixed(polygon.points[i])};
+        if (count > 0) {
             pixman_region32_t region;
             pixman_region32_init_rect(&region, clip.x0, clip.y0, clip.x1 - clip.x0,
                                       clip.y1 - clip.y0);
             pixman_image_set_clip_region32(target, &region);
             pixman_composite_triangles(PIXMAN_OP_OVER, src, target, PIXMAN_a8, 0, 0, 0, 0,
-                                       static_cast<int>(tris.size()), tris.data());
+                                       static_cast<int>(count), tris);
             pixman_image_set_clip_region32(target, nullptr);
             pixman_region32_fini(&region);
         }
     }
-    pixman_image_unref(src);
 }
 
 }  // namespace eng

@@ -2,6 +2,8 @@
 
 #include <pixman.h>
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Types.h"
@@ -72,6 +74,21 @@ class Renderer {
     // up to the root being rendered. Outside a render, or for a node not under the root, the
     // node's whole world transform is used.
     AffineTransform getNodeToPixelTransform(const Node* node) const;
+
+    // Brackets a node's visit (Node::visit holds one), so the node's pixel transform is its
+    // parent's composed with its own rather than a walk up to the root for every node.
+    class VisitScope {
+      public:
+        VisitScope(Renderer& renderer, const Node* node) : renderer_(renderer) {
+            renderer_.frames_.push_back(Frame{node, {}, false});
+        }
+        ~VisitScope() { renderer_.frames_.pop_back(); }
+        VisitScope(const VisitScope&) = delete;
+        VisitScope& operator=(const VisitScope&) = delete;
+
+      private:
+        Renderer& renderer_;
+    };
     // Pixel bounds of a node-space rectangle, rounded outwards.
     Rect getPixelBounds(const Node* node, const Rect& rect) const;
 
@@ -112,11 +129,24 @@ class Renderer {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         bool empty() const { return x1 <= x0 || y1 <= y0; }
     };
+    // A node being visited, with its node-to-pixel map once something asked for it.
+    struct Frame {
+        const Node* node;
+        Affine toPixel;
+        bool known;
+    };
 
+    static Affine toParentOf(const Node* node);
     Affine nodeToPixel(const Node* node) const;
+    Affine frameToPixel(size_t index) const;
+    Affine walkToPixel(const Node* node) const;
     Box clipBox() const;
-    void composite(pixman_image_t* image, const Affine& imageToPixel, uint8_t opacity,
-                   const Color3B& color, BlendMode blend = BlendMode::Normal);
+    // Draws the texels `region` of `image` (in image texels), whose own texel space maps to
+    // target pixels by `regionToPixel`.
+    void composite(pixman_image_t* image, const Box& region, const Affine& regionToPixel,
+                   uint8_t opacity, const Color3B& color, BlendMode blend = BlendMode::Normal);
+    // A solid fill of premultiplied `argb`, kept for reuse by this renderer.
+    pixman_image_t* solidFill(uint32_t argb, bool componentAlpha);
 
     pixman_image_t* target_ = nullptr;
     std::vector<pixman_image_t*> targets_;  // pushed off-screen passes
@@ -127,6 +157,10 @@ class Renderer {
 
     Node* root_ = nullptr;
     Affine rootParent_;
+    mutable std::vector<Frame> frames_;       // the visits in progress, outermost first
+    size_t framesBase_ = 0;                   // frames below it belong to an enclosing render
+    mutable std::vector<const Node*> chain_;  // scratch of walkToPixel
+    std::vector<std::pair<uint64_t, pixman_image_t*>> solids_;
 };
 
 }  // namespace eng

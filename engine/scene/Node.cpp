@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scheduler.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/render/Renderer.h"
 
 namespace eng {
 
@@ -490,6 +491,8 @@ void Node::resume() {
 void Node::visit(Renderer& renderer) {
     if (!visible_)
         return;
+    // Hands this node's transform down to its subtree's draws.
+    const Renderer::VisitScope scope(renderer, this);
     // Most children are already in draw order (added in order, z 0): walk them without a copy.
     bool inOrder = true;
     for (size_t i = 1; i < children_.size() && inOrder; ++i) {

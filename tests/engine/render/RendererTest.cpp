@@ -394,6 +394,82 @@ TEST_F(RendererTest, FilledRectanglesInNodeSpace) {
     EXPECT_EQ(pixelAt(half, 6, 4), kWhite);
 }
 
+// A node that draws its grandchildren itself, skipping the child between (as an armature draws
+// its slots through bones it does not visit).
+class SkipNode : public Node {
+  public:
+    static SkipNode* create() { return createView<SkipNode>(); }
+    void visit(Renderer& renderer) override {
+        for (Node* child : getChildren())
+            for (Node* grandchild : child->getChildren())
+                grandchild->visit(renderer);
+    }
+};
+
+TEST_F(RendererTest, NestedParentsPlaceTheirSubtreeAndFollowMoves) {
+    // root -> outer (2, 0) -> inner (0, 1) -> sprite at (1, 0): scene (3, 1) on a 5 x 3 canvas.
+    Node* outer = Node::create();
+    outer->setPosition(2, 0);
+    root_->addChild(outer);
+    Node* inner = Node::create();
+    inner->setPosition(0, 1);
+    outer->addChild(inner);
+    cornerSprite(inner, solidImage(1, 1, kWhite), 1, 0);
+    // Beside it, a sprite drawn past a parent that is not visited: still moved by it.
+    SkipNode* skip = SkipNode::create();
+    root_->addChild(skip);
+    Node* unvisited = Node::create();
+    unvisited->setPosition(0, 2);
+    skip->addChild(unvisited);
+    const Color4B red(255, 0, 0, 255);
+    cornerSprite(unvisited, solidImage(1, 1, red));
+
+    Renderer renderer(5, 3);
+    renderer.render(root_.get());
+    Image out = renderer.readPixels();
+    EXPECT_EQ(pixelAt(out, 3, 1), kWhite);
+    EXPECT_EQ(pixelAt(out, 0, 0), red);
+    // A move between frames is seen by the next one on the same renderer.
+    outer->setPosition(1, 0);
+    unvisited->setPosition(1, 2);
+    renderer.clear();
+    renderer.render(root_.get());
+    out = renderer.readPixels();
+    EXPECT_EQ(pixelAt(out, 2, 1), kWhite);
+    EXPECT_EQ(pixelAt(out, 3, 1), kClear);
+    EXPECT_EQ(pixelAt(out, 1, 0), red);
+    EXPECT_EQ(pixelAt(out, 0, 0), kClear);
+}
+
+TEST_F(RendererTest, ATextureDrawnScaledAndPlainInTurnKeepsItsTexels) {
+    // A red | green picture drawn doubled, as it is, and as its right half alone, twice over:
+    // what one draw leaves set on the picture must not change the next.
+    const Color4B red(255, 0, 0, 255), green(0, 255, 0, 255);
+    Texture* texture =
+        Texture::createWithImage(makeImage(2, 1, [&](int x, int) { return x == 0 ? red : green; }));
+    Sprite* doubled = Sprite::createWithTexture(texture);
+    doubled->setAnchorPoint(Vec2(0, 0));
+    doubled->setScaleX(2);
+    root_->addChild(doubled);
+    Sprite* plain = Sprite::createWithTexture(texture);
+    plain->setAnchorPoint(Vec2(0, 0));
+    plain->setPosition(4, 0);
+    root_->addChild(plain);
+    Sprite* half = Sprite::createWithTexture(texture, Rect(1, 0, 1, 1), false);
+    half->setAnchorPoint(Vec2(0, 0));
+    half->setPosition(0, 1);
+    root_->addChild(half);
+
+    for (int frame = 0; frame < 2; ++frame) {
+        Image out = draw(root_.get(), 6, 2);
+        const Color4B bottom[6] = {red, red, green, green, red, green};
+        for (int x = 0; x < 6; ++x) {
+            EXPECT_EQ(pixelAt(out, x, 1), bottom[x]) << "frame " << frame << ", x " << x;
+            EXPECT_EQ(pixelAt(out, x, 0), x == 0 ? green : kClear) << "frame " << frame;
+        }
+    }
+}
+
 TEST_F(RendererTest, EmptyRendererDrawsNothing) {
     Renderer renderer(0, 5);
     cornerSprite(root_.get(), solidImage(1, 1, kWhite));
