@@ -1,8 +1,5 @@
 #include "host/DesktopWindow.h"
 
-#define SDL_MAIN_HANDLED
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +7,7 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/input/TouchListener.h"
 #include "host/ScreenPicture.h"
+#include "host/SdlLibrary.h"
 
 namespace host {
 
@@ -24,28 +22,35 @@ DesktopWindow::DesktopWindow() = default;
 
 DesktopWindow::~DesktopWindow() {
     if (texture_)
-        SDL_DestroyTexture(texture_);
+        sdl_->destroyTexture(texture_);
     if (renderer_)
-        SDL_DestroyRenderer(renderer_);
+        sdl_->destroyRenderer(renderer_);
     if (window_)
-        SDL_DestroyWindow(window_);
+        sdl_->destroyWindow(window_);
     if (sdlStarted_)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl_->quitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool DesktopWindow::open(int width, int height, const std::string& title, std::string* error) {
+    sdl_ = SdlLibrary::load(error);
+    if (!sdl_)
+        return false;
     auto fail = [&](const char* what) {
         if (error)
-            *error = std::string(what) + ": " + SDL_GetError();
+            *error = std::string(what) + ": " + sdl_->getError();
         return false;
     };
-    SDL_SetMainReady();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    sdl_->setMainReady();
+    // The game is drawn in software already; SDL's software renderer only scales it into the
+    // window's own surface. An accelerated renderer, or a window surface backed by one, would
+    // bring a GL driver, which on a display without a GPU holds more memory than the game.
+    sdl_->setHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (sdl_->initSubSystem(SDL_INIT_VIDEO) != 0)
         return fail("cannot start SDL video");
     sdlStarted_ = true;
     // Without a display SDL falls back to drivers that show nothing, and the game would run
     // unseen until killed.
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = sdl_->getCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
         if (error)
             *error = std::string("no display to show a window on (SDL video driver \"") +
@@ -56,28 +61,28 @@ bool DesktopWindow::open(int width, int height, const std::string& title, std::s
     // The design canvas scaled down to fit the usable part of the screen, never enlarged.
     double scale = 1.0;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    if (sdl_->getDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
         scale = std::min({1.0, usable.w * 0.95 / width, usable.h * 0.95 / height});
     }
     const int windowW = std::max(1, static_cast<int>(width * scale));
     const int windowH = std::max(1, static_cast<int>(height * scale));
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               windowW, windowH, SDL_WINDOW_RESIZABLE);
+    window_ = sdl_->createWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 windowW, windowH, SDL_WINDOW_RESIZABLE);
     if (!window_)
         return fail("cannot open a window");
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    renderer_ = sdl_->createRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_)
         return fail("cannot draw into the window");
     // Mouse positions then arrive in design points, whatever the window's size.
-    SDL_RenderSetLogicalSize(renderer_, width, height);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
+    sdl_->renderSetLogicalSize(renderer_, width, height);
+    texture_ = sdl_->createTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   width, height);
     if (!texture_)
         return fail("cannot make the window's picture");
     picture_ = std::make_unique<ScreenPicture>(width, height);
     width_ = width;
     height_ = height;
-    nextFrame_ = SDL_GetPerformanceCounter();
+    nextFrame_ = sdl_->getPerformanceCounter();
     return true;
 }
 
@@ -107,7 +112,7 @@ void DesktopWindow::pumpEvents() {
     eng::TouchDispatcher& touches = eng::Engine::getInstance().getTouchDispatcher();
     const int back = static_cast<int>(eng::KeyCode::Back);
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (sdl_->pollEvent(&event)) {
         switch (event.type) {
             case SDL_QUIT:
                 closed_ = true;
@@ -133,7 +138,7 @@ void DesktopWindow::pumpEvents() {
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseDown_) {
                     mouseDown_ = false;
                     int x = 0, y = 0;
-                    SDL_GetMouseState(&x, &y);
+                    sdl_->getMouseState(&x, &y);
                     touch(kCancelled, x, y);
                 }
                 break;
@@ -156,18 +161,18 @@ void DesktopWindow::present(eng::Node* scene) {
         return;
     picture_->draw(scene);
     pixman_image_t* pixels = picture_->getTarget();
-    SDL_UpdateTexture(texture_, nullptr, pixman_image_get_data(pixels),
-                      pixman_image_get_stride(pixels));
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    sdl_->updateTexture(texture_, nullptr, pixman_image_get_data(pixels),
+                        pixman_image_get_stride(pixels));
+    sdl_->renderClear(renderer_);
+    sdl_->renderCopy(renderer_, texture_, nullptr, nullptr);
+    sdl_->renderPresent(renderer_);
 
     // Holds the beat of 60 frames a second; a late frame starts the next beat from now.
-    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t frequency = sdl_->getPerformanceFrequency();
     nextFrame_ += frequency / kFramesPerSecond;
-    const uint64_t now = SDL_GetPerformanceCounter();
+    const uint64_t now = sdl_->getPerformanceCounter();
     if (nextFrame_ > now) {
-        SDL_Delay(static_cast<Uint32>((nextFrame_ - now) * 1000 / frequency));
+        sdl_->delay(static_cast<Uint32>((nextFrame_ - now) * 1000 / frequency));
     } else {
         nextFrame_ = now;
     }

@@ -15,10 +15,11 @@ class Node;
 namespace host {
 
 class ScreenPicture;
+class SdlLibrary;
 
-// An SDL2 window showing the game: the design canvas scaled to fit the screen, redrawn by the
-// software renderer every frame at 60 frames a second. The mouse becomes touches (one finger),
-// Escape the back key, and the close button ends the run.
+// An SDL2 window (SDL loaded when the first window opens) showing the game: the design canvas
+// scaled to fit the screen, redrawn by the software renderer every frame at 60 frames a second. The
+// mouse becomes touches (one finger), Escape the back key, and the close button ends the run.
 class DesktopWindow {
   public:
     static constexpr int kFramesPerSecond = 60;
@@ -39,6 +40,7 @@ class DesktopWindow {
   private:
     void touch(int kind, int x, int y);
 
+    const SdlLibrary* sdl_ = nullptr;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;

@@ -11,6 +11,7 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/input/TouchListener.h"
 #include "engine/java/ScriptedJavaBridge.h"
+#include "engine/net/CurlLibrary.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/ScriptedHttpTransport.h"
 #include "engine/scene/Scene.h"
@@ -55,6 +56,9 @@ bool HostSession::start(std::string* error) {
         console_.drainLog(eng::Engine::getInstance().getLog());
         return false;
     };
+    // The web client's library loads beside the game's start instead of before its first
+    // request.
+    eng::CurlLibrary::preload();
     eng::Engine& engine = eng::Engine::getInstance();
     engine.getLog().setEcho(false);  // the console echoes it, around the progress line
     engine.getWindow().setSize(eng::Size(kDesignWidth, kDesignHeight));

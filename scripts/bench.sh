@@ -30,12 +30,25 @@ for _ in $(seq "$reps"); do
     stamp=$(sed -n 's/.*wall clock \([0-9]*\) ns.*/\1/p' <<<"$line")
     [ -n "$stamp" ] && echo "$(( (stamp - start) / 1000 ))" >>"$out/launch.txt"
 done
-python3 - "$out/bench_engine.json" "$out/bench_game.json" "$out/launch.txt" <<'PY'
+# Peak memory of five seconds in a window, on a virtual display (kibibytes, as time gives them).
+: >"$out/window.txt"
+if command -v xvfb-run >/dev/null; then
+    for _ in $(seq "$reps"); do
+        state=$(mktemp -d)
+        xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/time -f "%M" -o "$out/window.rss" \
+            build/release/host/velmora-host --window --seconds 5 --quiet --settings-dir "$state" \
+            >/dev/null 2>&1 && cat "$out/window.rss" >>"$out/window.txt"
+        rm -rf "$state"
+    done
+fi
+python3 - "$out/bench_engine.json" "$out/bench_game.json" "$out/launch.txt" "$out/window.txt" <<'PY'
 import json, statistics, sys
 
 runs = {}
 with open(sys.argv[3]) as f:
     runs["launch"] = [{"ms": int(v) / 1000.0} for v in f.read().split()]
+with open(sys.argv[4]) as f:
+    runs["window"] = [{"mib": int(v) / 1024.0} for v in f.read().split()]
 for path in sys.argv[1:3]:
     with open(path) as f:
         for b in json.load(f)["benchmarks"]:
@@ -84,6 +97,6 @@ show("paint move, copy rule / memcpy", paint("PaintMoveCopy", "MemcpyOfCopyBytes
 show("paint move, clear rule / memcpy", paint("PaintMoveClear", "MemcpyOfClearBytes"), "x",
      "0.01 x", ">= 0.5 x")
 show("launch to first frame, headless", figure("launch", "ms"), "ms", "87 ms", "<= 20 ms")
-print("  window mode peak memory                      not measured here (needs a display)"
-      "   baseline 120 MiB, goal < 100 MB")
+show("window mode peak memory, 5 s", figure("window", "mib"), "MiB", "120 MiB",
+     "< 100 MB (95.4 MiB)")
 PY

@@ -1,20 +1,13 @@
 #include "engine/net/CurlTransport.h"
 
-#include <curl/curl.h>
-
-#include <mutex>
 #include <utility>
 
 #include "engine/base/Log.h"
+#include "engine/net/CurlLibrary.h"
 
 namespace eng {
 
 namespace {
-
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 HttpResponse failure(std::string error) {
     HttpResponse response;
@@ -44,30 +37,41 @@ struct CurlTransport::Transfer {
     }
 };
 
-CurlTransport::CurlTransport(const HttpLimits& limits) : limits_(limits) {
-    initCurlOnce();
-    multi_ = curl_multi_init();
+CurlTransport::CurlTransport(const HttpLimits& limits) : limits_(limits) {}
+
+bool CurlTransport::ready() {
+    if (multi_)
+        return true;
+    if (triedMulti_)
+        return false;
+    // libcurl is loaded with the first request, not with the transport.
+    triedMulti_ = true;
+    curl_ = CurlLibrary::get();
+    if (!curl_)
+        return false;
+    multi_ = curl_->multiInit();
     if (!multi_) {
         ENG_LOGE("http", "curl_multi_init failed");
     }
+    return multi_ != nullptr;
 }
 
 CurlTransport::~CurlTransport() {
     for (auto& [easy, transfer] : transfers_) {
         if (multi_) {
-            curl_multi_remove_handle(static_cast<CURLM*>(multi_), transfer->easy);
+            curl_->multiRemoveHandle(static_cast<CURLM*>(multi_), transfer->easy);
         }
-        curl_easy_cleanup(transfer->easy);
+        curl_->easyCleanup(transfer->easy);
     }
     transfers_.clear();
     if (multi_) {
-        curl_multi_cleanup(static_cast<CURLM*>(multi_));
+        curl_->multiCleanup(static_cast<CURLM*>(multi_));
     }
 }
 
 void CurlTransport::start(unsigned id, const HttpRequest& /*request*/,
                           const std::string& resolvedUrl) {
-    CURL* easy = multi_ ? curl_easy_init() : nullptr;
+    CURL* easy = ready() ? curl_->easyInit() : nullptr;
     if (!easy) {
         refused_.emplace_back(id, failure("cannot create a transfer"));
         return;
@@ -77,31 +81,31 @@ void CurlTransport::start(unsigned id, const HttpRequest& /*request*/,
     transfer->easy = easy;
     transfer->maxBody = limits_.maxBodyBytes;
 
-    curl_easy_setopt(easy, CURLOPT_URL, resolvedUrl.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, limits_.maxRedirects);
+    curl_->easySetopt(easy, CURLOPT_URL, resolvedUrl.c_str());
+    curl_->easySetopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_->easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_->easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_->easySetopt(easy, CURLOPT_MAXREDIRS, limits_.maxRedirects);
     // Redirects stay on http(s); an https request may not be redirected down to plain http.
     const bool secure = hasUrlScheme(resolvedUrl, "https");
 #if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    curl_->easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_->easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
 #else
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-    curl_easy_setopt(
+    curl_->easySetopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl_->easySetopt(
         easy, CURLOPT_REDIR_PROTOCOLS,
         static_cast<long>(secure ? CURLPROTO_HTTPS : CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::write);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
+    curl_->easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
+    curl_->easySetopt(easy, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
+    curl_->easySetopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::write);
+    curl_->easySetopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_->easySetopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
+    curl_->easySetopt(easy, CURLOPT_PRIVATE, transfer.get());
 
-    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
-        curl_easy_cleanup(easy);
+    if (curl_->multiAddHandle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
+        curl_->easyCleanup(easy);
         refused_.emplace_back(id, failure("cannot start a transfer"));
         return;
     }
@@ -119,9 +123,9 @@ void CurlTransport::poll(const std::function<void(unsigned id, HttpResponse resp
     }
     auto* multi = static_cast<CURLM*>(multi_);
     int running = 0;
-    curl_multi_perform(multi, &running);
+    curl_->multiPerform(multi, &running);
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* msg = curl_->multiInfoRead(multi, &queued)) {
         if (msg->msg != CURLMSG_DONE) {
             continue;
         }
@@ -135,21 +139,21 @@ void CurlTransport::poll(const std::function<void(unsigned id, HttpResponse resp
         transfers_.erase(it);
 
         HttpResponse response;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
+        curl_->easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
         if (code != CURLE_OK) {
             if (transfer->overCap) {
                 response.error = "body larger than " + std::to_string(transfer->maxBody) + " bytes";
             } else if (transfer->errorBuffer[0] != '\0') {
                 response.error = transfer->errorBuffer;
             } else {
-                response.error = curl_easy_strerror(code);
+                response.error = curl_->easyStrerror(code);
             }
         } else {
             applyHttpStatus(response, response.status);
             response.body = std::move(transfer->body);  // never a partial one
         }
-        curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
+        curl_->multiRemoveHandle(multi, easy);
+        curl_->easyCleanup(easy);
         done(transfer->id, std::move(response));
     }
 }

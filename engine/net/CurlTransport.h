@@ -9,9 +9,12 @@
 
 namespace eng {
 
+class CurlLibrary;
+
 // GET requests on libcurl's multi interface, without threads of our own: every poll runs one
-// curl_multi_perform and then drains the finished transfers. Only http and https are allowed,
-// also for redirects; bodies above the cap abort their transfer.
+// curl_multi_perform and then drains the finished transfers. libcurl is loaded with the first
+// request (CurlLibrary); without it every request fails with one log line. Only http and https are
+// allowed, also for redirects; bodies above the cap abort their transfer.
 class CurlTransport : public HttpTransport {
   public:
     explicit CurlTransport(const HttpLimits& limits = HttpLimits());
@@ -26,6 +29,11 @@ class CurlTransport : public HttpTransport {
 
   private:
     struct Transfer;
+    // The multi handle, made with the first request; false when libcurl cannot be had.
+    bool ready();
+
+    const CurlLibrary* curl_ = nullptr;
+    bool triedMulti_ = false;
     HttpLimits limits_;
     void* multi_ = nullptr;                                 // CURLM*
     std::map<void*, std::unique_ptr<Transfer>> transfers_;  // by easy handle

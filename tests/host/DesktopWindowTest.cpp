@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/DesktopWindow.h"
+#include "host/SdlLibrary.h"
 
 namespace {
 
@@ -23,5 +24,19 @@ TEST_P(DesktopWindowWithoutDisplay, RefusesToOpenAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DesktopWindowWithoutDisplay,
                          ::testing::Values("offscreen", "dummy"));
+
+// SDL is loaded only for a window; without it the window mode refuses with the reason.
+TEST(SdlLibrary, BindsTheWindowsFunctionsOrNamesWhatIsMissing) {
+    std::string error;
+    host::SdlLibrary sdl;
+    EXPECT_TRUE(sdl.open("libSDL2-2.0.so.0", &error)) << error;
+    EXPECT_NE(sdl.createWindow, nullptr);
+    host::SdlLibrary absent;
+    EXPECT_FALSE(absent.open("libvelmora-absent.so.0", &error));
+    EXPECT_NE(error.find("cannot load libvelmora-absent.so.0"), std::string::npos) << error;
+    host::SdlLibrary notSdl;
+    EXPECT_FALSE(notSdl.open("libz.so.1", &error));
+    EXPECT_EQ(error, "libz.so.1 has no SDL_SetMainReady");
+}
 
 }  // namespace

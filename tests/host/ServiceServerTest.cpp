@@ -2,8 +2,12 @@
 // loopback: the three app lists and the privacy text in the game's wire format (the privacy
 // text read by the game's own service), the icons as PNG pictures, and nothing outside its
 // folder.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <rapidjson/document.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -145,6 +149,65 @@ TEST_F(ServiceServerTest, AnythingElseIsNotFound) {
         EXPECT_FALSE(reply.succeeded) << url;
         EXPECT_EQ(reply.status, 404) << url;
     }
+}
+
+// The request line decides the reply: GET and HEAD of the service's paths, with the query
+// decoded; anything malformed is a bad request and nothing but the two methods is served.
+TEST(ServiceServer, AnswersEachRequestLineByItsShape) {
+    const host::ServiceServer server(std::string(VELMORA_ASSET_DIR) + "/service");
+    const struct {
+        const char* request;
+        const char* statusLine;
+        bool body;
+    } cases[] = {
+        {"GET /port/api/protocal?p_type=1 HTTP/1.1\r\nHost: a\r\n\r\n", "HTTP/1.1 200 OK", true},
+        {"GET /port/api/appList?lang=en&type=%32 HTTP/1.0\n\n", "HTTP/1.1 200 OK", true},
+        {"HEAD /port/api/appList?type=1 HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK", false},
+        {"GET /port/api/appList?type=12 HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", true},
+        {"GET /icons/..%2Fsecret.png HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found", true},
+        {"POST /port/api/appList?type=1 HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed", true},
+        {"GET /port/api/appList?type=1\r\n\r\n", "HTTP/1.1 400 Bad Request", true},
+        {"GET  /port/api/appList HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", true},
+        {"GET port/api/appList HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request", true},
+        {"GET / HTTP/2\r\n\r\n", "HTTP/1.1 400 Bad Request", true},
+        {"", "HTTP/1.1 400 Bad Request", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        const std::string reply = server.respond(c.request);
+        EXPECT_EQ(reply.substr(0, reply.find("\r\n")), c.statusLine);
+        const size_t headEnd = reply.find("\r\n\r\n");
+        ASSERT_NE(headEnd, std::string::npos);
+        const std::string body = reply.substr(headEnd + 4);
+        EXPECT_NE(reply.find("Connection: close\r\n"), std::string::npos);
+        EXPECT_EQ(body.empty(), !c.body);
+        if (c.body) {
+            EXPECT_NE(reply.find("Content-Length: " + std::to_string(body.size()) + "\r\n"),
+                      std::string::npos);
+        }
+    }
+}
+
+// Over a socket: a head longer than any the game sends is refused, and the server goes on.
+TEST_F(ServiceServerTest, AnOverlongRequestIsRefusedAndServingGoesOn) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(socket, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(server_.getPort()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string request = "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\n\r\n";
+    ::send(socket, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string reply;
+    char buffer[512];
+    for (ssize_t n; (n = ::recv(socket, buffer, sizeof buffer, 0)) > 0;)
+        reply.append(buffer, static_cast<size_t>(n));
+    ::close(socket);
+    EXPECT_EQ(reply.substr(0, reply.find("\r\n")), "HTTP/1.1 400 Bad Request");
+
+    const auto replies = fetch({"/port/api/protocal?p_type=1"});
+    EXPECT_TRUE(replies.begin()->second.succeeded) << replies.begin()->second.error;
 }
 
 TEST(ServiceServer, StopsAndFreesItsPort) {
