@@ -1,6 +1,7 @@
 #include "engine/scene/Image.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -150,6 +151,35 @@ bool Image::loadPng(const std::string& path, std::string* why) {
         return false;
     }
     return loadPngData(data.data(), data.size(), why);
+}
+
+bool Image::readPngSize(const std::string& path, int* width, int* height, std::string* why) {
+    // The signature, then the header chunk: length, type, 13 bytes of data, checksum.
+    uint8_t head[33];
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        setReason(why, "cannot be opened");
+        return false;
+    }
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    setReason(why, "not a PNG picture or damaged");
+    if (in.gcount() != static_cast<std::streamsize>(sizeof head) || png_sig_cmp(head, 0, 8) != 0 ||
+        readBigEndian(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0) {
+        return false;
+    }
+    // The size first, as a full decode checks it: a huge claim is named as such.
+    if (!headerSizeFits(head, sizeof head, why))
+        return false;
+    if (readBigEndian(head + 29) != crc32(crc32(0, nullptr, 0), head + 12, 17))
+        return false;
+    const uint32_t w = readBigEndian(head + 16);
+    const uint32_t h = readBigEndian(head + 20);
+    if (w == 0 || h == 0)
+        return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    setReason(why, "");
+    return true;
 }
 
 bool Image::loadPngData(const uint8_t* data, size_t size, std::string* why) {

@@ -21,6 +21,11 @@ struct Image {
     // refused from its header, before anything is decoded.
     bool loadPng(const std::string& path, std::string* why = nullptr);
     bool loadPngData(const uint8_t* data, size_t size, std::string* why = nullptr);
+    // The size a PNG file's header gives, without decoding it: false (with the reason) for a
+    // file that cannot be read, is no PNG, or is larger than kMaxSide. Its pixels may still
+    // turn out damaged when decoded.
+    static bool readPngSize(const std::string& path, int* width, int* height,
+                            std::string* why = nullptr);
     bool savePng(const std::string& path) const;
     std::vector<uint8_t> encodePng() const;
 };

@@ -35,12 +35,48 @@ Texture* Texture::createWithImage(const Image& image, const std::string& key) {
     return texture;
 }
 
+Texture* Texture::createWithPngFile(const std::string& path, int width, int height) {
+    Texture* texture = new (std::nothrow) Texture();
+    if (!texture)
+        return nullptr;
+    texture->image_.width = width;
+    texture->image_.height = height;
+    texture->pendingFile_ = path;
+    texture->key_ = path;
+    texture->autorelease();
+    return texture;
+}
+
+const Image& Texture::getImage() const {
+    if (!pendingFile_.empty())
+        decodePending();
+    return image_;
+}
+
+void Texture::decodePending() const {
+    const std::string path = std::move(pendingFile_);
+    pendingFile_.clear();
+    const int width = image_.width;
+    const int height = image_.height;
+    std::string why;
+    if (image_.loadPng(path, &why) && image_.width == width && image_.height == height)
+        return;
+    if (why.empty())
+        why = "changed since it was opened";
+    ENG_LOGW(kAssetLogTag, "unreadable picture: %s (%s)", path.c_str(), why.c_str());
+    // The size stays what the header said: sprites were laid out by it.
+    image_.width = width;
+    image_.height = height;
+    image_.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+}
+
 Texture::~Texture() {
     if (premultiplied_)
         pixman_image_unref(premultiplied_);
 }
 
 void Texture::updateWithImage(const Image& image) {
+    pendingFile_.clear();
     image_ = image;
     ++version_;
 }
@@ -81,14 +117,15 @@ Texture* TextureCache::addImage(const std::string& file) {
     if (broken_.count(path))
         return createPlaceholder(file);
 
-    Image image;
+    int width = 0;
+    int height = 0;
     std::string why;
-    if (!image.loadPng(path, &why)) {
+    if (!Image::readPngSize(path, &width, &height, &why)) {
         ENG_LOGW(kAssetLogTag, "unreadable picture: %s (%s)", path.c_str(), why.c_str());
         broken_.insert(path);
         return createPlaceholder(file);
     }
-    Texture* texture = Texture::createWithImage(image, path);
+    Texture* texture = Texture::createWithPngFile(path, width, height);
     if (!texture)
         return createPlaceholder(file);
     textures_[path] = texture;

@@ -17,10 +17,16 @@ namespace eng {
 class Texture : public Ref {
   public:
     static Texture* createWithImage(const Image& image, const std::string& key = "");
+    // A PNG file of the given size (read from its header), decoded on the first read of its
+    // pixels: a layout names many pictures its first frame never shows. Pixels that turn out
+    // damaged then read as transparent, with one log line.
+    static Texture* createWithPngFile(const std::string& path, int width, int height);
     ~Texture() override;
     int getPixelsWide() const { return image_.width; }
     int getPixelsHigh() const { return image_.height; }
-    const Image& getImage() const { return image_; }
+    const Image& getImage() const;
+    // False while the pixels of a picture file wait to be decoded.
+    bool isDecoded() const { return pendingFile_.empty(); }
     // Replaces the pixels (same or new size) and bumps the version so renderers re-upload.
     void updateWithImage(const Image& image);
     unsigned getVersion() const { return version_; }
@@ -35,7 +41,10 @@ class Texture : public Ref {
     void setPremultipliedImage(pixman_image* image);
 
   private:
-    Image image_;
+    void decodePending() const;
+
+    mutable Image image_;
+    mutable std::string pendingFile_;  // the picture file still to decode, empty once done
     std::string key_;
     unsigned version_ = 0;
     pixman_image* premultiplied_ = nullptr;

@@ -246,6 +246,30 @@ TEST(ImageTest, CorruptDataFailsAndLeavesTheImageEmpty) {
     }
     Image missing;
     EXPECT_FALSE(missing.loadPng("/nonexistent/picture.png"));
+
+    // The header's size is read without decoding: damage after the header passes unseen, a
+    // damaged or missing header is refused.
+    test::TempDir dir;
+    auto sizeOf = [&dir](const char* name, const std::vector<uint8_t>& data, int* width,
+                         int* height) {
+        return Image::readPngSize(dir.write(name, std::string(data.begin(), data.end())), width,
+                                  height);
+    };
+    int width = 0, height = 0;
+    EXPECT_TRUE(sizeOf("good.png", good, &width, &height));
+    EXPECT_EQ(width, 8);
+    EXPECT_EQ(height, 8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool headerIntact =
+            c.data.size() >= 33 && std::equal(good.begin(), good.begin() + 33, c.data.begin());
+        width = height = 0;
+        EXPECT_EQ(sizeOf("case.png", c.data, &width, &height), headerIntact);
+        EXPECT_EQ(width, headerIntact ? 8 : 0);
+    }
+    std::string why;
+    EXPECT_FALSE(Image::readPngSize("/nonexistent/picture.png", &width, &height, &why));
+    EXPECT_EQ(why, "cannot be opened");
 }
 
 // A picture above the limit on either side is refused from its header with the reason: the
@@ -277,6 +301,16 @@ TEST(ImageTest, APictureLargerThanTheLimitIsRefusedBeforeDecoding) {
         std::string why;
         EXPECT_FALSE(image.loadPngData(c.data.data(), c.data.size(), &why));
         EXPECT_TRUE(image.empty());
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
+    // The header alone gives the same verdict without decoding.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string path = dir.write("huge.png", std::string(c.data.begin(), c.data.end()));
+        int width = 0, height = 0;
+        std::string why;
+        EXPECT_FALSE(Image::readPngSize(path, &width, &height, &why));
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
     }
     const std::vector<uint8_t> atTheLimit = picture(Image::kMaxSide, 2);

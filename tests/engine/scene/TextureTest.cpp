@@ -4,6 +4,7 @@
 #include <pixman.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
@@ -146,6 +147,48 @@ TEST_F(TextureTest, SpriteTakesThePictureOrSubRectangleSize) {
     RefPtr<Sprite> empty = Sprite::create();
     EXPECT_EQ(empty->getTexture(), nullptr);
     EXPECT_EQ(empty->getContentSize(), Size(0, 0));
+}
+
+// A picture file is opened for its size and decoded only when its pixels are first read: a
+// sprite is laid out by the header alone, and the pixels are the file's once read.
+TEST_F(TextureTest, APictureIsDecodedOnlyWhenItsPixelsAreRead) {
+    RefPtr<Sprite> sprite = Sprite::create("pic.png");
+    Texture* texture = sprite->getTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_FALSE(texture->isDecoded());
+    EXPECT_EQ(sprite->getContentSize(), Size(3, 2));
+    EXPECT_EQ(texture->getPixelsWide(), 3);
+    EXPECT_FALSE(texture->isDecoded());
+    EXPECT_EQ(texture->getImage().pixels, picture_.pixels);
+    EXPECT_TRUE(texture->isDecoded());
+    EXPECT_EQ(assetLines(), 0u);
+
+    // New pixels before the first read win over the file's.
+    Texture* other = TextureCache::getInstance().addImage("other.png");
+    const Image replaced = makeImage(2, 2, 7);
+    other->updateWithImage(replaced);
+    EXPECT_TRUE(other->isDecoded());
+    EXPECT_EQ(other->getImage().pixels, replaced.pixels);
+}
+
+// Damage past the header shows only when decoding: the picture then reads as transparent at
+// the size it was laid out by, with one log line naming it, and is not read again.
+TEST_F(TextureTest, APictureDamagedPastItsHeaderReadsTransparentAtItsSize) {
+    const std::vector<uint8_t> good = makeImage(4, 3, 90).encodePng();
+    dir_.write("res/common/cut.png", std::string(good.begin(), good.begin() + 40));
+    RefPtr<Sprite> sprite = Sprite::create("cut.png");
+    EXPECT_EQ(sprite->getContentSize(), Size(4, 3));
+    EXPECT_EQ(assetLines(), 0u);
+    const Image& pixels = sprite->getTexture()->getImage();
+    EXPECT_EQ(pixels.width, 4);
+    EXPECT_EQ(pixels.height, 3);
+    EXPECT_EQ(pixels.pixels, std::vector<uint8_t>(4 * 3 * 4, 0));
+    EXPECT_EQ(assetLines(), 1u);
+    EXPECT_TRUE(Engine::getInstance().getLog().contains("unreadable picture"));
+    EXPECT_TRUE(Engine::getInstance().getLog().contains("cut.png"));
+    sprite->getTexture()->getPremultipliedImage();
+    EXPECT_EQ(Sprite::create("cut.png")->getTexture()->getImage().pixels, pixels.pixels);
+    EXPECT_EQ(assetLines(), 1u);
 }
 
 // The premultiplied copy is made once, kept while the pixels stand, replaced when they change,
