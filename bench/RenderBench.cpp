@@ -2,13 +2,16 @@
 // same 200 premultiplied images at the same places directly: the difference is the renderer's
 // own cost (tree walk, transforms, per-quad set-up). The sprites hang either straight under the
 // root or under three levels of moved parents, placed so that both frames match byte for byte.
+// The paired run draws both paths from the very same images into the very same target.
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -77,7 +80,10 @@ static_assert(kPerLeaf * kGroups * kSplit * kSplit == kSprites, "every picture h
 // The frame through the scene graph: one sprite per picture.
 class RenderPath {
   public:
-    explicit RenderPath(Tree tree) : renderer_(kWidth, kHeight) {
+    // Draws into `target` when given one, else into a target of its own.
+    explicit RenderPath(Tree tree, pixman_image_t* target = nullptr)
+        : renderer_(target ? std::make_unique<eng::Renderer>(target)
+                           : std::make_unique<eng::Renderer>(kWidth, kHeight)) {
         std::vector<std::pair<eng::Node*, eng::Vec2>> leaves;  // parent and its scene offset
         if (tree == Tree::Flat) {
             leaves.emplace_back(root_.get(), eng::Vec2(0, 0));
@@ -106,14 +112,22 @@ class RenderPath {
             sprite->setPosition(static_cast<float>(p.x) - offset.x,
                                 static_cast<float>(kHeight - p.y - p.image.height) - offset.y);
             parent->addChild(sprite);
+            textures_.push_back(sprite->getTexture());
         }
         frame();  // makes the textures' premultiplied copies, as the first frame would
     }
     void frame() {
-        renderer_.clear();
-        renderer_.render(root_.get());
+        renderer_->clear();
+        renderer_->render(root_.get());
     }
-    pixman_image_t* target() const { return renderer_.getTarget(); }
+    pixman_image_t* target() const { return renderer_->getTarget(); }
+    // The premultiplied images the sprites draw, in picture order.
+    std::vector<pixman_image_t*> images() const {
+        std::vector<pixman_image_t*> out;
+        for (eng::Texture* texture : textures_)
+            out.push_back(texture->getPremultipliedImage());
+        return out;
+    }
 
   private:
     static eng::Node* child(eng::Node* parent, const eng::Vec2& position) {
@@ -124,22 +138,32 @@ class RenderPath {
     }
 
     eng::RefPtr<eng::Node> root_ = eng::Node::create();
-    eng::Renderer renderer_;
+    std::unique_ptr<eng::Renderer> renderer_;
+    std::vector<eng::Texture*> textures_;  // held by the sprites
 };
 
-// The same pictures composited straight onto a pixman image.
+// The same pictures composited straight onto a pixman image: the given premultiplied images
+// and target, or copies of their own.
 class DirectPath {
   public:
-    DirectPath() {
-        for (const Placed& p : pictures())
-            images_.push_back(eng::createPremultipliedImage(p.image));
-        target_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, nullptr, 0);
+    DirectPath() : DirectPath(ownImages(), nullptr) {
+        for (pixman_image_t* image : images_)
+            pixman_image_unref(image);  // the path's own references remain
+    }
+    DirectPath(const std::vector<pixman_image_t*>& images, pixman_image_t* target)
+        : images_(images),
+          target_(target ? pixman_image_ref(target)
+                         : pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, nullptr, 0)) {
+        for (pixman_image_t* image : images_)
+            pixman_image_ref(image);
     }
     ~DirectPath() {
         pixman_image_unref(target_);
         for (pixman_image_t* image : images_)
             pixman_image_unref(image);
     }
+    DirectPath(const DirectPath&) = delete;
+    DirectPath& operator=(const DirectPath&) = delete;
     void frame() {
         pixman_color_t clear{0, 0, 0, 0};
         pixman_rectangle16_t all{0, 0, kWidth, kHeight};
@@ -153,19 +177,32 @@ class DirectPath {
     pixman_image_t* target() const { return target_; }
 
   private:
+    static std::vector<pixman_image_t*> ownImages() {
+        std::vector<pixman_image_t*> out;
+        for (const Placed& p : pictures())
+            out.push_back(eng::createPremultipliedImage(p.image));
+        return out;
+    }
+
     std::vector<pixman_image_t*> images_;
     pixman_image_t* target_ = nullptr;
 };
 
-bool sameFrame(pixman_image_t* a, pixman_image_t* b) {
-    int rowBytes = kWidth * 4;
-    const auto* pa = reinterpret_cast<const uint8_t*>(pixman_image_get_data(a));
-    const auto* pb = reinterpret_cast<const uint8_t*>(pixman_image_get_data(b));
-    for (int y = 0; y < kHeight; ++y)
-        if (std::memcmp(pa + y * pixman_image_get_stride(a), pb + y * pixman_image_get_stride(b),
-                        rowBytes) != 0)
-            return false;
-    return true;
+// Draws a frame by each path into their shared target and compares the two.
+template <class First, class Second>
+bool sameFrame(First& first, Second& second) {
+    first.frame();
+    pixman_image_t* kept = eng::copyPremultipliedImage(first.target());
+    second.frame();
+    pixman_image_t* now = second.target();
+    const auto* pa = reinterpret_cast<const uint8_t*>(pixman_image_get_data(kept));
+    const auto* pb = reinterpret_cast<const uint8_t*>(pixman_image_get_data(now));
+    bool same = true;
+    for (int y = 0; y < kHeight && same; ++y)
+        same = std::memcmp(pa + y * pixman_image_get_stride(kept),
+                           pb + y * pixman_image_get_stride(now), kWidth * 4) == 0;
+    pixman_image_unref(kept);
+    return same;
 }
 
 void BM_RenderPath(benchmark::State& state, Tree tree) {
@@ -187,47 +224,58 @@ void BM_DirectPixman(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectPixman)->Unit(benchmark::kMicrosecond);
 
-// Both paths interleaved frame by frame, so a busy machine slows them alike; reports each one's
-// mean frame time and the ratio. Fails when the two frames differ.
+double median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// Both paths interleaved frame by frame, so a busy machine slows them alike; reports the median
+// of each one's frame time and of the ratio of frames drawn side by side (a burst of load on
+// the machine skews a pair or two, not the figure). Fails when the two frames differ, before
+// the run or after it.
 void BM_RenderAgainstDirect(benchmark::State& state, Tree tree) {
-    RenderPath render(tree);
-    DirectPath direct;
-    direct.frame();
-    if (!sameFrame(render.target(), direct.target())) {
+    // One target and one set of images serve both paths: where each path's memory happened to
+    // lie alone moved the ratio by several per cent.
+    pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, nullptr, 0);
+    RenderPath render(tree, target);
+    DirectPath direct(render.images(), target);
+    pixman_image_unref(target);
+    if (!sameFrame(render, direct)) {
         state.SkipWithError("the render path and the direct composite disagree");
         return;
     }
     using Clock = std::chrono::steady_clock;
-    Clock::duration renderTime{}, directTime{};
+    std::vector<double> renderUs, directUs, ratios;
     bool renderFirst = true;
     auto timed = [](auto& path) {
         auto start = Clock::now();
         path.frame();
-        return Clock::now() - start;
+        return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
     };
     for (auto _ : state) {
         // Alternating the order keeps either path from always finding the caches warm.
+        double r = 0, d = 0;
         if (renderFirst) {
-            renderTime += timed(render);
-            directTime += timed(direct);
+            r = timed(render);
+            d = timed(direct);
         } else {
-            directTime += timed(direct);
-            renderTime += timed(render);
+            d = timed(direct);
+            r = timed(render);
         }
         renderFirst = !renderFirst;
         benchmark::DoNotOptimize(pixman_image_get_data(render.target()));
         benchmark::DoNotOptimize(pixman_image_get_data(direct.target()));
+        renderUs.push_back(r);
+        directUs.push_back(d);
+        ratios.push_back(r / d);
     }
-    if (!sameFrame(render.target(), direct.target())) {
+    if (!sameFrame(direct, render)) {
         state.SkipWithError("the render path and the direct composite disagree after the run");
         return;
     }
-    double n = static_cast<double>(state.iterations());
-    double renderUs = std::chrono::duration<double, std::micro>(renderTime).count() / n;
-    double directUs = std::chrono::duration<double, std::micro>(directTime).count() / n;
-    state.counters["render_us"] = renderUs;
-    state.counters["direct_us"] = directUs;
-    state.counters["ratio"] = renderUs / directUs;
+    state.counters["render_us"] = median(renderUs);
+    state.counters["direct_us"] = median(directUs);
+    state.counters["ratio"] = median(ratios);
 }
 BENCHMARK_CAPTURE(BM_RenderAgainstDirect, flat, Tree::Flat)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RenderAgainstDirect, nested, Tree::Nested)->Unit(benchmark::kMicrosecond);

@@ -68,8 +68,17 @@ pixman_image_t* solid(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     return pixman_image_create_solid_fill(&color);
 }
 
-bool nearInteger(double v) {
-    return std::fabs(v - std::round(v)) < kEpsilon;
+// std::round (halves away from zero) without the library call; past 2^52 every double is whole.
+inline double roundHalfAway(double v) {
+    if (!(std::fabs(v) < 4503599627370496.0))
+        return v;
+    double whole = static_cast<double>(static_cast<int64_t>(v));  // toward zero
+    double rest = v - whole;
+    if (rest >= 0.5)
+        whole += 1;
+    else if (rest <= -0.5)
+        whole -= 1;
+    return std::copysign(whole, v);
 }
 
 }  // namespace
@@ -387,19 +396,38 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
     // them keeps exact placements exact and lets pixman take its fast paths.
     Affine m = placement;
     for (double* v : {&m.a, &m.b, &m.c, &m.d})
-        if (std::fabs(*v - std::round(*v)) < kEpsilon)
-            *v = std::round(*v);
+        if (std::fabs(*v - roundHalfAway(*v)) < kEpsilon)
+            *v = roundHalfAway(*v);
     for (double* v : {&m.tx, &m.ty})
-        if (std::fabs(*v - std::round(*v)) < kOffsetSnap)
-            *v = std::round(*v);
+        if (std::fabs(*v - roundHalfAway(*v)) < kOffsetSnap)
+            *v = roundHalfAway(*v);
     pixman_image_t* target = getTarget();
     if (!image || !target || opacity == 0 || region.empty())
         return;
+    const int iw = region.x1 - region.x0;
+    const int ih = region.y1 - region.y0;
+    const Box clip = clipBox();
+    // Every setter that changes something makes pixman recompute the image's flags at the next
+    // composite, so each draw sets only what it needs and leaves it for the next (pixman skips a
+    // setter that changes nothing).
+    if (m.a == 1 && m.d == 1 && m.b == 0 && m.c == 0 && m.tx == roundHalfAway(m.tx) &&
+        m.ty == roundHalfAway(m.ty)) {
+        // Whole-pixel placement: no resampling, pixman's plain blit straight from the texels
+        // (with no transform the filter reads each texel once whichever it is).
+        const Box box{std::max(clampCoord(m.tx), clip.x0), std::max(clampCoord(m.ty), clip.y0),
+                      std::min(clampCoord(m.tx + iw), clip.x1),
+                      std::min(clampCoord(m.ty + ih), clip.y1)};
+        if (box.empty())
+            return;
+        pixman_image_set_transform(image, nullptr);
+        pixman_image_set_repeat(image, PIXMAN_REPEAT_NONE);
+        blendBox(image, box.x0 - static_cast<int>(m.tx) + region.x0,
+                 box.y0 - static_cast<int>(m.ty) + region.y0, box, opacity, color, blend);
+        return;
+    }
     double det = m.a * m.d - m.b * m.c;
     if (!std::isfinite(det) || std::fabs(det) < 1e-12)
         return;
-    const int iw = region.x1 - region.x0;
-    const int ih = region.y1 - region.y0;
     Bounds b = mapBounds(m, 0, 0, iw, ih);
     // A picture kept square to the pixel grid covers the pixels whose centres it holds, and its
     // edge texels are padded outwards, so scaled pictures keep hard edges. A turned one is
@@ -413,7 +441,6 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
         box = Box{clampCoord(std::floor(b.x0 + kEpsilon)), clampCoord(std::floor(b.y0 + kEpsilon)),
                   clampCoord(std::ceil(b.x1 - kEpsilon)), clampCoord(std::ceil(b.y1 - kEpsilon))};
     }
-    Box clip = clipBox();
     box.x0 = std::max(box.x0, clip.x0);
     box.y0 = std::max(box.y0, clip.y0);
     box.x1 = std::min(box.x1, clip.x1);
@@ -421,71 +448,55 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
     if (box.empty())
         return;
 
-    int srcX = box.x0;
-    int srcY = box.y0;
-    bool translation = std::fabs(m.a - 1) < kEpsilon && std::fabs(m.d - 1) < kEpsilon &&
-                       std::fabs(m.b) < kEpsilon && std::fabs(m.c) < kEpsilon &&
-                       nearInteger(m.tx) && nearInteger(m.ty);
-    // Every setter that changes something makes pixman recompute the image's flags at the next
-    // composite, so each draw sets only what it needs and leaves it for the next (pixman skips a
-    // setter that changes nothing).
+    pixman_transform_t fixed;
+    if (!pixelToImage(m.a, m.b, m.c, m.d, m.tx, m.ty, &fixed))
+        return;
     pixman_image_t* source = image;
     pixman_image_t* view = nullptr;
-    if (translation) {
-        // Whole-pixel placement: no resampling, pixman's plain blits straight from the texels
-        // (with no transform the filter reads each texel once whichever it is).
-        srcX += region.x0 - static_cast<int>(std::lround(m.tx));
-        srcY += region.y0 - static_cast<int>(std::lround(m.ty));
-        pixman_image_set_transform(image, nullptr);
-        pixman_image_set_repeat(image, PIXMAN_REPEAT_NONE);
-    } else {
-        pixman_transform_t fixed;
-        if (!pixelToImage(m.a, m.b, m.c, m.d, m.tx, m.ty, &fixed))
+    if (region.x0 != 0 || region.y0 != 0 || region.x1 != pixman_image_get_width(image) ||
+        region.y1 != pixman_image_get_height(image)) {
+        // Sampling outside the region must see transparency, not the atlas neighbours.
+        int stride = pixman_image_get_stride(image);
+        auto* bits = reinterpret_cast<uint8_t*>(pixman_image_get_data(image)) +
+                     static_cast<size_t>(region.y0) * stride + static_cast<size_t>(region.x0) * 4;
+        view = pixman_image_create_bits(PIXMAN_a8r8g8b8, iw, ih, reinterpret_cast<uint32_t*>(bits),
+                                        stride);
+        if (!view)
             return;
-        if (region.x0 != 0 || region.y0 != 0 || region.x1 != pixman_image_get_width(image) ||
-            region.y1 != pixman_image_get_height(image)) {
-            // Sampling outside the region must see transparency, not the atlas neighbours.
-            int stride = pixman_image_get_stride(image);
-            auto* bits = reinterpret_cast<uint8_t*>(pixman_image_get_data(image)) +
-                         static_cast<size_t>(region.y0) * stride +
-                         static_cast<size_t>(region.x0) * 4;
-            view = pixman_image_create_bits(PIXMAN_a8r8g8b8, iw, ih,
-                                            reinterpret_cast<uint32_t*>(bits), stride);
-            if (!view)
-                return;
-            source = view;
-        }
-        pixman_image_set_transform(source, &fixed);
-        pixman_image_set_filter(
-            source, filter_ == Filter::Nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
-            nullptr, 0);
-        pixman_image_set_repeat(source, rectilinear ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+        source = view;
     }
+    pixman_image_set_transform(source, &fixed);
+    pixman_image_set_filter(
+        source, filter_ == Filter::Nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
+        nullptr, 0);
+    pixman_image_set_repeat(source, rectilinear ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+    blendBox(source, box.x0, box.y0, box, opacity, color, blend);
+    if (view)
+        pixman_image_unref(view);
+}
 
+void Renderer::blendBox(pixman_image_t* source, int srcX, int srcY, const Box& box, uint8_t opacity,
+                        const Color3B& color, BlendMode blend) {
+    pixman_image_t* target = getTarget();
     int w = box.x1 - box.x0;
     int h = box.y1 - box.y0;
     if (color == Color3B::WHITE) {
         pixman_image_t* mask = opacity < 255 ? solidFill(uint32_t{opacity} << 24, false) : nullptr;
         pixman_image_composite32(blend == BlendMode::Additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER,
                                  source, mask, target, srcX, srcY, 0, 0, box.x0, box.y0, w, h);
-    } else {
-        // A component-alpha OVER would also scale the destination's share per channel by the
-        // tint, so a dark tint would let the background show through. Remove the destination
-        // by the picture's true coverage first, then add the tinted colour.
-        // Added light removes nothing.
-        if (blend == BlendMode::Normal) {
-            pixman_image_t* cover =
-                opacity < 255 ? solidFill(uint32_t{opacity} << 24, false) : nullptr;
-            pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, source, cover, target, srcX, srcY, 0, 0,
-                                     box.x0, box.y0, w, h);
-        }
-        pixman_image_t* tint =
-            solidFill(premultipliedArgb(color.r, color.g, color.b, opacity), true);
-        pixman_image_composite32(PIXMAN_OP_ADD, source, tint, target, srcX, srcY, 0, 0, box.x0,
-                                 box.y0, w, h);
+        return;
     }
-    if (view)
-        pixman_image_unref(view);
+    // A component-alpha OVER would also scale the destination's share per channel by the tint,
+    // so a dark tint would let the background show through. Remove the destination by the
+    // picture's true coverage first, then add the tinted colour. Added light removes nothing.
+    if (blend == BlendMode::Normal) {
+        pixman_image_t* cover = opacity < 255 ? solidFill(uint32_t{opacity} << 24, false) : nullptr;
+        pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, source, cover, target, srcX, srcY, 0, 0,
+                                 box.x0, box.y0, w, h);
+    }
+    pixman_image_t* tint = solidFill(premultipliedArgb(color.r, color.g, color.b, opacity), true);
+    pixman_image_composite32(PIXMAN_OP_ADD, source, tint, target, srcX, srcY, 0, 0, box.x0, box.y0,
+                             w, h);
 }
 
 void Renderer::drawTexture(const Node* node, const TextureQuad& quad) {
@@ -506,10 +517,10 @@ void Renderer::drawTexture(const Node* node, const TextureQuad& quad) {
     double ry = quad.rect.origin.y;
     double rw = quad.rotated ? h : w;
     double rh = quad.rotated ? w : h;
-    const Box region{std::max(0, clampCoord(std::lround(rx))),
-                     std::max(0, clampCoord(std::lround(ry))),
-                     std::min(texW, clampCoord(std::lround(rx + rw))),
-                     std::min(texH, clampCoord(std::lround(ry + rh)))};
+    const Box region{std::max(0, clampCoord(roundHalfAway(rx))),
+                     std::max(0, clampCoord(roundHalfAway(ry))),
+                     std::min(texW, clampCoord(roundHalfAway(rx + rw))),
+                     std::min(texH, clampCoord(roundHalfAway(ry + rh)))};
     if (region.empty())
         return;
 

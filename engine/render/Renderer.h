@@ -145,6 +145,9 @@ class Renderer {
     // target pixels by `regionToPixel`.
     void composite(pixman_image_t* image, const Box& region, const Affine& regionToPixel,
                    uint8_t opacity, const Color3B& color, BlendMode blend = BlendMode::Normal);
+    // Draws `source` (sampled from srcX, srcY as it stands) over the pixels of `box`.
+    void blendBox(pixman_image_t* source, int srcX, int srcY, const Box& box, uint8_t opacity,
+                  const Color3B& color, BlendMode blend);
     // A solid fill of premultiplied `argb`, kept for reuse by this renderer.
     pixman_image_t* solidFill(uint32_t argb, bool componentAlpha);
 

@@ -28,6 +28,15 @@ unsigned nextArrival() {
     return ++counter;
 }
 
+// Asks for a node's fields ahead of its draw: once a picture's pixels have streamed through the
+// caches, the first touch of each sibling would otherwise wait on memory.
+void prefetchForDraw(const Node* node) {
+    constexpr size_t kBytes = 320;  // a sprite's own fields included
+    const char* at = reinterpret_cast<const char*>(node);
+    for (size_t offset = 0; offset < kBytes; offset += 64)
+        __builtin_prefetch(at + offset);
+}
+
 // Retained copy of the children for walks that call out.
 std::vector<RefPtr<Node>> snapshot(const std::vector<Node*>& children) {
     return std::vector<RefPtr<Node>>(children.begin(), children.end());
@@ -508,8 +517,11 @@ void Node::visit(Renderer& renderer) {
     for (; i < order.size() && order[i]->localZ_ < 0; ++i)
         order[i]->visit(renderer);
     draw(renderer);
-    for (; i < order.size(); ++i)
+    for (; i < order.size(); ++i) {
+        if (i + 1 < order.size())
+            prefetchForDraw(order[i + 1]);
         order[i]->visit(renderer);
+    }
 }
 
 void Node::draw(Renderer& /*renderer*/) {}
