@@ -19,6 +19,9 @@ class Action : public Ref {
     // Applies the state at progress t in [0, 1].
     virtual void update(float t);
     virtual bool isDone() const = 0;
+    // A cache hint the frame loop gives ahead of stepping: fetch the actions this one steps
+    // into, `depth` levels below its direct parts. Composites override it.
+    virtual void prefetchParts(int /*depth*/) const {}
 
     Node* getTarget() const { return target_; }
     Node* getOriginalTarget() const { return originalTarget_; }
@@ -26,6 +29,17 @@ class Action : public Ref {
     void setTag(int tag) { tag_ = tag; }
 
   protected:
+    // prefetchParts of a composite whose next step goes into `part`.
+    static void prefetchPart(const Action* part, int depth) {
+        if (!part)
+            return;
+        if (depth == 0) {
+            __builtin_prefetch(part);
+        } else {
+            part->prefetchParts(depth - 1);
+        }
+    }
+
     Node* target_ = nullptr;
     Node* originalTarget_ = nullptr;
     int tag_ = kInvalidTag;

@@ -11,6 +11,7 @@ class ActionEase : public ActionInterval {
     ~ActionEase() override;
     void startWithTarget(Node* target) override;
     void stop() override;
+    void prefetchParts(int depth) const override { prefetchPart(inner_, depth); }
     void update(float t) override;
     ActionInterval* getInnerAction() const { return inner_; }
 

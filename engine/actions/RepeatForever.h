@@ -12,6 +12,7 @@ class RepeatForever : public ActionInterval {
     ~RepeatForever() override;
     void startWithTarget(Node* target) override;
     void stop() override;
+    void prefetchParts(int depth) const override { prefetchPart(inner_, depth); }
     void step(float dt) override;
     bool isDone() const override { return false; }
 

@@ -17,9 +17,8 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
         if (!action)
             continue;
         action->retain();
-        sequence->actions_.push_back(action);
         total += action->getDuration();
-        sequence->ends_.push_back(total);
+        sequence->steps_.push_back(Step{action, total});
     }
     sequence->initWithDuration(static_cast<float>(total));
     sequence->autorelease();
@@ -27,8 +26,8 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
 }
 
 Sequence::~Sequence() {
-    for (FiniteTimeAction* action : actions_)
-        action->release();
+    for (const Step& step : steps_)
+        step.action->release();
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -38,17 +37,25 @@ void Sequence::startWithTarget(Node* target) {
 }
 
 void Sequence::stop() {
-    if (currentStarted_ && current_ < actions_.size())
-        actions_[current_]->stop();
+    if (currentStarted_ && current_ < steps_.size())
+        steps_[current_].action->stop();
     currentStarted_ = false;
     ActionInterval::stop();
 }
 
+void Sequence::prefetchParts(int depth) const {
+    if (depth == 0) {
+        __builtin_prefetch(steps_.data());
+    } else if (current_ < steps_.size()) {
+        prefetchPart(steps_[current_].action, depth - 1);
+    }
+}
+
 void Sequence::update(float t) {
     const double time = t >= 1.0f ? duration_ : std::max(0.0f, t) * static_cast<double>(duration_);
-    while (target_ && current_ < actions_.size()) {
-        FiniteTimeAction* action = actions_[current_];
-        const double end = ends_[current_];
+    while (target_ && current_ < steps_.size()) {
+        FiniteTimeAction* action = steps_[current_].action;
+        const double end = steps_[current_].end;
         const double begin = end - action->getDuration();
         if (!currentStarted_) {
             currentStarted_ = true;

@@ -19,10 +19,14 @@ class Sequence : public ActionInterval {
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    void prefetchParts(int depth) const override;
 
   private:
-    std::vector<FiniteTimeAction*> actions_;  // retained
-    std::vector<double> ends_;                // end time of each action
+    struct Step {
+        FiniteTimeAction* action;  // retained
+        double end;                // end time of the action
+    };
+    std::vector<Step> steps_;
     size_t current_ = 0;
     bool currentStarted_ = false;
 };

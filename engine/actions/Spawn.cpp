@@ -47,6 +47,16 @@ void Spawn::stop() {
     ActionInterval::stop();
 }
 
+void Spawn::prefetchParts(int depth) const {
+    if (depth == 0) {
+        __builtin_prefetch(actions_.data());
+        __builtin_prefetch(finished_.data());
+        return;
+    }
+    for (const FiniteTimeAction* action : actions_)
+        prefetchPart(action, depth - 1);
+}
+
 void Spawn::update(float t) {
     const double time = t >= 1.0f ? duration_ : std::max(0.0f, t) * static_cast<double>(duration_);
     for (size_t i = 0; i < actions_.size() && target_; ++i) {

@@ -8,33 +8,35 @@
 
 namespace eng {
 
-struct ActionManager::Entry {
-    Action* action;  // retained
-    uint64_t eligibleFrom;
-    bool started = false;
-    bool removed = false;
-};
+namespace {
 
-struct ActionManager::Element {
-    Node* target;
-    std::vector<Entry> entries;
-    bool dead = false;   // the target is gone; never touch it again
-    bool swept = false;  // emptied outside a frame, waiting to leave elements_
-};
+// A frame walks elements in order, each leading through pointers to its target and an action
+// tree; once the scene outgrows the cache, that is one memory wait after another. So the
+// elements ahead are fetched in stages, one level of the tree each: kStageDistance elements
+// before an element is stepped, its first action's parts kStages - 2 levels down are asked for,
+// and so on back to the target and the action itself, kStages * kStageDistance elements ahead.
+constexpr size_t kStages = 4;
+constexpr size_t kStageDistance = 3;
+
+}  // namespace
 
 ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager() {
-    for (Element* element : elements_) {
-        for (Entry& entry : element->entries)
-            entry.action->release();
-        delete element;
+    for (Element& element : elements_) {
+        for (size_t i = 0; i < element.size; ++i)
+            element.at(i).action->release();
     }
 }
 
-ActionManager::Element* ActionManager::find(const Node* target) const {
-    auto it = index_.find(target);
-    return it == index_.end() ? nullptr : it->second;
+ActionManager::Element* ActionManager::find(const Node* target) {
+    if (!target || target->actionSlot_ == Node::kNoSlot)
+        return nullptr;
+    return &elements_[target->actionSlot_];
+}
+
+const ActionManager::Element* ActionManager::find(const Node* target) const {
+    return const_cast<ActionManager*>(this)->find(target);
 }
 
 void ActionManager::addAction(Action* action, Node* target) {
@@ -42,107 +44,115 @@ void ActionManager::addAction(Action* action, Node* target) {
         return;
     Element* element = find(target);
     if (!element) {
-        element = new Element{target, {}};
-        elements_.push_back(element);
-        index_[target] = element;
-        target->links_ |= Node::kHasActions;
+        target->actionSlot_ = static_cast<uint32_t>(elements_.size());
+        element = &elements_.emplace_back();
+        element->target = target;
     }
     action->retain();
-    element->entries.push_back(Entry{action, frame_ + 1});
+    const Entry entry{action, frame_ + 1, false, false};
+    if (element->size++ == 0) {
+        element->first = entry;
+    } else {
+        element->rest.push_back(entry);
+    }
 }
 
-void ActionManager::removeEntry(Element* element, size_t index, bool callStop) {
-    Entry& entry = element->entries[index];
+void ActionManager::removeEntry(size_t slot, size_t index, bool callStop) {
+    Entry& entry = elements_[slot].at(index);
     if (entry.removed)
         return;
     entry.removed = true;
     needsCompact_ = true;
-    Action* action = entry.action;
     if (callStop && entry.started)
-        action->stop();
+        entry.action->stop();  // may add actions: `entry` is not used after this
 }
 
-void ActionManager::removeAction(Action* action) {
+void ActionManager::removeAction(Action* action, const Node* likelyTarget) {
     if (!action)
         return;
-    // A started action knows its target: its own element first, the full scan only otherwise.
-    if (Element* own = find(action->getOriginalTarget())) {
-        for (size_t i = 0; i < own->entries.size(); ++i) {
-            if (own->entries[i].action == action && !own->entries[i].removed) {
-                removeEntry(own, i, true);
-                compactElement(own);
-                return;
+    auto removeFrom = [&](size_t slot) {
+        const Element& element = elements_[slot];
+        if (element.dead)
+            return false;
+        for (size_t i = 0; i < element.size; ++i) {
+            const Entry& entry = element.at(i);
+            if (entry.action == action && !entry.removed) {
+                removeEntry(slot, i, true);
+                compactElement(slot);
+                return true;
             }
         }
+        return false;
+    };
+    if (const Element* own = find(likelyTarget)) {
+        if (removeFrom(slotOf(own)))
+            return;
     }
-    for (Element* element : elements_) {
-        if (element->dead)
-            continue;
-        for (size_t i = 0; i < element->entries.size(); ++i) {
-            if (element->entries[i].action == action && !element->entries[i].removed) {
-                removeEntry(element, i, true);
-                compactElement(element);
-                return;
-            }
-        }
+    for (size_t slot = 0; slot < elements_.size(); ++slot) {
+        if (removeFrom(slot))
+            return;
     }
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    Element* element = find(target);
+    const Element* element = find(target);
     if (!element)
         return;
-    for (size_t i = 0; i < element->entries.size(); ++i) {
-        if (!element->entries[i].removed && element->entries[i].action->getTag() == tag) {
-            removeEntry(element, i, true);
+    const size_t slot = slotOf(element);
+    for (size_t i = 0; i < element->size; ++i) {
+        const Entry& entry = element->at(i);
+        if (!entry.removed && entry.action->getTag() == tag) {
+            removeEntry(slot, i, true);
             break;
         }
     }
-    compactElement(element);
+    compactElement(slot);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target, bool callStop) {
-    Element* element = find(target);
+    const Element* element = find(target);
     if (!element)
         return;
-    // Index-based: a stop hook may add actions to this very target.
-    for (size_t i = 0; i < element->entries.size(); ++i)
-        removeEntry(element, i, callStop);
+    const size_t slot = slotOf(element);
+    // Index-based and re-read: a stop hook may add actions to this very target.
+    for (size_t i = 0; i < elements_[slot].size; ++i)
+        removeEntry(slot, i, callStop);
     if (!callStop) {
-        element->dead = true;
+        elements_[slot].dead = true;
         needsCompact_ = true;
-        index_.erase(target);
+        target->actionSlot_ = Node::kNoSlot;
     }
-    compactElement(element);
+    compactElement(slot);
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    Element* element = find(target);
+    const Element* element = find(target);
     if (!element)
         return nullptr;
-    for (const Entry& entry : element->entries) {
+    for (size_t i = 0; i < element->size; ++i) {
+        const Entry& entry = element->at(i);
         if (!entry.removed && entry.action->getTag() == tag)
             return entry.action;
     }
     return nullptr;
 }
 
+size_t ActionManager::running(const Element& element) {
+    size_t n = 0;
+    for (size_t i = 0; i < element.size; ++i)
+        n += element.at(i).removed ? 0 : 1;
+    return n;
+}
+
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    Element* element = find(target);
-    if (!element)
-        return 0;
-    return static_cast<size_t>(std::count_if(element->entries.begin(), element->entries.end(),
-                                             [](const Entry& e) { return !e.removed; }));
+    const Element* element = find(target);
+    return element ? running(*element) : 0;
 }
 
 size_t ActionManager::getNumberOfRunningActions() const {
     size_t n = 0;
-    for (const Element* element : elements_) {
-        if (element->dead)
-            continue;
-        for (const Entry& entry : element->entries)
-            n += entry.removed ? 0 : 1;
-    }
+    for (const Element& element : elements_)
+        n += element.dead ? 0 : running(element);
     return n;
 }
 
@@ -150,39 +160,43 @@ void ActionManager::targetEntered(Node* target) {
     Element* element = find(target);
     if (!element)
         return;
-    for (Entry& entry : element->entries)
+    for (size_t i = 0; i < element->size; ++i) {
+        Entry& entry = element->at(i);
         entry.eligibleFrom = std::max(entry.eligibleFrom, frame_ + 1);
+    }
 }
 
 void ActionManager::update(float dt) {
     ++frame_;
     updating_ = true;
-    // Index loops throughout: callbacks may add targets and actions (they wait for the next frame
-    // through eligibleFrom) and may stop or destroy anything (marked, swept after the loop).
+    // Index loops throughout, with the element and entry read again after every call out:
+    // callbacks may add targets and actions (they wait for the next frame through eligibleFrom,
+    // and may move the storage) and may stop or destroy anything (marked, swept after the loop).
     for (size_t e = 0; e < elements_.size(); ++e) {
-        Element* element = elements_[e];
-        if (element->dead)
+        prefetch(e);
+        if (elements_[e].dead)
             continue;
-        Node* target = element->target;
+        Node* target = elements_[e].target;
         if (!target->isRunning() || target->isPaused())
             continue;
         RefPtr<Node> keepTarget(target);
-        for (size_t i = 0; i < element->entries.size(); ++i) {
-            if (element->entries[i].removed || element->entries[i].eligibleFrom > frame_)
+        for (size_t i = 0; i < elements_[e].size; ++i) {
+            Entry* entry = &elements_[e].at(i);
+            if (entry->removed || entry->eligibleFrom > frame_)
                 continue;
-            Action* action = element->entries[i].action;
+            Action* action = entry->action;
             RefPtr<Action> keepAction(action);
-            if (!element->entries[i].started) {
-                element->entries[i].started = true;
+            if (!entry->started) {
+                entry->started = true;
                 action->startWithTarget(target);
             }
-            if (!element->entries[i].removed)
+            if (!elements_[e].at(i).removed)
                 action->step(dt);
-            if (element->dead)
+            if (elements_[e].dead)
                 break;
-            if (!element->entries[i].removed && action->isDone())
-                removeEntry(element, i, true);
-            if (element->dead || !target->isRunning() || target->isPaused())
+            if (!elements_[e].at(i).removed && action->isDone())
+                removeEntry(e, i, true);
+            if (elements_[e].dead || !target->isRunning() || target->isPaused())
                 break;
         }
     }
@@ -190,40 +204,64 @@ void ActionManager::update(float dt) {
     compact();
 }
 
-bool ActionManager::sweep(Element* element, std::vector<Action*>* released) {
-    auto& entries = element->entries;
-    size_t out = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].removed) {
-            released->push_back(entries[i].action);
+void ActionManager::prefetch(size_t e) const {
+    for (size_t stage = 1; stage <= kStages; ++stage) {
+        const size_t ahead = e + stage * kStageDistance;
+        if (ahead >= elements_.size())
+            return;
+        const Element& element = elements_[ahead];
+        if (element.dead || element.size == 0)
+            continue;
+        if (stage == kStages) {
+            Node::prefetchHot(element.target);
+            __builtin_prefetch(element.first.action);
         } else {
-            entries[out++] = entries[i];
+            element.first.action->prefetchParts(static_cast<int>(kStages - 1 - stage));
         }
     }
-    entries.resize(out);
-    if (!element->dead && !entries.empty())
-        return false;
-    auto it = index_.find(element->target);
-    if (it != index_.end() && it->second == element)
-        index_.erase(it);
-    return true;
+}
+
+bool ActionManager::sweep(Element& element, std::vector<Action*>& released) {
+    uint32_t out = 0;
+    for (size_t i = 0; i < element.size; ++i) {
+        const Entry entry = element.at(i);
+        if (entry.removed) {
+            released.push_back(entry.action);
+        } else {
+            element.at(out++) = entry;
+        }
+    }
+    element.size = out;
+    element.rest.resize(out > 0 ? out - 1 : 0);
+    return element.dead || out == 0;
+}
+
+void ActionManager::releaseAll(std::vector<Action*>& released) {
+    for (Action* action : released)
+        action->release();
+    released.clear();
+    if (released.capacity() > spare_.capacity())
+        spare_.swap(released);
 }
 
 // Outside a frame only this element is swept, so removing every node of a tree stays linear;
 // the emptied elements leave elements_ once they are half of it.
-void ActionManager::compactElement(Element* element) {
-    if (updating_ || !needsCompact_ || element->swept)
+void ActionManager::compactElement(size_t slot) {
+    if (updating_ || !needsCompact_ || elements_[slot].swept)
         return;
     std::vector<Action*> released;
-    if (sweep(element, &released)) {
-        element->dead = true;
-        element->swept = true;
+    released.swap(spare_);
+    Element& element = elements_[slot];
+    if (sweep(element, released)) {
+        if (!element.dead)
+            element.target->actionSlot_ = Node::kNoSlot;
+        element.dead = true;
+        element.swept = true;
         ++swept_;
         if (swept_ * 2 > elements_.size())
             compact();
     }
-    for (Action* action : released)
-        action->release();
+    releaseAll(released);
 }
 
 void ActionManager::compact() {
@@ -232,21 +270,24 @@ void ActionManager::compact() {
     needsCompact_ = false;
     swept_ = 0;
     std::vector<Action*> released;
-    std::vector<Element*> dropped;
+    released.swap(spare_);
     size_t kept = 0;
-    for (Element* element : elements_) {
-        if (sweep(element, &released)) {
-            dropped.push_back(element);
-        } else {
-            elements_[kept++] = element;
+    for (Element& element : elements_) {
+        if (element.swept)
+            continue;  // its entries went and its target let go of it when it was swept
+        if (sweep(element, released)) {
+            if (!element.dead)
+                element.target->actionSlot_ = Node::kNoSlot;
+            continue;
         }
+        element.target->actionSlot_ = static_cast<uint32_t>(kept);
+        if (&elements_[kept] != &element)
+            elements_[kept] = std::move(element);
+        ++kept;
     }
-    elements_.resize(kept);
-    for (Element* element : dropped)
-        delete element;
+    elements_.erase(elements_.begin() + static_cast<std::ptrdiff_t>(kept), elements_.end());
     // Last: releasing an action may destroy nodes, which call back into this manager.
-    for (Action* action : released)
-        action->release();
+    releaseAll(released);
 }
 
 }  // namespace eng

@@ -2,8 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -23,8 +21,9 @@ class ActionManager {
     ActionManager& operator=(const ActionManager&) = delete;
 
     void addAction(Action* action, Node* target);
-    // Stops (when started) and drops the action, effective at once.
-    void removeAction(Action* action);
+    // Stops (when started) and drops the action, effective at once. `likelyTarget`'s actions are
+    // looked through first.
+    void removeAction(Action* action, const Node* likelyTarget = nullptr);
     void removeActionByTag(int tag, Node* target);
     // callStop false is for a target being destroyed: its actions must not touch it any more.
     void removeAllActionsFromTarget(Node* target, bool callStop = true);
@@ -37,18 +36,46 @@ class ActionManager {
     void update(float dt);
 
   private:
-    struct Entry;
-    struct Element;
-    Element* find(const Node* target) const;
-    void removeEntry(Element* element, size_t index, bool callStop);
-    // Drops the element's removed entries into `released`; true when the element is done with
-    // (its target gone or no entries left), which also leaves the index.
-    bool sweep(Element* element, std::vector<Action*>* released);
-    void compactElement(Element* element);
-    void compact();
+    struct Entry {
+        Action* action;  // retained
+        uint64_t eligibleFrom;
+        bool started;
+        bool removed;
+    };
+    // A target's entries in start order, the first one inline: most targets run one action at a
+    // time, so a frame reads it without another indirection.
+    struct Element {
+        Node* target;
+        uint32_t size = 0;
+        bool dead = false;   // the target is gone; never touch it again
+        bool swept = false;  // emptied outside a frame, waiting to leave elements_
+        Entry first{};
+        std::vector<Entry> rest;
+        Entry& at(size_t i) { return i == 0 ? first : rest[i - 1]; }
+        const Entry& at(size_t i) const { return i == 0 ? first : rest[i - 1]; }
+    };
 
-    std::vector<Element*> elements_;  // in order of first use
-    std::unordered_map<const Node*, Element*> index_;
+    // The target's element, found through the slot the target keeps.
+    Element* find(const Node* target);
+    const Element* find(const Node* target) const;
+    size_t slotOf(const Element* element) const {
+        return static_cast<size_t>(element - elements_.data());
+    }
+    static size_t running(const Element& element);
+    // Cache hints for the elements ahead of the one at `e`.
+    void prefetch(size_t e) const;
+    void removeEntry(size_t slot, size_t index, bool callStop);
+    // Drops the element's removed entries into `released`; true when the element is done with
+    // (its target gone or no entries left).
+    static bool sweep(Element& element, std::vector<Action*>& released);
+    void compactElement(size_t slot);
+    void compact();
+    // Releases `released` (which may destroy nodes that call back in) and keeps its capacity.
+    void releaseAll(std::vector<Action*>& released);
+
+    // In order of first use; an element's index is its target's slot until it leaves.
+    std::vector<Element> elements_;
+    std::vector<Action*> spare_;  // reused for the sweeps' releases
     uint64_t frame_ = 0;
     bool updating_ = false;
     bool needsCompact_ = false;

@@ -8,38 +8,45 @@
 
 namespace eng {
 
+// What a frame reads comes first, the key last.
 struct Scheduler::Timer {
-    std::string key;
-    Callback callback;
-    float interval;
-    unsigned repeat;
-    float delay;
     uint64_t eligibleFrom;
-    double elapsed = 0;  // since scheduling or the last run
-    unsigned runs = 0;
-    bool delayPending = false;  // the first run waits for `delay` rather than `interval`
     bool removed = false;
+    bool delayPending = false;  // the first run waits for `delay` rather than `interval`
+    unsigned runs = 0;
+    double elapsed = 0;  // since scheduling or the last run
+    float interval;
+    float delay;
+    unsigned repeat;
+    Callback callback;
+    std::string key;
 };
 
-struct Scheduler::Element {
-    Node* target;
-    std::vector<Timer*> timers;  // in scheduling order
-    bool swept = false;          // emptied outside a frame, waiting to leave elements_
-};
+namespace {
+
+// Elements this far ahead have their target and timer list fetched while the current one runs,
+// and half as far ahead their first timer.
+constexpr size_t kPrefetchAhead = 8;
+
+}  // namespace
 
 Scheduler::Scheduler() = default;
 
 Scheduler::~Scheduler() {
-    for (Element* element : elements_) {
-        for (Timer* timer : element->timers)
+    for (Element& element : elements_) {
+        for (Timer* timer : element.timers)
             delete timer;
-        delete element;
     }
 }
 
-Scheduler::Element* Scheduler::find(const Node* target) const {
-    auto it = index_.find(target);
-    return it == index_.end() ? nullptr : it->second;
+Scheduler::Element* Scheduler::find(const Node* target) {
+    if (!target || target->timerSlot_ == Node::kNoSlot)
+        return nullptr;
+    return &elements_[target->timerSlot_];
+}
+
+const Scheduler::Element* Scheduler::find(const Node* target) const {
+    return const_cast<Scheduler*>(this)->find(target);
 }
 
 void Scheduler::schedule(Node* target, Callback callback, float interval, unsigned repeat,
@@ -48,14 +55,13 @@ void Scheduler::schedule(Node* target, Callback callback, float interval, unsign
         return;
     Element* element = find(target);
     if (!element) {
-        element = new Element{target, {}};
-        elements_.push_back(element);
-        index_[target] = element;
-        target->links_ |= Node::kHasTimers;
+        target->timerSlot_ = static_cast<uint32_t>(elements_.size());
+        element = &elements_.emplace_back();
+        element->target = target;
     }
-    for (size_t i = 0; i < element->timers.size(); ++i) {
-        if (!element->timers[i]->removed && element->timers[i]->key == key)
-            removeTimer(element, i);
+    for (Timer* old : element->timers) {
+        if (!old->removed && old->key == key)
+            removeTimer(old);
     }
     auto* timer = new Timer();
     timer->key = key;
@@ -68,8 +74,8 @@ void Scheduler::schedule(Node* target, Callback callback, float interval, unsign
     element->timers.push_back(timer);
 }
 
-void Scheduler::removeTimer(Element* element, size_t index) {
-    element->timers[index]->removed = true;
+void Scheduler::removeTimer(Timer* timer) {
+    timer->removed = true;
     needsCompact_ = true;
 }
 
@@ -77,24 +83,28 @@ void Scheduler::unschedule(Node* target, const std::string& key) {
     Element* element = find(target);
     if (!element)
         return;
-    for (size_t i = 0; i < element->timers.size(); ++i) {
-        if (!element->timers[i]->removed && element->timers[i]->key == key)
-            removeTimer(element, i);
+    for (Timer* timer : element->timers) {
+        if (!timer->removed && timer->key == key)
+            removeTimer(timer);
     }
-    compactElement(element);
+    compactElement(*element);
 }
 
-void Scheduler::unscheduleAll(Node* target) {
+void Scheduler::unscheduleAll(Node* target, bool targetGone) {
     Element* element = find(target);
     if (!element)
         return;
-    for (size_t i = 0; i < element->timers.size(); ++i)
-        removeTimer(element, i);
-    compactElement(element);
+    for (Timer* timer : element->timers)
+        removeTimer(timer);
+    if (targetGone) {
+        element->dead = true;
+        target->timerSlot_ = Node::kNoSlot;
+    }
+    compactElement(*element);
 }
 
 bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
-    Element* element = find(target);
+    const Element* element = find(target);
     if (!element)
         return false;
     for (const Timer* timer : element->timers) {
@@ -106,8 +116,8 @@ bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
 
 size_t Scheduler::getTimerCount() const {
     size_t n = 0;
-    for (const Element* element : elements_) {
-        for (const Timer* timer : element->timers)
+    for (const Element& element : elements_) {
+        for (const Timer* timer : element.timers)
             n += timer->removed ? 0 : 1;
     }
     return n;
@@ -121,8 +131,7 @@ void Scheduler::targetEntered(Node* target) {
         timer->eligibleFrom = std::max(timer->eligibleFrom, frame_ + 1);
 }
 
-void Scheduler::run(Element* element, Timer* timer, float dt) {
-    Node* target = element->target;
+void Scheduler::run(Node* target, Timer* timer, float dt) {
     timer->elapsed += dt;
     // Catch up: as many runs as the frame's time allows. The timer object stays valid while
     // updating even when a callback unschedules or replaces it (it is only marked removed).
@@ -164,25 +173,39 @@ void Scheduler::update(float dt) {
         ++frame_;
     frameBegun_ = false;
     updating_ = true;
+    // Index loops, the element read again after every call out: a callback may add targets and
+    // timers, moving the storage (the Timer objects themselves stay put).
     for (size_t e = 0; e < elements_.size(); ++e) {
-        Element* element = elements_[e];
-        // A target destroyed earlier in this frame left only removed timers: check before touching
-        // it.
-        const bool due = std::any_of(element->timers.begin(), element->timers.end(), [&](Timer* t) {
+        if (e + kPrefetchAhead < elements_.size()) {
+            const Element& ahead = elements_[e + kPrefetchAhead];
+            if (!ahead.dead) {
+                Node::prefetchHot(ahead.target);
+                __builtin_prefetch(ahead.timers.data());
+            }
+        }
+        if (e + kPrefetchAhead / 2 < elements_.size()) {
+            const Element& ahead = elements_[e + kPrefetchAhead / 2];
+            if (!ahead.dead && !ahead.timers.empty())
+                __builtin_prefetch(ahead.timers.front());
+        }
+        if (elements_[e].dead)
+            continue;
+        const std::vector<Timer*>& timers = elements_[e].timers;
+        const bool due = std::any_of(timers.begin(), timers.end(), [&](const Timer* t) {
             return !t->removed && t->eligibleFrom <= frame_;
         });
         if (!due)
             continue;
-        Node* target = element->target;
+        Node* target = elements_[e].target;
         if (!target->isRunning() || target->isPaused())
             continue;
         RefPtr<Node> keepTarget(target);
-        for (size_t i = 0; i < element->timers.size(); ++i) {
-            Timer* timer = element->timers[i];
+        for (size_t i = 0; i < elements_[e].timers.size(); ++i) {
+            Timer* timer = elements_[e].timers[i];
             if (timer->removed || timer->eligibleFrom > frame_)
                 continue;
-            run(element, timer, dt);
-            // The element itself stays put while updating (sweeps wait for the frame's end).
+            run(target, timer, dt);
+            // The element's timers stay put while updating (sweeps wait for the frame's end).
             if (!target->isRunning() || target->isPaused())
                 break;
         }
@@ -193,37 +216,43 @@ void Scheduler::update(float dt) {
 
 // Outside a frame only this element is swept, so unscheduling every node of a tree stays linear;
 // emptied elements leave elements_ once they are half of it.
-void Scheduler::compactElement(Element* element) {
-    if (updating_ || !needsCompact_ || element->swept)
+void Scheduler::compactElement(Element& element) {
+    if (updating_ || !needsCompact_ || element.swept)
         return;
-    std::vector<Timer*> dead;
-    if (sweep(element, &dead)) {
-        element->swept = true;
+    std::vector<Timer*> gone;
+    gone.swap(spare_);
+    if (sweep(element, gone)) {
+        if (!element.dead)
+            element.target->timerSlot_ = Node::kNoSlot;
+        element.dead = true;
+        element.swept = true;
         ++swept_;
         if (swept_ * 2 > elements_.size())
             compact();
     }
-    for (Timer* timer : dead)
-        delete timer;
+    deleteAll(gone);
 }
 
-bool Scheduler::sweep(Element* element, std::vector<Timer*>* dead) {
-    auto& timers = element->timers;
+void Scheduler::deleteAll(std::vector<Timer*>& gone) {
+    for (Timer* timer : gone)
+        delete timer;
+    gone.clear();
+    if (gone.capacity() > spare_.capacity())
+        spare_.swap(gone);
+}
+
+bool Scheduler::sweep(Element& element, std::vector<Timer*>& gone) {
+    auto& timers = element.timers;
     size_t out = 0;
     for (Timer* timer : timers) {
         if (timer->removed) {
-            dead->push_back(timer);
+            gone.push_back(timer);
         } else {
             timers[out++] = timer;
         }
     }
     timers.resize(out);
-    if (!timers.empty())
-        return false;
-    auto it = index_.find(element->target);
-    if (it != index_.end() && it->second == element)
-        index_.erase(it);
-    return true;
+    return element.dead || timers.empty();
 }
 
 void Scheduler::compact() {
@@ -231,19 +260,25 @@ void Scheduler::compact() {
         return;
     needsCompact_ = false;
     swept_ = 0;
-    std::vector<Timer*> dead;
+    std::vector<Timer*> gone;
+    gone.swap(spare_);
     size_t kept = 0;
-    for (Element* element : elements_) {
-        if (sweep(element, &dead)) {
-            delete element;
-        } else {
-            elements_[kept++] = element;
+    for (Element& element : elements_) {
+        if (element.swept)
+            continue;  // its target let go of it when it was swept
+        if (sweep(element, gone)) {
+            if (!element.dead)
+                element.target->timerSlot_ = Node::kNoSlot;
+            continue;
         }
+        element.target->timerSlot_ = static_cast<uint32_t>(kept);
+        if (&elements_[kept] != &element)
+            elements_[kept] = std::move(element);
+        ++kept;
     }
-    elements_.resize(kept);
+    elements_.erase(elements_.begin() + static_cast<std::ptrdiff_t>(kept), elements_.end());
     // Last: a callback's captures may own nodes whose destruction calls back in here.
-    for (Timer* timer : dead)
-        delete timer;
+    deleteAll(gone);
 }
 
 }  // namespace eng

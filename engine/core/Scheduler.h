@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -28,7 +27,8 @@ class Scheduler {
     void schedule(Node* target, Callback callback, float interval, unsigned repeat, float delay,
                   const std::string& key);
     void unschedule(Node* target, const std::string& key);
-    void unscheduleAll(Node* target);
+    // targetGone is for a target being destroyed: nothing may touch it any more.
+    void unscheduleAll(Node* target, bool targetGone = false);
     bool isScheduled(const Node* target, const std::string& key) const;
     size_t getTimerCount() const;
 
@@ -41,18 +41,28 @@ class Scheduler {
 
   private:
     struct Timer;
-    struct Element;
-    Element* find(const Node* target) const;
-    void removeTimer(Element* element, size_t index);
-    // Drops the element's removed timers into `dead`; true when none is left, which also takes
-    // the element out of the index.
-    bool sweep(Element* element, std::vector<Timer*>* dead);
-    void compactElement(Element* element);
+    struct Element {
+        Node* target;
+        std::vector<Timer*> timers;  // in scheduling order
+        bool dead = false;           // the target is gone; never touch it again
+        bool swept = false;          // emptied outside a frame, waiting to leave elements_
+    };
+    // The target's element, found through the slot the target keeps.
+    Element* find(const Node* target);
+    const Element* find(const Node* target) const;
+    void removeTimer(Timer* timer);
+    // Drops the element's removed timers into `gone`; true when the element is done with (its
+    // target gone or no timers left).
+    static bool sweep(Element& element, std::vector<Timer*>& gone);
+    // Deletes `gone` (which may destroy nodes that call back in) and keeps its capacity.
+    void deleteAll(std::vector<Timer*>& gone);
+    void compactElement(Element& element);
     void compact();
-    void run(Element* element, Timer* timer, float dt);
+    void run(Node* target, Timer* timer, float dt);
 
-    std::vector<Element*> elements_;
-    std::unordered_map<const Node*, Element*> index_;
+    // In order of first use; an element's index is its target's slot until it leaves.
+    std::vector<Element> elements_;
+    std::vector<Timer*> spare_;  // reused for the sweeps' deletions
     uint64_t frame_ = 0;
     bool frameBegun_ = false;
     bool updating_ = false;

@@ -53,10 +53,10 @@ Node::Node() = default;
 Node::~Node() {
     Engine& engine = Engine::getInstance();
     // The derived parts are gone: drop actions without their stop hooks.
-    if (links_ & kHasActions)
+    if (actionSlot_ != kNoSlot)
         engine.getActionManager().removeAllActionsFromTarget(this, false);
-    if (links_ & kHasTimers)
-        engine.getScheduler().unscheduleAll(this);
+    if (timerSlot_ != kNoSlot)
+        engine.getScheduler().unscheduleAll(this, true);
     if (links_ & kHasListeners)
         engine.getTouchDispatcher().removeListenersForNode(this);
     std::vector<Node*> children;
@@ -394,9 +394,9 @@ Rect Node::getBoundingBox() const {
 void Node::onEnter() {
     running_ = true;
     Engine& engine = Engine::getInstance();
-    if (links_ & kHasActions)
+    if (actionSlot_ != kNoSlot)
         engine.getActionManager().targetEntered(this);
-    if (links_ & kHasTimers)
+    if (timerSlot_ != kNoSlot)
         engine.getScheduler().targetEntered(this);
     for (const RefPtr<Node>& child : snapshot(children_)) {
         if (running_ && child->parent_ == this && !child->running_)
@@ -413,9 +413,9 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
-    if (links_ & kHasActions)
+    if (actionSlot_ != kNoSlot)
         stopAllActions();
-    if (links_ & kHasTimers)
+    if (timerSlot_ != kNoSlot)
         unscheduleAllCallbacks();
     if (links_ & kHasListeners)
         Engine::getInstance().getTouchDispatcher().removeListenersForNode(this);
@@ -437,7 +437,7 @@ void Node::stopAllActions() {
 }
 
 void Node::stopAction(Action* action) {
-    Engine::getInstance().getActionManager().removeAction(action);
+    Engine::getInstance().getActionManager().removeAction(action, this);
 }
 
 void Node::stopActionByTag(int tag) {

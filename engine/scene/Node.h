@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -163,43 +164,56 @@ class Node : public Ref {
     void markTransformDirty();
 
   private:
-    // What the engine's services may hold for this node, set by them when they first take it and
-    // never cleared: a node none of them ever held skips their look-ups on leaving and cleanup.
     friend class ActionManager;
     friend class Scheduler;
     friend class TouchDispatcher;
-    enum Link : uint8_t { kHasActions = 1, kHasTimers = 2, kHasListeners = 4 };
-    uint8_t links_ = 0;
+    // The node's index in the action manager's and the scheduler's dense lists, kept by them.
+    static constexpr uint32_t kNoSlot = 0xffffffffu;
+    // Set by the touch dispatcher when it first binds a listener here and never cleared: a node
+    // it never held skips its look-ups on leaving and cleanup.
+    enum Link : uint8_t { kHasListeners = 4 };
+
+    // A cache hint for the hot fields, which may straddle two lines.
+    static void prefetchHot(const Node* node) {
+        __builtin_prefetch(node);
+        __builtin_prefetch(reinterpret_cast<const char*>(node) + kHotBytes - 1);
+    }
+    static constexpr size_t kHotBytes = 64;
 
     void insertChild(Node* child, int z);
     void detachChild(Node* child, size_t index, bool cleanup);
 
-    Node* parent_ = nullptr;
-    std::vector<Node*> children_;
-    std::string name_;
-    int tag_ = -1;
-    int localZ_ = 0;
-    unsigned orderOfArrival_ = 0;
-    bool visible_ = true;
-    bool running_ = false;
-    bool paused_ = false;
-    bool cascadeOpacity_ = true;
-    bool cascadeColor_ = true;
-    uint8_t opacity_ = 255;
-    Color3B color_;
+    // What a frame's actions and the visit read and write comes first, within one cache line
+    // with the reference count.
     Vec2 position_;
-    Vec2 anchor_;
-    Size contentSize_;
     float scaleX_ = 1;
     float scaleY_ = 1;
     float rotation_ = 0;
-    bool hasOverride_ = false;
-    AffineTransform override_;
-    mutable AffineTransform toParent_;
+    uint8_t opacity_ = 255;
+    Color3B color_;
+    bool running_ = false;
+    bool paused_ = false;
+    bool visible_ = true;
     mutable bool toParentDirty_ = true;
-    // World cache; a dirty node always has dirty descendants, so marking stops at dirty nodes.
-    mutable AffineTransform toWorld_;
+    // A dirty node always has dirty descendants, so marking stops at dirty nodes.
     mutable bool toWorldDirty_ = true;
+    bool hasOverride_ = false;
+    bool cascadeOpacity_ = true;
+    bool cascadeColor_ = true;
+    uint8_t links_ = 0;
+    uint32_t actionSlot_ = kNoSlot;
+    uint32_t timerSlot_ = kNoSlot;
+    int localZ_ = 0;
+    unsigned orderOfArrival_ = 0;
+    Node* parent_ = nullptr;
+    std::vector<Node*> children_;
+    Vec2 anchor_;
+    Size contentSize_;
+    mutable AffineTransform toParent_;
+    mutable AffineTransform toWorld_;
+    AffineTransform override_;
+    std::string name_;
+    int tag_ = -1;
     void markWorldDirty();
 };
 

@@ -232,6 +232,94 @@ TEST(FrameLoop, RemovedNodesLeaveTheOthersInOrderOfFirstUse) {
     EXPECT_EQ(order, (std::vector<std::string>{"touch5", "touch2", "touch0"}));
 }
 
+// A callback that starts many targets moves the lists the frame walks: the rest of the frame
+// still steps what was due, and what was added waits for the next frame.
+TEST(FrameLoop, TargetsAddedFromACallbackMoveNothingThatIsDue) {
+    EngineHarness harness;
+    std::vector<std::string> order;
+    auto log = [&order](const std::string& what) {
+        return CallFunc::create([&order, what] { order.push_back(what); });
+    };
+    Node* a = Node::create();
+    Node* b = Node::create();
+    harness.scene()->addChild(a);
+    harness.scene()->addChild(b);
+    a->runAction(CallFunc::create([&] {
+        for (int i = 0; i < 64; ++i) {
+            Node* added = Node::create();
+            harness.scene()->addChild(added);
+            added->runAction(log("new"));
+            added->schedule([&order](float) { order.push_back("new timer"); }, 0, "t");
+        }
+        for (int i = 0; i < 8; ++i)
+            a->runAction(log("a later"));
+        a->schedule([&order](float) { order.push_back("a timer"); }, 0, "t");
+    }));
+    a->runAction(log("a"));
+    b->runAction(log("b"));
+    b->schedule([&order](float) { order.push_back("b timer"); }, 0, "t");
+    harness.advanceFrames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "b timer"}));
+    order.clear();
+    harness.advanceFrames(1);
+    std::vector<std::string> expected(8, "a later");
+    expected.insert(expected.end(), 64, "new");
+    expected.push_back("b timer");
+    expected.insert(expected.end(), 64, "new timer");
+    expected.push_back("a timer");
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(Engine::getInstance().getActionManager().getNumberOfRunningActions(), 0u);
+}
+
+// Nodes destroyed in the middle of a frame by another's callback, before and after their own
+// turn, are never touched again; the survivors still find their own actions and timers once the
+// lists are compacted.
+TEST(FrameLoop, NodesDestroyedMidFrameLeaveTheSurvivorsTheirOwn) {
+    EngineHarness harness;
+    Engine& engine = Engine::getInstance();
+    std::vector<Node*> nodes;
+    std::vector<WeakPtr<Node>> weak;
+    int fired = 0;
+    for (int i = 0; i < 10; ++i) {
+        Node* node = Node::create();
+        harness.scene()->addChild(node);
+        node->runAction(DelayTime::create(100))->setTag(i);
+        node->schedule([&fired](float) { ++fired; }, 0, "t");
+        nodes.push_back(node);
+        weak.emplace_back(node);
+    }
+    // Node 5's action and timer remove nodes on both sides of it.
+    nodes[5]->runAction(CallFunc::create([&] {
+        for (int i : {1, 2, 8})
+            nodes[static_cast<size_t>(i)]->removeFromParent();
+    }));
+    nodes[5]->schedule(
+        [&](float) {
+            for (int i : {3, 4, 9})
+                nodes[static_cast<size_t>(i)]->removeFromParent();
+        },
+        0, 0, 0, "remover");
+    harness.advanceFrames(2);
+    for (int i : {1, 2, 3, 4, 8, 9})
+        EXPECT_FALSE(weak[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(engine.getActionManager().getNumberOfRunningActions(), 4u);
+    EXPECT_EQ(engine.getScheduler().getTimerCount(), 4u);
+    for (int i : {0, 5, 6, 7}) {
+        Node* node = nodes[static_cast<size_t>(i)];
+        ASSERT_NE(node->getActionByTag(i), nullptr) << i;
+        EXPECT_TRUE(node->isScheduled("t")) << i;
+    }
+    nodes[6]->stopActionByTag(6);
+    nodes[7]->unschedule("t");
+    EXPECT_EQ(nodes[6]->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(nodes[7]->getNumberOfRunningActions(), 1u);
+    EXPECT_FALSE(nodes[7]->isScheduled("t"));
+    EXPECT_TRUE(nodes[0]->isScheduled("t"));
+    fired = 0;
+    harness.advanceFrames(1);
+    EXPECT_EQ(fired, 3);
+}
+
 TEST(FrameLoop, PurgeRunsItsHooks) {
     EngineHarness harness;
     int purged = 0;
