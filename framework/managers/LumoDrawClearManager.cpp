@@ -1,36 +1,21 @@
 #include "framework/managers/LumoDrawClearManager.h"
 
-#include <array>
-
-namespace {
-// The rule's result for every pair of channel values, worked out once in single precision and
-// truncated: a table read is exactly the sum, without a conversion per byte.
-const std::array<uint8_t, 256 * 256>& clearTable() {
-    static const std::array<uint8_t, 256 * 256> table = [] {
-        std::array<uint8_t, 256 * 256> values{};
-        for (int current = 0; current < 256; ++current) {
-            for (int brush = 0; brush < 256; ++brush) {
-                values[current * 256 + brush] = static_cast<uint8_t>(
-                    0.6f * static_cast<float>(current) + 0.4f * static_cast<float>(brush));
-            }
-        }
-        return values;
-    }();
-    return table;
-}
-}  // namespace
-
 void LumoDrawClearManager::drawClearData() {
-    forEachStampRun([](uint8_t* current, const uint8_t* brush, int count, const DrawRect&, int,
-                       int) { drawClearImage(current, brush, count); });
+    // Every pass of a pixel is the same step toward the same brush pixel, so a pixel reached
+    // by n stamps takes n steps in any order.
+    forEachRowRun(false, [](uint8_t* current, const uint8_t* brush, int count, int passes) {
+        for (int p = 0; p < passes; ++p)
+            drawClearImage(current, brush, count);
+    });
 }
 
 void LumoDrawClearManager::drawClearImage(uint8_t* current, const uint8_t* brush, int count) {
-    // A channel already equal to the brush stays put. The base and the brush are different
+    // 0.6 c + 0.4 b truncated, in single precision as the rule reads, equals (6 c + 4 b) / 10
+    // in whole numbers for every pair of channel values; the division by a constant compiles
+    // to a multiply, and the loop to vector code. The base and the brush are different
     // pictures, so the run's bytes do not overlap.
-    const uint8_t* table = clearTable().data();
     uint8_t* __restrict out = current;
     const uint8_t* __restrict in = brush;
     for (int i = 0; i < count * 4; ++i)
-        out[i] = table[out[i] * 256 + in[i]];
+        out[i] = static_cast<uint8_t>((out[i] * 6u + in[i] * 4u) / 10u);
 }

@@ -3,8 +3,10 @@
 #include <cstring>
 
 void LumoDrawCopyManager::drawCopyData() {
-    forEachStampRun([](uint8_t* current, const uint8_t* brush, int count, const DrawRect&, int,
-                       int) { drawCopyImage(current, brush, count); });
+    // A pixel reached once or more becomes the brush, so the runs are joined.
+    forEachRowRun(true, [](uint8_t* current, const uint8_t* brush, int count, int) {
+        drawCopyImage(current, brush, count);
+    });
 }
 
 void LumoDrawCopyManager::drawCopyImage(uint8_t* current, const uint8_t* brush, int count) {

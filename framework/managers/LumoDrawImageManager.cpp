@@ -1,5 +1,9 @@
 #include "framework/managers/LumoDrawImageManager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/storage/FileLocator.h"
@@ -46,4 +50,215 @@ void LumoDrawImageManager::reloadInitCacheImage(const std::string& file) {
         if (icon->name == file)
             icon->image = decodeImage(file);
     }
+}
+
+bool LumoDrawImageManager::picturesFit() const {
+    const eng::Image* base = getInitImage();
+    const eng::Image* brush = getDrawImage();
+    return base && brush && !base->empty() && brush->width == base->width &&
+           brush->height == base->height &&
+           base->pixels.size() >= static_cast<size_t>(base->width) * base->height * 4 &&
+           brush->pixels.size() == base->pixels.size();
+}
+
+void LumoDrawImageManager::addChanged(int row, int from, int to) {
+    if (changedArea_.empty()) {
+        changedArea_ = {from, row, to, row};
+        return;
+    }
+    changedArea_.left = std::min(changedArea_.left, from);
+    changedArea_.right = std::max(changedArea_.right, to);
+    changedArea_.top = std::min(changedArea_.top, row);
+    changedArea_.bottom = std::max(changedArea_.bottom, row);
+}
+
+int LumoDrawImageManager::discHalfWidth(int64_t dy) {
+    const int64_t r = std::llabs(static_cast<int64_t>(getRadius()));
+    const int64_t r2 = r * r;
+    dy = std::llabs(dy);
+    if (dy >= r)
+        return -1;
+    // Largest d with d^2 + dy^2 < r^2; worked out once a radius for the usual brush sizes.
+    constexpr int64_t kTabled = 4096;
+    if (r > kTabled) {
+        const int64_t room = r2 - dy * dy;  // > 0
+        auto d = static_cast<int64_t>(std::sqrt(static_cast<double>(room)));
+        while (d * d >= room)
+            --d;
+        while ((d + 1) * (d + 1) < room)
+            ++d;
+        return static_cast<int>(d);
+    }
+    if (halfWidthRadius_ != r) {
+        halfWidthRadius_ = r;
+        halfWidths_.assign(static_cast<size_t>(r), 0);
+        int64_t d = r;
+        for (int64_t t = 0; t < r; ++t) {
+            while (d * d + t * t >= r2)
+                --d;
+            halfWidths_[static_cast<size_t>(t)] = static_cast<int>(d);
+        }
+    }
+    return halfWidths_[static_cast<size_t>(dy)];
+}
+
+bool LumoDrawImageManager::stampSpan(const DrawRect& stamp, int y, int x0, int x1, int* from,
+                                     int* to) {
+    if (!stamp.circular) {
+        *from = x0;
+        *to = x1;
+        return true;
+    }
+    // Columns strictly inside the disc on this row.
+    const int half = discHalfWidth(static_cast<int64_t>(y) - stamp.centreY);
+    if (half < 0)
+        return false;
+    const int64_t left = static_cast<int64_t>(stamp.centreX) - half;
+    const int64_t right = static_cast<int64_t>(stamp.centreX) + half;
+    *from = static_cast<int>(std::max<int64_t>(x0, left));
+    *to = static_cast<int>(std::min<int64_t>(x1, right));
+    return *from <= *to;
+}
+
+namespace {
+// Sorts a list that is usually already in order, or in reverse order, in linear time.
+void sortMostlyOrdered(std::vector<int>& values) {
+    if (std::is_sorted(values.begin(), values.end()))
+        return;
+    if (std::is_sorted(values.rbegin(), values.rend())) {
+        std::reverse(values.begin(), values.end());
+        return;
+    }
+    std::sort(values.begin(), values.end());
+}
+}  // namespace
+
+const std::vector<LumoDrawImageManager::StampRun>& LumoDrawImageManager::collectStampRuns(
+    bool merge) {
+    isChanged_ = false;
+    changedArea_ = ChangedArea();
+    runs_.clear();
+    if (!picturesFit())
+        return runs_;
+    const int width = getInitImage()->width;
+    const int height = getInitImage()->height;
+
+    // Columns 0 .. width - 1; rows 1 .. height, row y being picture row (height - y), so row 0
+    // falls outside the picture.
+    flat_.clear();
+    discs_.clear();
+    int low = height + 1;
+    int high = 0;
+    for (const DrawRect& stamp : drawRects_) {
+        const Clipped c{std::max(stamp.left, 0), std::min(stamp.right, width - 1),
+                        std::max(stamp.bottom, 1), std::min(stamp.top, height), &stamp};
+        if (c.x0 > c.x1 || c.y0 > c.y1)
+            continue;
+        (stamp.circular ? discs_ : flat_).push_back(c);
+        low = std::min(low, c.y0);
+        high = std::max(high, c.y1);
+    }
+    // The flat stamps by first row; a move's stamps come in order along it, so this is
+    // usually a check or a reversal.
+    const auto byFirstRow = [](const Clipped& a, const Clipped& b) { return a.y0 < b.y0; };
+    if (!std::is_sorted(flat_.begin(), flat_.end(), byFirstRow)) {
+        if (std::is_sorted(flat_.rbegin(), flat_.rend(), byFirstRow))
+            std::reverse(flat_.begin(), flat_.end());
+        else
+            std::stable_sort(flat_.begin(), flat_.end(), byFirstRow);
+    }
+
+    // Rows fall into groups that the same flat stamps reach; each group's spans are worked out
+    // once and the discs, whose spans change every row, are added row by row.
+    active_.clear();
+    size_t next = 0;
+    for (int y = low; y <= high;) {
+        while (next < flat_.size() && flat_[next].y0 <= y)
+            active_.push_back(next++);
+        active_.erase(std::remove_if(active_.begin(), active_.end(),
+                                     [&](size_t i) { return flat_[i].y1 < y; }),
+                      active_.end());
+        int last = high;
+        if (next < flat_.size())
+            last = std::min(last, flat_[next].y0 - 1);
+        starts_.clear();
+        ends_.clear();
+        for (size_t i : active_) {
+            last = std::min(last, flat_[i].y1);
+            starts_.push_back(flat_[i].x0);
+            ends_.push_back(flat_[i].x1 + 1);
+        }
+        sortMostlyOrdered(starts_);
+        sortMostlyOrdered(ends_);
+        // Sweep the columns where a stamp starts or ends, keeping how many reach each stretch.
+        groupSpans_.clear();
+        size_t s = 0;
+        size_t e = 0;
+        int depth = 0;
+        int at = 0;
+        while (e < ends_.size()) {
+            const int x = s < starts_.size() ? std::min(starts_[s], ends_[e]) : ends_[e];
+            if (depth > 0 && x > at) {
+                const int passes = merge ? 1 : depth;
+                if (!groupSpans_.empty() && groupSpans_.back().to == at - 1 &&
+                    groupSpans_.back().passes == passes)
+                    groupSpans_.back().to = x - 1;
+                else
+                    groupSpans_.push_back({at, x - 1, passes});
+            }
+            at = x;
+            while (s < starts_.size() && starts_[s] == x) {
+                ++depth;
+                ++s;
+            }
+            while (e < ends_.size() && ends_[e] == x) {
+                --depth;
+                ++e;
+            }
+        }
+        for (int row = y; row <= last; ++row)
+            addRowRuns(row, merge);
+        y = last + 1;
+    }
+    isChanged_ = !runs_.empty();
+    return runs_;
+}
+
+void LumoDrawImageManager::addRowRuns(int y, bool merge) {
+    const int row = getInitImage()->height - y;
+    const auto add = [&](const Span& span) {
+        runs_.push_back({row, span.from, span.to - span.from + 1, span.passes});
+        addChanged(row, span.from, span.to);
+    };
+    if (discs_.empty()) {
+        for (const Span& span : groupSpans_)
+            add(span);
+        return;
+    }
+    rowSpans_ = groupSpans_;
+    const size_t flatCount = rowSpans_.size();
+    for (const Clipped& disc : discs_) {
+        int from = 0;
+        int to = 0;
+        if (y >= disc.y0 && y <= disc.y1 && stampSpan(*disc.stamp, y, disc.x0, disc.x1, &from, &to))
+            rowSpans_.push_back({from, to, 1});
+    }
+    if (!merge || rowSpans_.size() == flatCount) {
+        for (const Span& span : rowSpans_)
+            add(span);
+        return;
+    }
+    // Any pixel reached once is enough: the spans joined where they meet or overlap.
+    std::sort(rowSpans_.begin(), rowSpans_.end(),
+              [](const Span& a, const Span& b) { return a.from < b.from; });
+    Span joined = rowSpans_.front();
+    for (size_t i = 1; i < rowSpans_.size(); ++i) {
+        if (rowSpans_[i].from <= joined.to + 1) {
+            joined.to = std::max(joined.to, rowSpans_[i].to);
+        } else {
+            add(joined);
+            joined = rowSpans_[i];
+        }
+    }
+    add(joined);
 }

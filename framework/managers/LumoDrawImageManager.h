@@ -63,18 +63,55 @@ class LumoDrawImageManager {
     // The base cache's entries for `file`, decoded again.
     void reloadInitCacheImage(const std::string& file);
 
+    // A run of pixels of one picture row (rows from the top) that the stamps of the current
+    // move reach, `passes` times each.
+    struct StampRun {
+        int row = 0;
+        int from = 0;
+        int count = 0;
+        int passes = 1;
+    };
+    // The rows and columns of the current base picture changed by the last walk, inclusive,
+    // rows from the top; empty when no pixel was reached.
+    struct ChangedArea {
+        int left = 0;
+        int top = 0;
+        int right = -1;
+        int bottom = -1;
+        bool empty() const { return right < left || bottom < top; }
+    };
+
+    // The runs the current stamps reach inside the current base picture, row by row through
+    // memory, for rules whose result depends only on how many stamps reach a pixel. With
+    // `merge` each run is a stretch of pixels reached at least once (passes 1); otherwise a
+    // pixel's passes summed over the runs holding it is the number of stamps that reach it.
+    // Clears the changed flag first and sets it when a pixel was reached.
+    const std::vector<StampRun>& collectStampRuns(bool merge);
+    // Calls `apply(base, brush, count, passes)` on each run of collectStampRuns(merge), with
+    // the run's first pixel in the base picture and the brush pixel at the same place.
+    template <class ApplyRun>
+    void forEachRowRun(bool merge, ApplyRun apply);
+
     // Walks every pixel that the stamps reach inside the current base picture, stamp by stamp,
-    // one run of a row at a time: `apply(base, brush, count, stamp, x, y)` gets the first base
-    // pixel of the run, the brush pixel at the same place, the run's length in pixels, the
-    // stamp, and the run's first column and its row. Clears the changed flag first and sets it
-    // when a pixel was reached.
+    // one run of a row at a time, for rules where a pixel's stamps must come in order:
+    // `apply(base, brush, count, stamp, x, y)` gets the first base pixel of the run, the brush
+    // pixel at the same place, the run's length in pixels, the stamp, and the run's first
+    // column and its row. Clears the changed flag first and sets it when a pixel was reached.
     template <class ApplyRun>
     void forEachStampRun(ApplyRun apply);
+
+    // The columns of a stamp's row y (picture node space) that count, clipped to the stamp's
+    // columns [x0, x1]; false when none does.
+    bool stampSpan(const DrawRect& stamp, int y, int x0, int x1, int* from, int* to);
+    // Whether the current base and brush pictures can be painted: both decoded, one size.
+    bool picturesFit() const;
+    void addChanged(int row, int from, int to);
 
     std::vector<DrawRect> drawRects_;
     std::vector<std::unique_ptr<DrawImageIcon>> initCache_;
     std::vector<std::unique_ptr<DrawImageIcon>> drawCache_;
     bool isChanged_ = false;
+    ChangedArea changedArea_;
     eng::Image* initImage_ = nullptr;
     eng::Image* drawImage_ = nullptr;
     bool isAuto_ = false;
@@ -86,22 +123,43 @@ class LumoDrawImageManager {
   private:
     static eng::Image* findOrDecode(std::vector<std::unique_ptr<DrawImageIcon>>& cache,
                                     const std::string& file);
+    // Half the width of a disc row |dy| away from its centre, -1 where the row holds none.
+    int discHalfWidth(int64_t dy);
+    void addRowRuns(int y, bool merge);
+
+    // A stamp clipped to the picture, in picture node space.
+    struct Clipped {
+        int x0, x1, y0, y1;
+        const DrawRect* stamp;
+    };
+    std::vector<Clipped> flat_;
+    std::vector<Clipped> discs_;
+    std::vector<size_t> active_;
+    std::vector<int> starts_;
+    std::vector<int> ends_;
+    // The runs every row of the current group of flat stamps holds, columns inclusive.
+    struct Span {
+        int from, to, passes;
+    };
+    std::vector<Span> groupSpans_;
+    std::vector<Span> rowSpans_;
+    std::vector<StampRun> runs_;
+    // Disc half-widths by |dy|, for the radius they were worked out for.
+    int64_t halfWidthRadius_ = -1;
+    std::vector<int> halfWidths_;
 };
 
 template <class ApplyRun>
 void LumoDrawImageManager::forEachStampRun(ApplyRun apply) {
     isChanged_ = false;
-    eng::Image* base = getInitImage();
-    eng::Image* brush = getDrawImage();
-    if (!base || !brush || base->empty() || brush->width != base->width ||
-        brush->height != base->height)
+    changedArea_ = ChangedArea();
+    if (!picturesFit())
         return;
+    eng::Image* base = getInitImage();
     const int width = base->width;
     const int height = base->height;
-    const int64_t r = getRadius();
-    const int64_t r2 = r * r;
     uint8_t* basePixels = base->pixels.data();
-    const uint8_t* brushPixels = brush->pixels.data();
+    const uint8_t* brushPixels = getDrawImage()->pixels.data();
     for (const DrawRect& stamp : drawRects_) {
         // Columns 0 .. width - 1; rows 1 .. height, row y being picture row (height - y), so
         // row 0 falls outside the picture.
@@ -109,28 +167,31 @@ void LumoDrawImageManager::forEachStampRun(ApplyRun apply) {
         const int x1 = stamp.right > width - 1 ? width - 1 : stamp.right;
         const int y0 = stamp.bottom < 1 ? 1 : stamp.bottom;
         const int y1 = stamp.top > height ? height : stamp.top;
-        // Row by row through memory: each pixel of a stamp is reached once, so the order
-        // within a stamp does not change the result.
+        if (x0 > x1)
+            continue;
         for (int y = y0; y <= y1; ++y) {
-            const int64_t dy = static_cast<int64_t>(y) - stamp.centreY;
-            int from = x0;
-            int to = x1;
-            if (stamp.circular) {
-                // Columns strictly inside the disc on this row.
-                const auto inside = [&](int x) {
-                    const int64_t dx = static_cast<int64_t>(x) - stamp.centreX;
-                    return dx * dx + dy * dy < r2;
-                };
-                while (from <= to && !inside(from))
-                    ++from;
-                while (to >= from && !inside(to))
-                    --to;
-            }
-            if (from > to)
+            int from = 0;
+            int to = 0;
+            if (!stampSpan(stamp, y, x0, x1, &from, &to))
                 continue;
             const size_t at = (static_cast<size_t>(height - y) * width + from) * 4;
             apply(basePixels + at, brushPixels + at, to - from + 1, stamp, from, y);
-            isChanged_ = true;
+            addChanged(height - y, from, to);
         }
+    }
+    isChanged_ = !changedArea_.empty();
+}
+
+template <class ApplyRun>
+void LumoDrawImageManager::forEachRowRun(bool merge, ApplyRun apply) {
+    const std::vector<StampRun>& runs = collectStampRuns(merge);
+    if (runs.empty())
+        return;
+    const size_t width = static_cast<size_t>(getInitImage()->width);
+    uint8_t* base = getInitImage()->pixels.data();
+    const uint8_t* brush = getDrawImage()->pixels.data();
+    for (const StampRun& run : runs) {
+        const size_t at = (static_cast<size_t>(run.row) * width + run.from) * 4;
+        apply(base + at, brush + at, run.count, run.passes);
     }
 }

@@ -1,9 +1,11 @@
 // Painting on pictures, checked on the bytes of tiny solid pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
@@ -50,6 +52,18 @@ class DrawManagerTest : public toolkit_test::ToolkitTest {
                           radius, autoLine);
     }
     const eng::Image& cached() const { return *draw->getInitImage(); }
+    // A picture whose every pixel differs from its neighbours, so a result shows which brush
+    // pixel it took and how often.
+    eng::Image patterned(const std::string& name, int w, int h, int seed) const {
+        eng::Image image;
+        image.width = w;
+        image.height = h;
+        image.pixels.resize(static_cast<size_t>(w) * h * 4);
+        for (size_t i = 0; i < image.pixels.size(); ++i)
+            image.pixels[i] = static_cast<uint8_t>((i * 2654435761u + seed) >> 7);
+        EXPECT_TRUE(image.savePng(pictures / name));
+        return image;
+    }
     // Every pixel of the cached base picture is the brush exactly where `painted` says.
     void expectPainted(const std::function<bool(int, int)>& painted) const {
         const eng::Image& image = cached();
@@ -240,6 +254,107 @@ TEST_F(DrawManagerTest, ABrushOfAnotherSizeSkipsTheStrokeWithOneLogLine) {
     // A null picture node is ignored.
     draw->onDrawImage(nullptr, kOrigin, "base64.png", "brush64.png", DRAW_COPY, 8, true);
     EXPECT_EQ(lines(), 1u);
+}
+
+// The rule applied the plain way: stamp by stamp in order, each pixel of its bounds in turn.
+void paintStampByStamp(eng::Image& image, const eng::Image& brush,
+                       const std::vector<DrawRect>& stamps, DRAWTYPE type, int radius) {
+    for (const DrawRect& s : stamps) {
+        for (int x = s.left; x <= s.right; ++x) {
+            for (int y = s.bottom; y <= s.top; ++y) {
+                const int64_t dx = x - s.centreX;
+                const int64_t dy = y - s.centreY;
+                if (x < 0 || y < 1 || x >= image.width || y > image.height ||
+                    (s.circular && dx * dx + dy * dy >= int64_t{radius} * radius))
+                    continue;
+                const size_t i = (static_cast<size_t>(image.height - y) * image.width + x) * 4;
+                const int d = LumoDrawCoverManager::getCoverDistance(x, y, s.centreX, s.centreY);
+                const float w = radius > 0 ? static_cast<float>(radius - d) / radius : 1.0f;
+                for (size_t c = i; c < i + 4; ++c) {
+                    const float current = image.pixels[c];
+                    const float over = brush.pixels[c];
+                    float value = over;
+                    if (type == DRAW_CLEAR)
+                        value = 0.6f * current + 0.4f * over;
+                    if (type == DRAW_COVER)
+                        value = std::clamp((1 - w) * current + w * over, 0.0f, 255.0f);
+                    image.pixels[c] = static_cast<uint8_t>(value);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(DrawManagerTest, AMoveGivesThePixelsOfItsStampsAppliedOneByOne) {
+    constexpr int kW = 90;
+    constexpr int kH = 70;
+    eng::Image start = patterned("pattern.png", kW, kH, 11);
+    const eng::Image brush = patterned("tint.png", kW, kH, 97);
+    eng::Sprite* face = show("pattern.png");
+    struct Case {
+        const char* name;
+        DRAWTYPE type;
+        int radius;
+        bool autoLine;
+        eng::Vec2 from;
+        eng::Vec2 to;
+    };
+    const Case cases[] = {
+        {"copy across", DRAW_COPY, 8, true, {10, 30}, {70, 34}},
+        {"copy down and left", DRAW_COPY, 7, true, {80, 60}, {20, 10}},
+        {"copy steep, past the edges", DRAW_COPY, 12, true, {-8, -6}, {20, 80}},
+        {"copy without a line", DRAW_COPY, 9, false, {0, 0}, {33.6f, 44.2f}},
+        {"clear across with a rise", DRAW_CLEAR, 10, true, {5, 20}, {80, 40}},
+        {"clear up, nearly upright", DRAW_CLEAR, 6, true, {40, 5}, {47, 65}},
+        {"clear upright", DRAW_CLEAR, 8, true, {50, 60}, {50, 10}},
+        {"clear right to left over column 0", DRAW_CLEAR, 5, true, {4.75f, 31.5f}, {-3.5f, 30}},
+        {"clear past the corner", DRAW_CLEAR, 12, true, {60, 50}, {95, 75}},
+        {"clear, a disc wider than the picture", DRAW_CLEAR, 100, false, {0, 0}, {45, 35}},
+        {"clear, radius 1", DRAW_CLEAR, 1, true, {10, 10}, {30, 20}},
+        {"cover", DRAW_COVER, 10, true, {10, 10}, {60, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        draw->onClearDrawImage("pattern.png");
+        const eng::Vec2 from = kOrigin + c.from;
+        const eng::Vec2 to = kOrigin + c.to;
+        draw->setRadius(c.radius);
+        draw->setDrawType(c.type);
+        draw->setIsAuto(c.autoLine);
+        draw->collectDrawRects(face->convertToNodeSpace(from), face->convertToNodeSpace(to), kW,
+                               kH);
+        eng::Image want = start;
+        paintStampByStamp(want, brush, draw->getDrawRects(), c.type, c.radius);
+
+        draw->onDrawBegan(from);
+        draw->onDrawImage(face, to, "pattern.png", "tint.png", c.type, c.radius, c.autoLine);
+        ASSERT_EQ(cached().pixels.size(), want.pixels.size());
+        size_t wrong = 0;
+        for (size_t i = 0; i < want.pixels.size(); i += 4) {
+            const bool same = std::equal(want.pixels.begin() + i, want.pixels.begin() + i + 4,
+                                         cached().pixels.begin() + i);
+            if (!same && ++wrong <= 3)
+                ADD_FAILURE() << "pixel " << (i / 4) % kW << ", row " << (i / 4) / kW;
+        }
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_NE(want.pixels, start.pixels);
+    }
+}
+
+TEST(DrawClearTest, TheStepIsTheRuleInSinglePrecisionForEveryPairOfValues) {
+    std::vector<uint8_t> current(256 * 256 * 4);
+    std::vector<uint8_t> brush(current.size());
+    for (size_t i = 0; i < current.size(); ++i) {
+        current[i] = static_cast<uint8_t>(i / 4 / 256);
+        brush[i] = static_cast<uint8_t>(i / 4 % 256);
+    }
+    LumoDrawClearManager::drawClearImage(current.data(), brush.data(), 256 * 256);
+    for (int c = 0; c < 256; ++c) {
+        for (int b = 0; b < 256; ++b) {
+            const auto want = static_cast<uint8_t>(0.6f * c + 0.4f * b);
+            ASSERT_EQ(current[(c * 256 + b) * 4], want) << c << " toward " << b;
+        }
+    }
 }
 
 }  // namespace
