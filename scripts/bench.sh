@@ -85,17 +85,14 @@ for tree in ("flat", "nested"):
     show(f"render / pixman direct, {tree} tree (paired)",
          figure(f"BM_RenderAgainstDirect/{tree}", "ratio"), "x", "1.30-1.40 x", "<= 1.1 x")
 
-def paint(move, copy):
-    a, b = runs.get(move, []), runs.get(copy, [])
-    if not a or not b:
-        return None
-    ratios = [x["bytes_per_second"] / y["bytes_per_second"] for x, y in zip(a, b)]
-    return statistics.median(ratios), min(ratios), max(ratios)
-
-show("paint move, copy rule / memcpy", paint("PaintMoveCopy", "MemcpyOfCopyBytes"), "x",
-     "0.1 x", ">= 0.5 x")
-show("paint move, clear rule / memcpy", paint("PaintMoveClear", "MemcpyOfClearBytes"), "x",
-     "0.01 x", ">= 0.5 x")
+# Painting: a drag's moves with the upload, against a memcpy of the bytes they change, paired
+# within each repetition.
+for rule in ("copy", "clear"):
+    name = f"PaintMove{rule.capitalize()}/manual_time"
+    show(f"paint move, {rule} rule / memcpy", figure(name, "vs_memcpy"), "x",
+         "0.1 x" if rule == "copy" else "0.01 x", ">= 0.5 x")
+    show(f"paint move, {rule} rule, upload included", figure(name, "move_us"), "us",
+         "about 220 us plus a 570 us redraw")
 show("launch to first frame, headless", figure("launch", "ms"), "ms", "87 ms", "<= 20 ms")
 show("window mode peak memory, 5 s", figure("window", "mib"), "MiB", "120 MiB",
      "< 100 MB (95.4 MiB)")

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/render/TextureImageCache.h"
 #include "engine/scene/Image.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Texture.h"
@@ -67,8 +66,7 @@ void sweep(eng::Sprite* sprite, DRAWTYPE type, AfterMove afterMove) {
             draw->onDrawImage(sprite, eng::Vec2(x, y), "base.png", "brush.png", type, kRadius,
                               true);
             // What the next frame's drawing of the sprite looks up.
-            benchmark::DoNotOptimize(
-                eng::TextureImageCache::getInstance().get(sprite->getTexture()));
+            benchmark::DoNotOptimize(sprite->getTexture()->getPremultipliedImage());
             afterMove(move++);
         }
     }

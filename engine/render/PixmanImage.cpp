@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace eng {
 
 namespace {
@@ -17,6 +21,38 @@ inline uint8_t unpremultiply(uint32_t c, uint32_t a) {
     return static_cast<uint8_t>(v > 255 ? 255 : v);
 }
 
+// `count` straight RGBA pixels as premultiplied ARGB32 words.
+void premultiplyRow(const uint8_t* src, uint32_t* dst, int count) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time in 16-bit lanes, with the same rounding; alpha is multiplied by 255,
+    // which gives it back unchanged, and red and blue trade places for the word order.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i colour = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i opaque = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const auto scale = [&](__m128i c) {
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xff), 0xff);
+        a = _mm_or_si128(_mm_and_si128(a, colour), opaque);
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(c, a), half);
+        t = _mm_mulhi_epu16(t, _mm_set1_epi16(257));  // (t + (t >> 8)) >> 8
+        constexpr int kSwap = _MM_SHUFFLE(3, 0, 1, 2);
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(t, kSwap), kSwap);
+    };
+    for (; x + 4 <= count; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x * 4));
+        const __m128i out =
+            _mm_packus_epi16(scale(_mm_unpacklo_epi8(p, zero)), scale(_mm_unpackhi_epi8(p, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), out);
+    }
+#endif
+    for (src += x * 4; x < count; ++x, src += 4) {
+        uint32_t a = src[3];
+        dst[x] =
+            (a << 24) | (mulUn8(src[0], a) << 16) | (mulUn8(src[1], a) << 8) | mulUn8(src[2], a);
+    }
+}
+
 }  // namespace
 
 pixman_image_t* createPremultipliedImage(const Image& image) {
@@ -28,18 +64,18 @@ pixman_image_t* createPremultipliedImage(const Image& image) {
         pixman_image_create_bits(PIXMAN_a8r8g8b8, image.width, image.height, nullptr, 0);
     if (!out)
         return nullptr;
-    auto* base = reinterpret_cast<uint8_t*>(pixman_image_get_data(out));
-    int stride = pixman_image_get_stride(out);
-    const uint8_t* src = image.pixels.data();
-    for (int y = 0; y < image.height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * stride);
-        for (int x = 0; x < image.width; ++x, src += 4) {
-            uint32_t a = src[3];
-            row[x] = (a << 24) | (mulUn8(src[0], a) << 16) | (mulUn8(src[1], a) << 8) |
-                     mulUn8(src[2], a);
-        }
-    }
+    premultiplyRect(image, 0, 0, image.width, image.height, out);
     return out;
+}
+
+void premultiplyRect(const Image& image, int x, int y, int width, int height,
+                     pixman_image_t* into) {
+    auto* base = reinterpret_cast<uint8_t*>(pixman_image_get_data(into));
+    const size_t stride = static_cast<size_t>(pixman_image_get_stride(into));
+    for (int row = y; row < y + height; ++row) {
+        premultiplyRow(image.pixels.data() + (static_cast<size_t>(row) * image.width + x) * 4,
+                       reinterpret_cast<uint32_t*>(base + row * stride) + x, width);
+    }
 }
 
 Image imageFromPremultiplied(pixman_image_t* image) {

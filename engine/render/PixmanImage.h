@@ -11,6 +11,9 @@ namespace eng {
 
 // A new premultiplied image owning its pixels; null for an empty or inconsistent picture.
 pixman_image_t* createPremultipliedImage(const Image& image);
+// Premultiplies the rectangle of `image` at columns x .. x + width - 1 and rows y .. y + height
+// - 1 into the same place of `into`, an image of its size; the rectangle lies inside both.
+void premultiplyRect(const Image& image, int x, int y, int width, int height, pixman_image_t* into);
 // A straight-alpha copy of a premultiplied ARGB32 image; empty for null.
 Image imageFromPremultiplied(pixman_image_t* image);
 // A new image with a copy of the pixels of `image`.

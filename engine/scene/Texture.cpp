@@ -2,6 +2,9 @@
 
 #include <pixman.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "engine/base/Log.h"
@@ -81,12 +84,41 @@ void Texture::updateWithImage(const Image& image) {
     ++version_;
 }
 
+void Texture::updateRectWithImage(const Image& image, int x, int y, int width, int height) {
+    if (image.width != image_.width || image.height != image_.height ||
+        image.pixels.size() != image_.pixels.size()) {
+        updateWithImage(image);
+        return;
+    }
+    const int64_t left = std::max<int64_t>(x, 0);
+    const int64_t top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(int64_t{x} + width, image_.width);
+    const int64_t bottom = std::min<int64_t>(int64_t{y} + height, image_.height);
+    if (left >= right || top >= bottom)
+        return;
+    const size_t rowBytes = static_cast<size_t>(right - left) * 4;
+    for (int64_t row = top; row < bottom; ++row) {
+        const size_t at = (static_cast<size_t>(row) * image_.width + left) * 4;
+        std::memcpy(image_.pixels.data() + at, image.pixels.data() + at, rowBytes);
+    }
+    if (!premultiplied_ || premultipliedVersion_ != version_)
+        return;  // made afresh on the next draw anyway
+    if (premultipliedShared_) {
+        // Not ours to write into: the next draw makes our own.
+        setPremultipliedImage(nullptr);
+        return;
+    }
+    premultiplyRect(image_, static_cast<int>(left), static_cast<int>(top),
+                    static_cast<int>(right - left), static_cast<int>(bottom - top), premultiplied_);
+}
+
 pixman_image* Texture::getPremultipliedImage() {
     if (premultiplied_ && premultipliedVersion_ == version_)
         return premultiplied_;
     setPremultipliedImage(nullptr);
     premultiplied_ = createPremultipliedImage(getImage());
     premultipliedVersion_ = version_;
+    premultipliedShared_ = false;
     return premultiplied_;
 }
 
@@ -97,6 +129,7 @@ void Texture::setPremultipliedImage(pixman_image* image) {
         pixman_image_unref(premultiplied_);
     premultiplied_ = image;
     premultipliedVersion_ = version_;
+    premultipliedShared_ = image != nullptr;
 }
 
 TextureCache& TextureCache::getInstance() {

@@ -29,6 +29,12 @@ class Texture : public Ref {
     bool isDecoded() const { return pendingFile_.empty(); }
     // Replaces the pixels (same or new size) and bumps the version so renderers re-upload.
     void updateWithImage(const Image& image);
+    // Copies the rectangle of `image`, a picture of this texture's size, at columns x .. x +
+    // width - 1 and rows y .. y + height - 1 from the top over the pixels, and premultiplies
+    // the same rectangle into the premultiplied copy, so a small change costs only its area;
+    // the version stays. A rectangle past the edges is cut to them; a picture of another size
+    // replaces everything as updateWithImage does.
+    void updateRectWithImage(const Image& image, int x, int y, int width, int height);
     unsigned getVersion() const { return version_; }
     const std::string& getKey() const { return key_; }
 
@@ -49,6 +55,7 @@ class Texture : public Ref {
     unsigned version_ = 0;
     pixman_image* premultiplied_ = nullptr;
     unsigned premultipliedVersion_ = 0;  // the version `premultiplied_` was made from
+    bool premultipliedShared_ = false;   // handed in by a producer that may still hold it
 };
 
 // Texture cache keyed by resolved path. A missing picture gives a 1 x 1 transparent texture and

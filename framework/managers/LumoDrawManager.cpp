@@ -40,11 +40,13 @@ void LumoDrawManager::reset() {
     drawLockNum_ = 0;
     lastPoint_ = eng::Vec2();
     brushFaultLogged_ = false;
-    pending_.clear();
+    painted_.clear();
 }
 
 void LumoDrawManager::onClearDrawImage(const std::string& basePicture) {
     reloadInitCacheImage(basePicture);
+    // The whole picture may differ from what its textures show.
+    markStale(basePicture, {0, 0, eng::Image::kMaxSide, eng::Image::kMaxSide});
 }
 
 void LumoDrawManager::onDrawImage(eng::Sprite* sprite, const eng::Vec2& point,
@@ -80,36 +82,80 @@ void LumoDrawManager::onDrawImage(eng::Sprite* sprite, const eng::Vec2& point,
     applyDrawType();
     drawRects_.clear();
 
+    if (isChanged_)
+        markStale(basePicture, changedArea_);
+
     const int before = getDrawLockNum();
     setDrawLockNum(before + 1);
-    if (before >= 2 && isChanged_) {
+    if (!isChanged_)
+        return;
+    Painted& painted = paintedFor(sprite, basePicture);
+    if (before >= 2) {
         setDrawLockNum(0);
-        upload(sprite, *base);
-    } else if (isChanged_) {
-        const bool known =
-            std::any_of(pending_.begin(), pending_.end(),
-                        [sprite](const PendingUpload& p) { return p.sprite == sprite; });
-        if (!known)
-            pending_.push_back({sprite, basePicture});
+        upload(painted, *base);
+    } else {
+        painted.pending = true;
     }
 }
 
-void LumoDrawManager::upload(eng::Sprite* sprite, const eng::Image& picture) {
-    pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
-                                  [sprite](const PendingUpload& p) {
-                                      return !p.sprite.get() || p.sprite == sprite;
-                                  }),
-                   pending_.end());
-    if (eng::Texture* texture = eng::Texture::createWithImage(picture))
+LumoDrawManager::Painted& LumoDrawManager::paintedFor(eng::Sprite* sprite,
+                                                      const std::string& basePicture) {
+    painted_.erase(std::remove_if(painted_.begin(), painted_.end(),
+                                  [](const Painted& p) { return !p.sprite.get(); }),
+                   painted_.end());
+    Painted fresh;
+    fresh.sprite = sprite;
+    fresh.basePicture = basePicture;
+    for (Painted& p : painted_) {
+        if (p.sprite == sprite) {
+            if (p.basePicture != basePicture)
+                p = fresh;
+            return p;
+        }
+    }
+    painted_.push_back(fresh);
+    return painted_.back();
+}
+
+void LumoDrawManager::markStale(const std::string& basePicture, const ChangedArea& area) {
+    for (Painted& p : painted_) {
+        if (p.basePicture != basePicture)
+            continue;
+        if (p.stale.empty()) {
+            p.stale = area;
+            continue;
+        }
+        p.stale.left = std::min(p.stale.left, area.left);
+        p.stale.top = std::min(p.stale.top, area.top);
+        p.stale.right = std::max(p.stale.right, area.right);
+        p.stale.bottom = std::max(p.stale.bottom, area.bottom);
+    }
+}
+
+void LumoDrawManager::upload(Painted& painted, const eng::Image& picture) {
+    eng::Sprite* sprite = painted.sprite.get();
+    painted.pending = false;
+    if (!sprite)
+        return;
+    eng::Texture* texture = painted.texture.get();
+    if (texture && sprite->getTexture() == texture) {
+        const ChangedArea& s = painted.stale;
+        if (!s.empty()) {
+            texture->updateRectWithImage(picture, s.left, s.top, s.right - s.left + 1,
+                                         s.bottom - s.top + 1);
+        }
+    } else if ((texture = eng::Texture::createWithImage(picture))) {
+        // The sprite may show a texture other pictures share; it gets its own.
         sprite->setTexture(texture);
+        painted.texture = texture;
+    }
+    painted.stale = ChangedArea();
 }
 
 void LumoDrawManager::onUploadPending() {
-    std::vector<PendingUpload> pending;
-    pending.swap(pending_);
-    for (const PendingUpload& p : pending) {
-        if (eng::Sprite* sprite = p.sprite.get())
-            upload(sprite, *getInitCacheImage(p.basePicture));
+    for (Painted& p : painted_) {
+        if (p.pending)
+            upload(p, *getInitCacheImage(p.basePicture));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/base/Types.h"
 #include "engine/base/WeakPtr.h"
+#include "engine/scene/Texture.h"
 #include "framework/managers/LumoDrawCopyManager.h"
 
 namespace eng {
@@ -48,14 +49,21 @@ class LumoDrawManager : public LumoDrawCopyManager {
     ~LumoDrawManager() override = default;
 
     void applyDrawType();
-    void upload(eng::Sprite* sprite, const eng::Image& picture);
-
-    // Sprites whose picture changed after their last upload, with their base picture.
-    struct PendingUpload {
+    // A sprite painted on and the texture this service gave it. The texture is brought up to
+    // date in place over what changed since its last upload; a sprite showing any other
+    // texture gets a new one made from the whole picture.
+    struct Painted {
         eng::WeakPtr<eng::Sprite> sprite;
         std::string basePicture;
+        eng::WeakPtr<eng::Texture> texture;
+        ChangedArea stale;     // picture rows and columns changed since the texture was
+        bool pending = false;  // painted since its last upload
     };
-    std::vector<PendingUpload> pending_;
+    Painted& paintedFor(eng::Sprite* sprite, const std::string& basePicture);
+    void upload(Painted& painted, const eng::Image& picture);
+    // Widens the stale area of every texture showing `basePicture` by `area`.
+    void markStale(const std::string& basePicture, const ChangedArea& area);
+    std::vector<Painted> painted_;
 
     // A mismatched brush is reported once per stroke.
     bool brushFaultLogged_ = false;

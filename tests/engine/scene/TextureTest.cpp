@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <pixman.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,9 +12,11 @@
 #include "engine/base/Ref.h"
 #include "engine/core/Engine.h"
 #include "engine/render/PixmanImage.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/FileLocator.h"
 #include "tests/engine/TempDir.h"
+#include "tests/engine/render/RenderFixtures.h"
 
 namespace eng {
 namespace {
@@ -222,6 +226,91 @@ TEST_F(TextureTest, PremultipliedCopyFollowsThePixels) {
     Image empty;
     RefPtr<Texture> none = Texture::createWithImage(empty);
     EXPECT_EQ(none->getPremultipliedImage(), nullptr);
+}
+
+bool samePremultiplied(Texture* a, Texture* b) {
+    pixman_image_t* x = a->getPremultipliedImage();
+    pixman_image_t* y = b->getPremultipliedImage();
+    const size_t bytes =
+        static_cast<size_t>(pixman_image_get_stride(x)) * pixman_image_get_height(x);
+    return pixman_image_get_stride(x) == pixman_image_get_stride(y) &&
+           std::memcmp(pixman_image_get_data(x), pixman_image_get_data(y), bytes) == 0;
+}
+
+// The texture drawn turned and scaled with smoothing, so every pixel of it counts.
+Image drawn(Texture* texture) {
+    RefPtr<Node> root = Node::create();
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    sprite->setPosition(20, 15);
+    sprite->setScale(1.3f);
+    sprite->setRotation(20);
+    root->addChild(sprite);
+    Renderer renderer(40, 30);
+    renderer.setFilter(Renderer::Filter::Bilinear);
+    renderer.clear(Color4B(30, 60, 90, 255));
+    renderer.render(root.get());
+    return renderer.readPixels();
+}
+
+// A rectangle brought up to date in place draws as the whole picture given afresh would, its
+// premultiplied copy included, wherever the rectangle lies; the version stays.
+TEST_F(TextureTest, ARectangleUpdateDrawsAsAFullUpdate) {
+    const auto before = [](int x, int y) {
+        return Color4B(x * 9, y * 11, 200 - x, (x * 37 + y * 53) % 256);
+    };
+    const auto after = [](int x, int y) {
+        return Color4B(255 - x * 5, 40 + y, x ^ y, (x * 11 + y * 7 + 3) % 256);
+    };
+    constexpr int kW = 24;
+    constexpr int kH = 16;
+    struct Case {
+        const char* name;
+        int x, y, w, h;
+    };
+    const Case cases[] = {
+        {"inside", 5, 3, 9, 6},
+        {"past the far corner", 20, 12, 40, 40},
+        {"before the origin", -4, -2, 7, 5},
+        {"one pixel", 0, 0, 1, 1},
+        {"whole", 0, 0, kW, kH},
+        {"empty", 3, 3, 0, 4},
+        {"outside", 30, 2, 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image start = test::makeImage(kW, kH, before);
+        const Image next = test::makeImage(kW, kH, [&](int x, int y) {
+            const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+            return inside ? after(x, y) : before(x, y);
+        });
+        RefPtr<Texture> inPlace = Texture::createWithImage(start);
+        drawn(inPlace.get());
+        const unsigned version = inPlace->getVersion();
+        inPlace->updateRectWithImage(next, c.x, c.y, c.w, c.h);
+        EXPECT_EQ(inPlace->getVersion(), version);
+        EXPECT_EQ(inPlace->getImage().pixels, next.pixels);
+        RefPtr<Texture> whole = Texture::createWithImage(next);
+        EXPECT_TRUE(samePremultiplied(inPlace.get(), whole.get()));
+        EXPECT_EQ(drawn(inPlace.get()).pixels, drawn(whole.get()).pixels);
+    }
+
+    // A copy handed in by a producer is not written into; the texture makes its own.
+    RefPtr<Texture> texture = Texture::createWithImage(test::makeImage(kW, kH, before));
+    pixman_image_t* exact = createPremultipliedImage(texture->getImage());
+    texture->setPremultipliedImage(exact);
+    const std::vector<uint32_t> held(pixman_image_get_data(exact),
+                                     pixman_image_get_data(exact) + kW * kH);
+    const Image next = test::makeImage(kW, kH, after);
+    texture->updateRectWithImage(next, 0, 0, kW, kH);
+    RefPtr<Texture> whole = Texture::createWithImage(next);
+    EXPECT_TRUE(samePremultiplied(texture.get(), whole.get()));
+    EXPECT_TRUE(std::equal(held.begin(), held.end(), pixman_image_get_data(exact)));
+    pixman_image_unref(exact);
+
+    // A picture of another size replaces everything.
+    texture->updateRectWithImage(makeImage(3, 2, 7), 0, 0, 1, 1);
+    EXPECT_EQ(texture->getImage().pixels, makeImage(3, 2, 7).pixels);
+    EXPECT_NE(texture->getVersion(), 0u);
 }
 
 }  // namespace

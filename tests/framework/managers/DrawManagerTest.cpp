@@ -170,48 +170,67 @@ TEST_F(DrawManagerTest, ClearCompoundsWhereStampsOverlap) {
     EXPECT_EQ(value(35, 35), 72);
 }
 
-TEST_F(DrawManagerTest, TheTextureIsRebuiltOnTheThirdMoveSinceTheLastUploadThatChangedPixels) {
+TEST_F(DrawManagerTest, TheTextureShowsThePaintOnTheThirdMoveSinceTheLastUploadThatChangedPixels) {
     eng::Sprite* face = show("base64.png");
     eng::Sprite* other = show("base160.png", eng::Vec2(300, 300));
     eng::Texture* original = face->getTexture();
+    eng::Texture* otherOriginal = other->getTexture();
     auto move = [&](eng::Sprite* sprite, float x) {
         const std::string base = sprite == face ? "base64.png" : "base160.png";
         const std::string brush = sprite == face ? "brush64.png" : "brush160.png";
         paint(sprite, x, 32, base, brush, DRAW_COPY, 4, true);
+    };
+    auto shown = [](eng::Sprite* sprite, int x) {
+        return at(sprite->getTexture()->getImage(), x, 32);
     };
     draw->onDrawBegan(kOrigin + eng::Vec2(10, 32));
     move(face, 10);
     move(face, 14);
     EXPECT_EQ(face->getTexture(), original);
     move(face, 18);
-    ASSERT_NE(face->getTexture(), original);
-    const eng::Image& shown = face->getTexture()->getImage();
-    EXPECT_EQ(at(shown, 18, 32), kBrush);
-    EXPECT_EQ(at(shown, 12, 32), kBrush);
+    // Its own texture: the picture file's, which other sprites may show, stays as it was.
+    eng::Texture* painted = face->getTexture();
+    ASSERT_NE(painted, original);
+    EXPECT_EQ(at(original->getImage(), 18, 32), kBase);
+    EXPECT_EQ(shown(face, 18), kBrush);
+    EXPECT_EQ(shown(face, 12), kBrush);
     EXPECT_EQ(draw->getDrawLockNum(), 0);
 
     // One counter for every picture: two moves on another one, then the third here uploads.
-    eng::Texture* before = face->getTexture();
-    eng::Texture* otherBefore = other->getTexture();
     draw->onDrawBegan(eng::Vec2(310, 332));
     move(other, 10);
     move(other, 14);
     draw->onDrawBegan(kOrigin + eng::Vec2(30, 32));
     move(face, 30);
-    EXPECT_NE(face->getTexture(), before);
-    EXPECT_EQ(other->getTexture(), otherBefore);
+    EXPECT_EQ(face->getTexture(), painted);  // brought up to date in place
+    EXPECT_EQ(shown(face, 30), kBrush);
+    EXPECT_EQ(other->getTexture(), otherOriginal);
 
     // Moves that paint nothing count too, but only a move that paints uploads.
-    before = face->getTexture();
     draw->onDrawBegan(kOrigin + eng::Vec2(-200, -200));
     move(face, -200);
     move(face, -220);
     move(face, -240);
-    EXPECT_EQ(face->getTexture(), before);
     draw->onDrawBegan(kOrigin + eng::Vec2(50, 32));
     move(face, 50);
-    EXPECT_NE(face->getTexture(), before);
-    EXPECT_EQ(at(face->getTexture()->getImage(), 50, 32), kBrush);
+    EXPECT_EQ(shown(face, 50), kBrush);
+
+    // Two moves since: not shown yet, until a capture asks for everything painted.
+    draw->onDrawBegan(kOrigin + eng::Vec2(58, 40));
+    move(face, 58);
+    EXPECT_EQ(shown(face, 58), kBase);
+    draw->onUploadPending();
+    EXPECT_EQ(shown(face, 58), kBrush);
+    EXPECT_EQ(face->getTexture(), painted);
+
+    // A sprite given another texture meanwhile gets a new one of the whole painted picture.
+    face->setTexture(original);
+    draw->onDrawBegan(kOrigin + eng::Vec2(5, 60));
+    for (int i = 0; i < 3; ++i)
+        move(face, 5);
+    ASSERT_NE(face->getTexture(), original);
+    EXPECT_EQ(shown(face, 12), kBrush);
+    EXPECT_EQ(shown(face, 58), kBrush);
 }
 
 TEST_F(DrawManagerTest, ClearingDecodesThePictureAgainAndShowsWithTheNextUpload) {
