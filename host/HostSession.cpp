@@ -56,30 +56,16 @@ bool HostSession::start(std::string* error) {
         console_.drainLog(eng::Engine::getInstance().getLog());
         return false;
     };
-    // The web client's library loads beside the game's start instead of before its first
-    // request.
-    eng::CurlLibrary::preload();
     eng::Engine& engine = eng::Engine::getInstance();
     engine.getLog().setEcho(false);  // the console echoes it, around the progress line
     engine.getWindow().setSize(eng::Size(kDesignWidth, kDesignHeight));
-    // Real glyphs from the installed fonts; without any font the stand-in boxes stay.
-    auto metrics = std::make_unique<eng::ShapedTextMetrics>();
-    if (metrics->isUsable())
-        eng::TextMetrics::setCurrent(std::move(metrics));
-    else
-        ENG_LOGW("host", "no font opened: text shows as boxes");
-
     std::error_code ec;
     if (!fs::is_directory(options_.assets, ec))
         return fail("no asset pack at " + options_.assets + " (build the \"assets\" target)");
     engine.getFileLocator().setResourceRoot(options_.assets);
 
-    fs::create_directories(options_.settingsDir, ec);
-    if (!fs::is_directory(options_.settingsDir, ec))
-        return fail("cannot make the settings folder " + options_.settingsDir);
-    engine.setSettings(std::make_unique<eng::Settings>(options_.settingsDir));
-    started_ = true;
-
+    // The server's thread is made before the preload below: making a thread waits while
+    // another thread loads a library.
     std::string serviceBaseUrl = options_.serviceUrl;
     if (serviceBaseUrl.empty()) {
         server_ = std::make_unique<ServiceServer>((fs::path(options_.assets) / "service").string());
@@ -88,6 +74,23 @@ bool HostSession::start(std::string* error) {
             return fail(why);
         serviceBaseUrl = server_->getBaseUrl();
     }
+    // The web client's library loads beside the game's start instead of before its first
+    // request.
+    eng::CurlLibrary::preload();
+
+    // Real glyphs from the installed fonts; without any font the stand-in boxes stay.
+    auto metrics = std::make_unique<eng::ShapedTextMetrics>();
+    if (metrics->isUsable())
+        eng::TextMetrics::setCurrent(std::move(metrics));
+    else
+        ENG_LOGW("host", "no font opened: text shows as boxes");
+
+    fs::create_directories(options_.settingsDir, ec);
+    if (!fs::is_directory(options_.settingsDir, ec))
+        return fail("cannot make the settings folder " + options_.settingsDir);
+    engine.setSettings(std::make_unique<eng::Settings>(options_.settingsDir));
+    started_ = true;
+
     std::unique_ptr<eng::HttpTransport> transport = eng::createDefaultHttpTransport();
     if (!options_.window)
         transport = std::make_unique<SettlingTransport>(std::move(transport));

@@ -38,7 +38,8 @@ void SettlingTransport::poll(
         }
         if (!waiting || inner_->inFlight() == 0)
             break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // A loopback reply takes well under a millisecond: short naps keep the wait near it.
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
         inner_->poll(finish);
     }
 }

@@ -51,9 +51,11 @@ with open(sys.argv[4]) as f:
     runs["window"] = [{"mib": int(v) / 1024.0} for v in f.read().split()]
 for path in sys.argv[1:3]:
     with open(path) as f:
-        for b in json.load(f)["benchmarks"]:
-            if b.get("run_type") == "iteration":
-                runs.setdefault(b["run_name"], []).append(b)
+        text = f.read()
+    # A filter that matches nothing in a suite leaves its file empty.
+    for b in json.loads(text)["benchmarks"] if text.strip() else []:
+        if b.get("run_type") == "iteration":
+            runs.setdefault(b["run_name"], []).append(b)
 
 def figure(name, key, scale=1.0):
     values = [r[key] * scale for r in runs.get(name, []) if key in r]
