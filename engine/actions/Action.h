@@ -22,6 +22,14 @@ class Action : public Ref {
     // A cache hint the frame loop gives ahead of stepping: fetch the actions this one steps
     // into, `depth` levels below its direct parts. Composites override it.
     virtual void prefetchParts(int /*depth*/) const {}
+    // Most actions' fields, composites' links to their parts included, lie in the first two
+    // cache lines (three, counting where the allocation starts in the line).
+    static void prefetchObject(const Action* action) {
+        const char* at = reinterpret_cast<const char*>(action);
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + 64);
+        __builtin_prefetch(at + 127);
+    }
 
     Node* getTarget() const { return target_; }
     Node* getOriginalTarget() const { return originalTarget_; }
@@ -34,7 +42,7 @@ class Action : public Ref {
         if (!part)
             return;
         if (depth == 0) {
-            __builtin_prefetch(part);
+            prefetchObject(part);
         } else {
             part->prefetchParts(depth - 1);
         }

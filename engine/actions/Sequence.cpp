@@ -12,13 +12,19 @@ Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     auto* sequence = new Sequence();
+    const size_t count = static_cast<size_t>(std::count_if(
+        actions.begin(), actions.end(), [](const FiniteTimeAction* a) { return a != nullptr; }));
+    if (count > kInline) {
+        sequence->heap_ = std::make_unique<Step[]>(count);
+        sequence->steps_ = sequence->heap_.get();
+    }
     double total = 0;
     for (FiniteTimeAction* action : actions) {
         if (!action)
             continue;
         action->retain();
         total += action->getDuration();
-        sequence->steps_.push_back(Step{action, total});
+        sequence->steps_[sequence->count_++] = Step{action, total};
     }
     sequence->initWithDuration(static_cast<float>(total));
     sequence->autorelease();
@@ -26,8 +32,8 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
 }
 
 Sequence::~Sequence() {
-    for (const Step& step : steps_)
-        step.action->release();
+    for (size_t i = 0; i < count_; ++i)
+        steps_[i].action->release();
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -37,23 +43,20 @@ void Sequence::startWithTarget(Node* target) {
 }
 
 void Sequence::stop() {
-    if (currentStarted_ && current_ < steps_.size())
+    if (currentStarted_ && current_ < count_)
         steps_[current_].action->stop();
     currentStarted_ = false;
     ActionInterval::stop();
 }
 
 void Sequence::prefetchParts(int depth) const {
-    if (depth == 0) {
-        __builtin_prefetch(steps_.data());
-    } else if (current_ < steps_.size()) {
-        prefetchPart(steps_[current_].action, depth - 1);
-    }
+    if (current_ < count_)
+        prefetchPart(steps_[current_].action, depth);
 }
 
 void Sequence::update(float t) {
     const double time = t >= 1.0f ? duration_ : std::max(0.0f, t) * static_cast<double>(duration_);
-    while (target_ && current_ < steps_.size()) {
+    while (target_ && current_ < count_) {
         FiniteTimeAction* action = steps_[current_].action;
         const double end = steps_[current_].end;
         const double begin = end - action->getDuration();

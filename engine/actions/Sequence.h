@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "engine/actions/Action.h"
@@ -23,12 +24,18 @@ class Sequence : public ActionInterval {
 
   private:
     struct Step {
-        FiniteTimeAction* action;  // retained
-        double end;                // end time of the action
+        FiniteTimeAction* action = nullptr;  // retained
+        double end = 0;                      // end time of the action
     };
-    std::vector<Step> steps_;
+    // Short sequences, most of them, keep their steps inline: a frame reads the current one
+    // without another fetch, and making and dropping one allocates nothing more.
+    static constexpr size_t kInline = 3;
+    Step* steps_ = inline_;
+    size_t count_ = 0;
     size_t current_ = 0;
     bool currentStarted_ = false;
+    Step inline_[kInline];
+    std::unique_ptr<Step[]> heap_;
 };
 
 }  // namespace eng

@@ -15,7 +15,7 @@ namespace {
 // elements ahead are fetched in stages, one level of the tree each: kStageDistance elements
 // before an element is stepped, its first action's parts kStages - 2 levels down are asked for,
 // and so on back to the target and the action itself, kStages * kStageDistance elements ahead.
-constexpr size_t kStages = 4;
+constexpr size_t kStages = 3;  // a repeated sequence's steps are reached
 constexpr size_t kStageDistance = 3;
 
 }  // namespace
@@ -184,8 +184,8 @@ void ActionManager::update(float dt) {
             Entry* entry = &elements_[e].at(i);
             if (entry->removed || entry->eligibleFrom > frame_)
                 continue;
+            // Alive to the end of the frame: removed entries keep their hold until the sweep.
             Action* action = entry->action;
-            RefPtr<Action> keepAction(action);
             if (!entry->started) {
                 entry->started = true;
                 action->startWithTarget(target);
@@ -214,7 +214,7 @@ void ActionManager::prefetch(size_t e) const {
             continue;
         if (stage == kStages) {
             Node::prefetchHot(element.target);
-            __builtin_prefetch(element.first.action);
+            Action::prefetchObject(element.first.action);
         } else {
             element.first.action->prefetchParts(static_cast<int>(kStages - 1 - stage));
         }

@@ -28,18 +28,32 @@ unsigned nextArrival() {
     return ++counter;
 }
 
-// Asks for a node's fields ahead of its draw: once a picture's pixels have streamed through the
-// caches, the first touch of each sibling would otherwise wait on memory.
-void prefetchForDraw(const Node* node) {
-    constexpr size_t kBytes = 320;  // a sprite's own fields included
+// Asks for a node's first `bytes` ahead of a walk reaching it: once a picture's pixels have
+// streamed through the caches, or in a tree larger than them, the first touch of each sibling
+// would otherwise wait on memory.
+void prefetchFields(const Node* node, size_t bytes) {
     const char* at = reinterpret_cast<const char*>(node);
-    for (size_t offset = 0; offset < kBytes; offset += 64)
+    for (size_t offset = 0; offset < bytes; offset += 64)
         __builtin_prefetch(at + offset);
 }
+
+constexpr size_t kDrawBytes = 320;  // a sprite's own fields included
+constexpr size_t kTreeBytes = 128;  // the tree links and the services' slots
 
 // Retained copy of the children for walks that call out.
 std::vector<RefPtr<Node>> snapshot(const std::vector<Node*>& children) {
     return std::vector<RefPtr<Node>>(children.begin(), children.end());
+}
+
+// Calls `visit` on each child of a retained copy, asking for the next one's tree fields first.
+template <class Visit>
+void walkChildren(const std::vector<Node*>& children, Visit visit) {
+    const std::vector<RefPtr<Node>> copy = snapshot(children);
+    for (size_t i = 0; i < copy.size(); ++i) {
+        if (i + 1 < copy.size())
+            prefetchFields(copy[i + 1].get(), kTreeBytes);
+        visit(copy[i].get());
+    }
 }
 
 }  // namespace
@@ -61,7 +75,10 @@ Node::~Node() {
         engine.getTouchDispatcher().removeListenersForNode(this);
     std::vector<Node*> children;
     children.swap(children_);
-    for (Node* child : children) {
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (i + 1 < children.size())
+            prefetchFields(children[i + 1], kTreeBytes);
+        Node* child = children[i];
         child->parent_ = nullptr;
         child->markWorldDirty();
         child->release();
@@ -398,18 +415,18 @@ void Node::onEnter() {
         engine.getActionManager().targetEntered(this);
     if (timerSlot_ != kNoSlot)
         engine.getScheduler().targetEntered(this);
-    for (const RefPtr<Node>& child : snapshot(children_)) {
+    walkChildren(children_, [this](Node* child) {
         if (running_ && child->parent_ == this && !child->running_)
             child->onEnter();
-    }
+    });
 }
 
 void Node::onExit() {
     running_ = false;
-    for (const RefPtr<Node>& child : snapshot(children_)) {
+    walkChildren(children_, [this](Node* child) {
         if (child->parent_ == this && child->running_)
             child->onExit();
-    }
+    });
 }
 
 void Node::cleanup() {
@@ -419,8 +436,7 @@ void Node::cleanup() {
         unscheduleAllCallbacks();
     if (links_ & kHasListeners)
         Engine::getInstance().getTouchDispatcher().removeListenersForNode(this);
-    for (const RefPtr<Node>& child : snapshot(children_))
-        child->cleanup();
+    walkChildren(children_, [](Node* child) { child->cleanup(); });
 }
 
 // --- actions ---
@@ -519,7 +535,7 @@ void Node::visit(Renderer& renderer) {
     draw(renderer);
     for (; i < order.size(); ++i) {
         if (i + 1 < order.size())
-            prefetchForDraw(order[i + 1]);
+            prefetchFields(order[i + 1], kDrawBytes);
         order[i]->visit(renderer);
     }
 }
