@@ -76,6 +76,11 @@ bool decode(png_structp png, png_infop info, ReadSource* source, Image* image,
         return false;
     png_set_read_fn(png, source, readFromMemory);
     png_set_user_limits(png, Image::kMaxSide, Image::kMaxSide);
+#ifdef PNG_IGNORE_ADLER32
+    // Each data chunk's CRC already guards the compressed bytes; zlib's own checksum of the
+    // inflated ones costs about a quarter of a decode.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(png, info);
 
     png_uint_32 width = 0, height = 0;
