@@ -84,7 +84,7 @@ for n in (1000, 10000, 100000):
     show(f"frame drawn, {n} nodes, per node", figure(f"BM_FrameDrawn/{n}", "per_node", 1e9), "ns",
          "-")
 for tree in ("flat", "nested"):
-    show(f"render / pixman direct, {tree} tree (paired)",
+    show(f"render / pixman direct, {tree} (paired)",
          figure(f"BM_RenderAgainstDirect/{tree}", "ratio"), "x", "1.30-1.40 x", "<= 1.1 x")
 
 # Painting: a drag's moves with the upload, against a memcpy of the bytes they change, paired
