@@ -395,12 +395,17 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
     // Float node transforms leave quarter turns and whole-pixel offsets a hair off; snapping
     // them keeps exact placements exact and lets pixman take its fast paths.
     Affine m = placement;
+    auto snap = [](double& v, double within) {
+        const double whole = roundHalfAway(v);
+        if (std::fabs(v - whole) >= within)
+            return false;
+        v = whole;
+        return true;
+    };
     for (double* v : {&m.a, &m.b, &m.c, &m.d})
-        if (std::fabs(*v - roundHalfAway(*v)) < kEpsilon)
-            *v = roundHalfAway(*v);
-    for (double* v : {&m.tx, &m.ty})
-        if (std::fabs(*v - roundHalfAway(*v)) < kOffsetSnap)
-            *v = roundHalfAway(*v);
+        snap(*v, kEpsilon);
+    const bool wholeX = snap(m.tx, kOffsetSnap);
+    const bool wholeY = snap(m.ty, kOffsetSnap);
     pixman_image_t* target = getTarget();
     if (!image || !target || opacity == 0 || region.empty())
         return;
@@ -410,8 +415,7 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
     // Every setter that changes something makes pixman recompute the image's flags at the next
     // composite, so each draw sets only what it needs and leaves it for the next (pixman skips a
     // setter that changes nothing).
-    if (m.a == 1 && m.d == 1 && m.b == 0 && m.c == 0 && m.tx == roundHalfAway(m.tx) &&
-        m.ty == roundHalfAway(m.ty)) {
+    if (wholeX && wholeY && m.a == 1 && m.d == 1 && m.b == 0 && m.c == 0) {
         // Whole-pixel placement: no resampling, pixman's plain blit straight from the texels
         // (with no transform the filter reads each texel once whichever it is).
         const Box box{std::max(clampCoord(m.tx), clip.x0), std::max(clampCoord(m.ty), clip.y0),
@@ -525,11 +529,16 @@ void Renderer::drawTexture(const Node* node, const TextureQuad& quad) {
         return;
 
     // region texel -> picture texel -> upright picture (p right, q down) -> flips -> node -> pixel
+    // (the steps that change nothing are left out: composing with the identity is exact)
     Affine toPicture{1, 0, 0, 1, region.x0 - rx, region.y0 - ry};
-    Affine toUpright = quad.rotated ? Affine{0, -1, 1, 0, 0, h} : Affine{1, 0, 0, 1, 0, 0};
-    Affine flips{
-        quad.flippedX ? -1.0 : 1.0, 0, 0, quad.flippedY ? -1.0 : 1.0, quad.flippedX ? w : 0.0,
-        quad.flippedY ? h : 0.0};
+    if (quad.rotated)
+        toPicture = compose(Affine{0, -1, 1, 0, 0, h}, toPicture);
+    if (quad.flippedX || quad.flippedY) {
+        Affine flips{
+            quad.flippedX ? -1.0 : 1.0, 0, 0, quad.flippedY ? -1.0 : 1.0, quad.flippedX ? w : 0.0,
+            quad.flippedY ? h : 0.0};
+        toPicture = compose(flips, toPicture);
+    }
     double dw = quad.dest.size.width;
     double dh = quad.dest.size.height;
     Affine toNode{dw / w, 0, 0, -dh / h, quad.dest.origin.x, quad.dest.origin.y + dh};
@@ -541,8 +550,7 @@ void Renderer::drawTexture(const Node* node, const TextureQuad& quad) {
         Affine turn{cs, sn, -sn, cs, cx - (cs * cx - sn * cy), cy - (sn * cx + cs * cy)};
         toNode = compose(turn, toNode);
     }
-    Affine m =
-        compose(nodeToPixel(node), compose(toNode, compose(flips, compose(toUpright, toPicture))));
+    Affine m = compose(nodeToPixel(node), compose(toNode, toPicture));
     if (!(quad.offset[0] || quad.offset[1] || quad.offset[2] || quad.offset[3])) {
         composite(whole, region, m, quad.opacity, quad.color, quad.blend);
         return;
