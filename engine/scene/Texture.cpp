@@ -85,6 +85,7 @@ void Texture::updateWithImage(const Image& image) {
 }
 
 void Texture::updateRectWithImage(const Image& image, int x, int y, int width, int height) {
+    getImage();  // a picture file still to decode keeps its pixels outside the rectangle
     if (image.width != image_.width || image.height != image_.height ||
         image.pixels.size() != image_.pixels.size()) {
         updateWithImage(image);

@@ -230,35 +230,39 @@ void LumoDrawImageManager::addRowRuns(int y, bool merge) {
         runs_.push_back({row, span.from, span.to - span.from + 1, span.passes});
         addChanged(row, span.from, span.to);
     };
-    if (discs_.empty()) {
-        for (const Span& span : groupSpans_)
-            add(span);
-        return;
-    }
-    rowSpans_ = groupSpans_;
-    const size_t flatCount = rowSpans_.size();
+    discSpans_.clear();
     for (const Clipped& disc : discs_) {
         int from = 0;
         int to = 0;
         if (y >= disc.y0 && y <= disc.y1 && stampSpan(*disc.stamp, y, disc.x0, disc.x1, &from, &to))
-            rowSpans_.push_back({from, to, 1});
+            discSpans_.push_back({from, to, 1});
     }
-    if (!merge || rowSpans_.size() == flatCount) {
-        for (const Span& span : rowSpans_)
+    if (!merge || discSpans_.empty()) {
+        for (const Span& span : groupSpans_)
+            add(span);
+        for (const Span& span : discSpans_)
             add(span);
         return;
     }
-    // Any pixel reached once is enough: the spans joined where they meet or overlap.
-    std::sort(rowSpans_.begin(), rowSpans_.end(),
-              [](const Span& a, const Span& b) { return a.from < b.from; });
-    Span joined = rowSpans_.front();
-    for (size_t i = 1; i < rowSpans_.size(); ++i) {
-        if (rowSpans_[i].from <= joined.to + 1) {
-            joined.to = std::max(joined.to, rowSpans_[i].to);
-        } else {
-            add(joined);
-            joined = rowSpans_[i];
+    // Any pixel reached once is enough: the group's spans and the discs', both in column
+    // order, joined where they meet or overlap.
+    const auto byFrom = [](const Span& a, const Span& b) { return a.from < b.from; };
+    if (discSpans_.size() > 1)
+        std::sort(discSpans_.begin(), discSpans_.end(), byFrom);
+    size_t g = 0;
+    size_t d = 0;
+    Span joined{0, -2, 1};
+    while (g < groupSpans_.size() || d < discSpans_.size()) {
+        const bool fromGroup = d == discSpans_.size() ||
+                               (g < groupSpans_.size() && byFrom(groupSpans_[g], discSpans_[d]));
+        const Span& next = fromGroup ? groupSpans_[g++] : discSpans_[d++];
+        if (joined.to >= joined.from && next.from <= joined.to + 1) {
+            joined.to = std::max(joined.to, next.to);
+            continue;
         }
+        if (joined.to >= joined.from)
+            add(joined);
+        joined = next;
     }
     add(joined);
 }

@@ -142,7 +142,7 @@ class LumoDrawImageManager {
         int from, to, passes;
     };
     std::vector<Span> groupSpans_;
-    std::vector<Span> rowSpans_;
+    std::vector<Span> discSpans_;
     std::vector<StampRun> runs_;
     // Disc half-widths by |dy|, for the radius they were worked out for.
     int64_t halfWidthRadius_ = -1;

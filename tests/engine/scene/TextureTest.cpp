@@ -307,6 +307,15 @@ TEST_F(TextureTest, ARectangleUpdateDrawsAsAFullUpdate) {
     EXPECT_TRUE(std::equal(held.begin(), held.end(), pixman_image_get_data(exact)));
     pixman_image_unref(exact);
 
+    // A picture file still to decode keeps its own pixels outside the rectangle.
+    Texture* file = TextureCache::getInstance().addImage("pic.png");
+    ASSERT_FALSE(file->isDecoded());
+    const Image patch = makeImage(3, 2, 99);
+    file->updateRectWithImage(patch, 0, 0, 1, 1);
+    Image want = picture_;
+    std::copy(patch.pixels.begin(), patch.pixels.begin() + 4, want.pixels.begin());
+    EXPECT_EQ(file->getImage().pixels, want.pixels);
+
     // A picture of another size replaces everything.
     texture->updateRectWithImage(makeImage(3, 2, 7), 0, 0, 1, 1);
     EXPECT_EQ(texture->getImage().pixels, makeImage(3, 2, 7).pixels);
