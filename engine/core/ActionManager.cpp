@@ -16,7 +16,7 @@ namespace {
 // before an element is stepped, its first action's parts kStages - 2 levels down are asked for,
 // and so on back to the target and the action itself, kStages * kStageDistance elements ahead.
 constexpr size_t kStages = 3;  // a repeated sequence's steps are reached
-constexpr size_t kStageDistance = 3;
+constexpr size_t kStageDistance = 8;
 
 }  // namespace
 

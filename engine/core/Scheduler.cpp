@@ -26,7 +26,7 @@ namespace {
 
 // Elements this far ahead have their target and timer list fetched while the current one runs,
 // and half as far ahead their first timer.
-constexpr size_t kPrefetchAhead = 8;
+constexpr size_t kPrefetchAhead = 16;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/WeakPtr.h"
@@ -107,6 +108,8 @@ struct TouchDispatcher::Impl {
     std::vector<RecordPtr> keyRecords;
     // Node-bound records by node, so a node's cleanup finds its own without scanning them all.
     std::unordered_map<const Node*, std::vector<RecordPtr>> byNode;
+    // Touch listeners of the records in effect, so adding one need not scan them all.
+    std::unordered_set<const TouchListener*> touchListeners;
     // Records marked removed but still in touchRecords / keyRecords.
     size_t staleTouch = 0;
     size_t staleKey = 0;
@@ -133,6 +136,18 @@ struct TouchDispatcher::Impl {
             byNode.erase(it);
     }
 
+    void markRemoved(Record& r) {
+        r.removed = true;
+        if (r.touch)
+            touchListeners.erase(r.touch.get());
+    }
+
+    void addTouch(RecordPtr r) {
+        touchListeners.insert(r->touch.get());
+        r->seq = ++seq;
+        touchRecords.push_back(std::move(r));
+    }
+
     static void sweep(std::vector<RecordPtr>& records, size_t& stale) {
         records.erase(std::remove_if(records.begin(), records.end(),
                                      [](const RecordPtr& r) { return r->removed; }),
@@ -144,7 +159,7 @@ struct TouchDispatcher::Impl {
               const std::function<bool(const Record&)>& match) {
         for (const RecordPtr& r : records) {
             if (!r->removed && match(*r)) {
-                r->removed = true;
+                markRemoved(*r);
                 if (r->nodeBound)
                     unbind(*r);
             }
@@ -160,7 +175,7 @@ struct TouchDispatcher::Impl {
         for (const RecordPtr& r : it->second) {
             if (r->removed)
                 continue;
-            r->removed = true;
+            markRemoved(*r);
             ++(r->key ? staleKey : staleTouch);
         }
         byNode.erase(it);
@@ -183,8 +198,7 @@ void TouchDispatcher::addListenerWithSceneGraphPriority(TouchListener* listener,
     auto r = std::make_shared<Record>();
     r->touch = listener;
     impl_->bind(r, node);
-    r->seq = ++impl_->seq;
-    impl_->touchRecords.push_back(std::move(r));
+    impl_->addTouch(std::move(r));
 }
 
 void TouchDispatcher::addListenerWithFixedPriority(TouchListener* listener, int priority) {
@@ -193,8 +207,7 @@ void TouchDispatcher::addListenerWithFixedPriority(TouchListener* listener, int 
     auto r = std::make_shared<Record>();
     r->touch = listener;
     r->priority = priority;
-    r->seq = ++impl_->seq;
-    impl_->touchRecords.push_back(std::move(r));
+    impl_->addTouch(std::move(r));
 }
 
 void TouchDispatcher::removeListener(TouchListener* listener) {
@@ -320,11 +333,7 @@ size_t TouchDispatcher::getListenerCount() const {
 }
 
 bool TouchDispatcher::hasListener(const TouchListener* listener) const {
-    for (const RecordPtr& r : impl_->touchRecords) {
-        if (!r->removed && r->touch.get() == listener)
-            return true;
-    }
-    return false;
+    return impl_->touchListeners.count(listener) > 0;
 }
 
 size_t TouchDispatcher::getActiveTouchCount() const {

@@ -48,6 +48,8 @@ std::vector<RefPtr<Node>> snapshot(const std::vector<Node*>& children) {
 // Calls `visit` on each child of a retained copy, asking for the next one's tree fields first.
 template <class Visit>
 void walkChildren(const std::vector<Node*>& children, Visit visit) {
+    if (children.empty())
+        return;
     const std::vector<RefPtr<Node>> copy = snapshot(children);
     for (size_t i = 0; i < copy.size(); ++i) {
         if (i + 1 < copy.size())
