@@ -22,6 +22,7 @@
 #include "host/DesktopWindow.h"
 #include "host/GameProbe.h"
 #include "host/HostConsole.h"
+#include "host/LoopbackTransport.h"
 #include "host/ScreenPicture.h"
 #include "host/ServiceServer.h"
 #include "host/SettlingTransport.h"
@@ -64,8 +65,6 @@ bool HostSession::start(std::string* error) {
         return fail("no asset pack at " + options_.assets + " (build the \"assets\" target)");
     engine.getFileLocator().setResourceRoot(options_.assets);
 
-    // The server's thread is made before the preload below: making a thread waits while
-    // another thread loads a library.
     std::string serviceBaseUrl = options_.serviceUrl;
     if (serviceBaseUrl.empty()) {
         server_ = std::make_unique<ServiceServer>((fs::path(options_.assets) / "service").string());
@@ -73,10 +72,11 @@ bool HostSession::start(std::string* error) {
         if (!server_->start(&why))
             return fail(why);
         serviceBaseUrl = server_->getBaseUrl();
+    } else {
+        // Another service is asked through libcurl, whose library loads beside the game's
+        // start instead of before its first request.
+        eng::CurlLibrary::preload();
     }
-    // The web client's library loads beside the game's start instead of before its first
-    // request.
-    eng::CurlLibrary::preload();
 
     // Real glyphs from the installed fonts; without any font the stand-in boxes stay.
     auto metrics = std::make_unique<eng::ShapedTextMetrics>();
@@ -92,6 +92,8 @@ bool HostSession::start(std::string* error) {
     started_ = true;
 
     std::unique_ptr<eng::HttpTransport> transport = eng::createDefaultHttpTransport();
+    if (server_)
+        transport = std::make_unique<LoopbackTransport>(serviceBaseUrl, std::move(transport));
     if (!options_.window)
         transport = std::make_unique<SettlingTransport>(std::move(transport));
     auto client = std::make_unique<eng::HttpClient>(std::move(transport));
