@@ -17,6 +17,8 @@ namespace {
 // and so on back to the target and the action itself, kStages * kStageDistance elements ahead.
 constexpr size_t kStages = 3;  // a repeated sequence's steps are reached
 constexpr size_t kStageDistance = 8;
+// Fewer targets than this stay in the cache from frame to frame: the hints would only cost.
+constexpr size_t kPrefetchFrom = 1024;
 
 }  // namespace
 
@@ -172,8 +174,10 @@ void ActionManager::update(float dt) {
     // Index loops throughout, with the element and entry read again after every call out:
     // callbacks may add targets and actions (they wait for the next frame through eligibleFrom,
     // and may move the storage) and may stop or destroy anything (marked, swept after the loop).
+    const bool fetchAhead = elements_.size() >= kPrefetchFrom;
     for (size_t e = 0; e < elements_.size(); ++e) {
-        prefetch(e);
+        if (fetchAhead)
+            prefetch(e);
         if (elements_[e].dead)
             continue;
         Node* target = elements_[e].target;

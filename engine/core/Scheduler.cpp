@@ -27,6 +27,8 @@ namespace {
 // Elements this far ahead have their target and timer list fetched while the current one runs,
 // and half as far ahead their first timer.
 constexpr size_t kPrefetchAhead = 16;
+// Fewer targets than this stay in the cache from frame to frame: the hints would only cost.
+constexpr size_t kPrefetchFrom = 1024;
 
 }  // namespace
 
@@ -168,6 +170,21 @@ void Scheduler::beginFrame() {
     frameBegun_ = true;
 }
 
+void Scheduler::prefetch(size_t e) const {
+    if (e + kPrefetchAhead < elements_.size()) {
+        const Element& ahead = elements_[e + kPrefetchAhead];
+        if (!ahead.dead) {
+            Node::prefetchHot(ahead.target);
+            __builtin_prefetch(ahead.timers.data());
+        }
+    }
+    if (e + kPrefetchAhead / 2 < elements_.size()) {
+        const Element& ahead = elements_[e + kPrefetchAhead / 2];
+        if (!ahead.dead && !ahead.timers.empty())
+            __builtin_prefetch(ahead.timers.front());
+    }
+}
+
 void Scheduler::update(float dt) {
     if (!frameBegun_)
         ++frame_;
@@ -175,19 +192,10 @@ void Scheduler::update(float dt) {
     updating_ = true;
     // Index loops, the element read again after every call out: a callback may add targets and
     // timers, moving the storage (the Timer objects themselves stay put).
+    const bool fetchAhead = elements_.size() >= kPrefetchFrom;
     for (size_t e = 0; e < elements_.size(); ++e) {
-        if (e + kPrefetchAhead < elements_.size()) {
-            const Element& ahead = elements_[e + kPrefetchAhead];
-            if (!ahead.dead) {
-                Node::prefetchHot(ahead.target);
-                __builtin_prefetch(ahead.timers.data());
-            }
-        }
-        if (e + kPrefetchAhead / 2 < elements_.size()) {
-            const Element& ahead = elements_[e + kPrefetchAhead / 2];
-            if (!ahead.dead && !ahead.timers.empty())
-                __builtin_prefetch(ahead.timers.front());
-        }
+        if (fetchAhead)
+            prefetch(e);
         if (elements_[e].dead)
             continue;
         const std::vector<Timer*>& timers = elements_[e].timers;

@@ -59,6 +59,8 @@ class Scheduler {
     void compactElement(Element& element);
     void compact();
     void run(Node* target, Timer* timer, float dt);
+    // Cache hints for the elements ahead of the one at `e`.
+    void prefetch(size_t e) const;
 
     // In order of first use; an element's index is its target's slot until it leaves.
     std::vector<Element> elements_;
