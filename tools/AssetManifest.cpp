@@ -42,9 +42,15 @@ bool parseColour(const std::string& text, uint8_t rgba[4]) {
     return true;
 }
 
-bool upToDate(const fs::path& out, const fs::path& manifest) {
+bool upToDate(const fs::path& out, const fs::path& manifest, const fs::path& tool) {
     std::error_code ec;
-    return fs::exists(out, ec) && fs::last_write_time(out, ec) >= fs::last_write_time(manifest, ec);
+    if (!fs::exists(out, ec))
+        return false;
+    const fs::file_time_type written = fs::last_write_time(out, ec);
+    if (ec || written < fs::last_write_time(manifest, ec))
+        return false;
+    const fs::file_time_type built = fs::last_write_time(tool, ec);
+    return ec || written >= built;
 }
 
 }  // namespace tools

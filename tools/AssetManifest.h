@@ -24,7 +24,9 @@ void forEachManifestLine(const std::filesystem::path& source, const std::filesys
 // "#RRGGBB" or "#RRGGBBAA" (alpha 255 when left out).
 bool parseColour(const std::string& text, uint8_t rgba[4]);
 
-// The output exists and is not older than the manifest it came from.
-bool upToDate(const std::filesystem::path& out, const std::filesystem::path& manifest);
+// The output exists and is not older than the manifest it came from, nor than the tool that
+// writes it (a new tool may write other bytes).
+bool upToDate(const std::filesystem::path& out, const std::filesystem::path& manifest,
+              const std::filesystem::path& tool);
 
 }  // namespace tools

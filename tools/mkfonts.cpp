@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
             return;
         }
         const fs::path out = line.folder / name;
-        if (noFont || tools::upToDate(out, line.manifest))
+        if (noFont || tools::upToDate(out, line.manifest, argv[0]))
             return;
         if (!face && !(face = eng::FontFace::get(fontFile))) {
             std::fprintf(stderr, "mkfonts: cannot open %s\n", fontFile.c_str());

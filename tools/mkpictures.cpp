@@ -3,6 +3,7 @@
 //     name.png  width  height  #RRGGBB[AA]
 // Each picture is its colour with a darker two-pixel outline, so screenshots stay readable; a
 // fully transparent colour gives a fully transparent picture (a blank layer to paint on).
+// Rows are stored unfiltered: the game decodes some of these on every start.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -59,10 +60,10 @@ int main(int argc, char** argv) {
                 return;
             }
             const fs::path out = line.folder / name;
-            if (tools::upToDate(out, line.manifest))
+            if (tools::upToDate(out, line.manifest, argv[0]))
                 return;
             fs::create_directories(out.parent_path());
-            if (!makePicture(w, h, rgba).savePng(out.string())) {
+            if (!makePicture(w, h, rgba).savePng(out.string(), eng::Image::PngRows::Unfiltered)) {
                 std::fprintf(stderr, "%s: cannot write\n", out.c_str());
                 ++failures;
                 return;

@@ -117,8 +117,8 @@ bool decode(png_structp png, png_infop info, ReadSource* source, Image* image,
     return true;
 }
 
-bool encode(png_structp png, png_infop info, const Image* image, std::vector<uint8_t>* out,
-            std::vector<png_bytep>* rows) {
+bool encode(png_structp png, png_infop info, const Image* image, Image::PngRows filtering,
+            std::vector<uint8_t>* out, std::vector<png_bytep>* rows) {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_write_fn(png, out, writeToVector, flushNothing);
@@ -127,6 +127,8 @@ bool encode(png_structp png, png_infop info, const Image* image, std::vector<uin
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // Screenshots and test pictures: the fastest level, a little larger files.
     png_set_compression_level(png, 1);
+    if (filtering == Image::PngRows::Unfiltered)
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
     rows->resize(static_cast<size_t>(image->height));
     for (int y = 0; y < image->height; ++y) {
@@ -219,7 +221,7 @@ bool Image::loadPngData(const uint8_t* data, size_t size, std::string* why) {
     return ok;
 }
 
-std::vector<uint8_t> Image::encodePng() const {
+std::vector<uint8_t> Image::encodePng(PngRows filtering) const {
     std::vector<uint8_t> out;
     if (empty() || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
         return out;
@@ -234,15 +236,15 @@ std::vector<uint8_t> Image::encodePng() const {
         return out;
     }
     std::vector<png_bytep> rows;
-    bool ok = encode(png, info, this, &out, &rows);
+    bool ok = encode(png, info, this, filtering, &out, &rows);
     png_destroy_write_struct(&png, &info);
     if (!ok)
         out.clear();
     return out;
 }
 
-bool Image::savePng(const std::string& path) const {
-    std::vector<uint8_t> data = encodePng();
+bool Image::savePng(const std::string& path, PngRows filtering) const {
+    std::vector<uint8_t> data = encodePng(filtering);
     if (data.empty())
         return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -26,8 +26,12 @@ struct Image {
     // turn out damaged when decoded.
     static bool readPngSize(const std::string& path, int* width, int* height,
                             std::string* why = nullptr);
-    bool savePng(const std::string& path) const;
-    std::vector<uint8_t> encodePng() const;
+    // How rows are filtered before compression. Adaptive filters make smaller files of
+    // gradients and photos; unfiltered rows decode with a plain copy (libpng undoes the other
+    // filters a byte at a time), which suits flat pictures read on every start.
+    enum class PngRows { Filtered, Unfiltered };
+    bool savePng(const std::string& path, PngRows rows = PngRows::Filtered) const;
+    std::vector<uint8_t> encodePng(PngRows rows = PngRows::Filtered) const;
 };
 
 }  // namespace eng

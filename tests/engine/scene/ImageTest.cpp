@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -205,6 +207,55 @@ TEST(ImageTest, EncodeDecodeRoundTripKeepsStraightAlpha) {
     wrongSize.pixels.pop_back();
     EXPECT_TRUE(wrongSize.encodePng().empty());
     EXPECT_TRUE(Image().encodePng().empty());
+}
+
+// The filter byte that starts each row of an 8-bit RGBA PNG's inflated data.
+std::vector<int> rowFilters(const std::vector<uint8_t>& png, int width, int height) {
+    std::vector<uint8_t> deflated;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t length = (size_t{png[at]} << 24) | (size_t{png[at + 1]} << 16) |
+                              (size_t{png[at + 2]} << 8) | png[at + 3];
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0)
+            deflated.insert(deflated.end(), png.begin() + at + 8, png.begin() + at + 8 + length);
+        at += 12 + length;
+    }
+    const size_t stride = static_cast<size_t>(width) * 4 + 1;
+    std::vector<uint8_t> raw(stride * height);
+    uLongf rawSize = raw.size();
+    if (uncompress(raw.data(), &rawSize, deflated.data(), deflated.size()) != Z_OK ||
+        rawSize != raw.size())
+        return {};
+    std::vector<int> filters;
+    for (int y = 0; y < height; ++y)
+        filters.push_back(raw[y * stride]);
+    return filters;
+}
+
+TEST(ImageTest, UnfilteredRowsDecodeToTheSamePixels) {
+    // A gradient, on which the adaptive encoder filters rows.
+    Image image;
+    image.width = 16;
+    image.height = 12;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            for (int c : {x * 16, y * 20, x * 4 + y * 8, 255 - y * 10})
+                image.pixels.push_back(static_cast<uint8_t>(c));
+    const std::vector<uint8_t> filtered = image.encodePng();
+    const std::vector<uint8_t> plain = image.encodePng(Image::PngRows::Unfiltered);
+    const std::vector<int> filteredRows = rowFilters(filtered, image.width, image.height);
+    ASSERT_EQ(filteredRows.size(), 12u);
+    EXPECT_TRUE(std::any_of(filteredRows.begin(), filteredRows.end(), [](int f) { return f; }));
+    EXPECT_EQ(rowFilters(plain, image.width, image.height), std::vector<int>(12, 0));
+    for (const std::vector<uint8_t>* bytes : {&filtered, &plain}) {
+        Image back;
+        ASSERT_TRUE(back.loadPngData(bytes->data(), bytes->size()));
+        EXPECT_EQ(back.pixels, image.pixels);
+    }
+    test::TempDir dir;
+    ASSERT_TRUE(image.savePng(dir / "plain.png", Image::PngRows::Unfiltered));
+    Image fromFile;
+    ASSERT_TRUE(fromFile.loadPng(dir / "plain.png"));
+    EXPECT_EQ(fromFile.pixels, image.pixels);
 }
 
 TEST(ImageTest, CorruptDataFailsAndLeavesTheImageEmpty) {
