@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/storage/FileLocator.h"
+#include "engine/storage/Settings.h"
 #include "framework/managers/LumoLocalManager.h"
 #include "framework/views/LumoBgLayer.h"
 #include "framework/views/LumoButtonLayer.h"
@@ -29,12 +30,17 @@ void LumoMain::onRun() {
     eng::Scene* scene = eng::Scene::create();
     engine.runWithScene(scene);
 
-    // Before any layer: the HUD is built with the stored sound state.
-    LumoLocalManager::getInstance()->onReadLocal();
+    {
+        // The start writes back the language and the sound state it settles on: one
+        // transaction (one set of syncs) instead of one each.
+        eng::SettingsBatch batch(engine.getSettings());
+        // Before any layer: the HUD is built with the stored sound state.
+        LumoLocalManager::getInstance()->onReadLocal();
 
-    scene->addChild(LumoBgLayer::getInstance());
-    scene->addChild(LumoMainLayer::getInstance());
-    scene->addChild(LumoButtonLayer::getInstance());
+        scene->addChild(LumoBgLayer::getInstance());
+        scene->addChild(LumoMainLayer::getInstance());
+        scene->addChild(LumoButtonLayer::getInstance());
+    }
     scene->addChild(LumoUiLayer::getInstance());
     scene->addChild(LumoEffectLayer::getInstance());
 

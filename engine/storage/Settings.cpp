@@ -123,7 +123,10 @@ struct Settings::Impl {
         // journal that the next open rolls back, so a batch is never half applied.
         if (!exec("PRAGMA journal_mode=DELETE") || !exec("PRAGMA synchronous=FULL"))
             return failByCode(why);
-        switch (quickCheck()) {
+        // A new (empty) file has nothing to check, and creating its table below is a committed
+        // write that proves what the write probe would.
+        const bool empty = pageCount() == 0;
+        switch (empty ? SQLITE_OK : quickCheck()) {
             case SQLITE_OK:
                 break;
             case SQLITE_CORRUPT:
@@ -139,7 +142,7 @@ struct Settings::Impl {
             return fail(OpenResult::Corrupt, why);
         if (rc != SQLITE_OK)
             return failByCode(why);
-        if (!probeWrite())
+        if (!empty && !probeWrite())
             return failByCode(why);
         return OpenResult::Ok;
     }
@@ -173,6 +176,16 @@ struct Settings::Impl {
         probeError.clear();
         close();
         return result;
+    }
+
+    // The database's size in pages: 0 for a new or empty file, -1 when it cannot be read.
+    int pageCount() {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &stmt, nullptr) != SQLITE_OK)
+            return -1;
+        const int pages = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+        sqlite3_finalize(stmt);
+        return pages;
     }
 
     // SQLITE_OK for a sound file, SQLITE_CORRUPT when the check finds damage, otherwise the
