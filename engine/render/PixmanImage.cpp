@@ -1,6 +1,10 @@
 #include "engine/render/PixmanImage.h"
 
+#include <cstdint>
 #include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -65,6 +69,34 @@ pixman_image_t* createPremultipliedImage(const Image& image) {
     if (!out)
         return nullptr;
     premultiplyRect(image, 0, 0, image.width, image.height, out);
+    return out;
+}
+
+pixman_image_t* createPremultipliedImageInPlace(Image&& image) {
+    const size_t rowBytes = static_cast<size_t>(image.width) * 4;
+    if (image.empty() || image.pixels.size() != rowBytes * image.height ||
+        rowBytes > static_cast<size_t>(INT32_MAX)) {
+        return nullptr;
+    }
+    auto* pixels = new (std::nothrow) std::vector<uint8_t>(std::move(image.pixels));
+    if (!pixels)
+        return nullptr;
+    // Each pixel is read before its word is written, so the rows convert over themselves.
+    for (int row = 0; row < image.height; ++row) {
+        uint8_t* at = pixels->data() + row * rowBytes;
+        premultiplyRow(at, reinterpret_cast<uint32_t*>(at), image.width);
+    }
+    pixman_image_t* out = pixman_image_create_bits(PIXMAN_a8r8g8b8, image.width, image.height,
+                                                   reinterpret_cast<uint32_t*>(pixels->data()),
+                                                   static_cast<int>(rowBytes));
+    if (!out) {
+        delete pixels;
+        return nullptr;
+    }
+    pixman_image_set_destroy_function(
+        out, [](pixman_image_t*, void* data) { delete static_cast<std::vector<uint8_t>*>(data); },
+        pixels);
+    image = Image();
     return out;
 }
 

@@ -11,6 +11,10 @@ namespace eng {
 
 // A new premultiplied image owning its pixels; null for an empty or inconsistent picture.
 pixman_image_t* createPremultipliedImage(const Image& image);
+// The same, made in the picture's own pixel buffer, which the image then owns: no second
+// buffer to fill. `image` is left empty; null for an empty or inconsistent picture (then
+// left as it was) or when out of memory.
+pixman_image_t* createPremultipliedImageInPlace(Image&& image);
 // Premultiplies the rectangle of `image` at columns x .. x + width - 1 and rows y .. y + height
 // - 1 into the same place of `into`, an image of its size; the rectangle lies inside both.
 void premultiplyRect(const Image& image, int x, int y, int width, int height, pixman_image_t* into);

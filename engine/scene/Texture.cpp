@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
@@ -73,6 +74,16 @@ void Texture::decodePending() const {
     image_.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
 }
 
+pixman_image* Texture::premultiplyPendingFile() const {
+    Image decoded;
+    // A failure falls back to decodePending(), which says why once and keeps the size.
+    if (!decoded.loadPng(pendingFile_) || decoded.width != image_.width ||
+        decoded.height != image_.height) {
+        return nullptr;
+    }
+    return createPremultipliedImageInPlace(std::move(decoded));
+}
+
 Texture::~Texture() {
     if (premultiplied_)
         pixman_image_unref(premultiplied_);
@@ -117,7 +128,11 @@ pixman_image* Texture::getPremultipliedImage() {
     if (premultiplied_ && premultipliedVersion_ == version_)
         return premultiplied_;
     setPremultipliedImage(nullptr);
-    premultiplied_ = createPremultipliedImage(getImage());
+    // A picture file still to decode goes straight to its premultiplied form; most are only
+    // ever drawn, and the straight pixels decode again if something reads them.
+    premultiplied_ = pendingFile_.empty() ? nullptr : premultiplyPendingFile();
+    if (!premultiplied_)
+        premultiplied_ = createPremultipliedImage(getImage());
     premultipliedVersion_ = version_;
     premultipliedShared_ = false;
     return premultiplied_;

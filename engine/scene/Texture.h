@@ -25,7 +25,8 @@ class Texture : public Ref {
     int getPixelsWide() const { return image_.width; }
     int getPixelsHigh() const { return image_.height; }
     const Image& getImage() const;
-    // False while the pixels of a picture file wait to be decoded.
+    // False while the straight pixels of a picture file wait to be decoded (drawing it makes
+    // only the premultiplied copy).
     bool isDecoded() const { return pendingFile_.empty(); }
     // Replaces the pixels (same or new size) and bumps the version so renderers re-upload.
     void updateWithImage(const Image& image);
@@ -38,8 +39,9 @@ class Texture : public Ref {
     unsigned getVersion() const { return version_; }
     const std::string& getKey() const { return key_; }
 
-    // The pixels premultiplied (a pixman a8r8g8b8 image owned by the texture), made from
-    // getImage() on first use and again after updateWithImage; null for an empty texture.
+    // The pixels premultiplied (a pixman a8r8g8b8 image owned by the texture), made on first
+    // use (from the file for a picture still to decode) and again after updateWithImage; null
+    // for an empty texture.
     pixman_image* getPremultipliedImage();
     // Takes a reference to `image` as the premultiplied form of the current pixels, for
     // producers that hold them exactly (re-deriving from the straight copy rounds faint pixels
@@ -48,6 +50,9 @@ class Texture : public Ref {
 
   private:
     void decodePending() const;
+    // The pending picture file decoded and premultiplied in one buffer; null when it does not
+    // decode to its header's size.
+    pixman_image* premultiplyPendingFile() const;
 
     mutable Image image_;
     mutable std::string pendingFile_;  // the picture file still to decode, empty once done

@@ -237,6 +237,45 @@ bool samePremultiplied(Texture* a, Texture* b) {
            std::memcmp(pixman_image_get_data(x), pixman_image_get_data(y), bytes) == 0;
 }
 
+// Drawing a picture file makes its premultiplied copy straight from the file; the straight
+// pixels decode only when read, and a change then still reaches both.
+TEST_F(TextureTest, DrawingAPictureFileLeavesItsStraightPixelsToDecodeWhenRead) {
+    picture_ = makeImage(5, 3, 200);  // faint and clipped alphas, more than four to a row
+    ASSERT_TRUE(picture_.savePng(dir_ / "res/common/wide.png"));
+    Texture* texture = TextureCache::getInstance().addImage("wide.png");
+    pixman_image_t* drawnCopy = texture->getPremultipliedImage();
+    ASSERT_NE(drawnCopy, nullptr);
+    EXPECT_FALSE(texture->isDecoded());
+    RefPtr<Texture> fromPixels = Texture::createWithImage(picture_);
+    EXPECT_TRUE(samePremultiplied(texture, fromPixels.get()));
+    EXPECT_EQ(pixman_image_get_width(drawnCopy), 5);
+    EXPECT_EQ(pixman_image_get_height(drawnCopy), 3);
+
+    EXPECT_EQ(texture->getImage().pixels, picture_.pixels);
+    EXPECT_TRUE(texture->isDecoded());
+    EXPECT_EQ(texture->getPremultipliedImage(), drawnCopy);
+    const Image next = makeImage(5, 3, 30);
+    texture->updateRectWithImage(next, 1, 1, 3, 2);
+    Image want = picture_;
+    for (int y = 1; y < 3; ++y)
+        std::copy_n(next.pixels.begin() + (y * 5 + 1) * 4, 12,
+                    want.pixels.begin() + (y * 5 + 1) * 4);
+    RefPtr<Texture> wanted = Texture::createWithImage(want);
+    EXPECT_TRUE(samePremultiplied(texture, wanted.get()));
+    EXPECT_EQ(texture->getImage().pixels, want.pixels);
+
+    // A damaged file is still named once and reads transparent at its size.
+    const std::vector<uint8_t> good = makeImage(4, 3, 90).encodePng();
+    dir_.write("res/common/cut.png", std::string(good.begin(), good.begin() + 40));
+    Texture* cut = TextureCache::getInstance().addImage("cut.png");
+    pixman_image_t* blank = cut->getPremultipliedImage();
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(pixman_image_get_width(blank), 4);
+    EXPECT_EQ(*pixman_image_get_data(blank), 0u);
+    EXPECT_EQ(cut->getImage().pixels, std::vector<uint8_t>(4 * 3 * 4, 0));
+    EXPECT_EQ(assetLines(), 1u);
+}
+
 // The texture drawn turned and scaled with smoothing, so every pixel of it counts.
 Image drawn(Texture* texture) {
     RefPtr<Node> root = Node::create();
