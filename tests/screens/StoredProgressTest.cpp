@@ -54,6 +54,25 @@ TEST(StoredProgress, EmptyStoreGivesTheFirstStartValues) {
     EXPECT_FALSE(game.settings().has("dailyTime"));
 }
 
+// The launch's own writes go as one batch: on disk, for any other reader, once it returns.
+TEST(StoredProgress, AFirstLaunchHasStoredItsWritesWhenItReturns) {
+    TempDir dir;
+    const int status = runInChildProcess([&] {
+        GameHarness::Options options;
+        options.settingsDir = dir.path();
+        GameHarness game(options);
+        game.defineJavaString("getLanguage", "2");
+        game.launch();
+        eng::Settings reader(dir.path());
+        if (reader.getInt("language", -1) != 2)
+            return 2;
+        if (!reader.has("sound_flag") || !reader.getBool("sound_flag", false))
+            return 3;
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+}
+
 TEST(StoredProgress, StoredValuesReachTheirOwners) {
     GameHarness game;
     eng::Settings& store = game.settings();

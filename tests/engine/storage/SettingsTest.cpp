@@ -428,6 +428,38 @@ TEST(SettingsTest, ASoundFileIsNeverMovedAsideAndItsValuesAreKeptWhenReadable) {
     }
 }
 
+// A first start (no file yet, or an empty one) skips the checks of a stored file: it still
+// finds out at once that nothing can be written, and keeps its values in memory.
+int firstStartOnAFullDisk(const TempDir& dir) {
+    for (bool emptyFile : {false, true}) {
+        if (emptyFile)
+            dir.write("settings.db", "");
+        std::function<void()> undo = fillTheDisk(dir);
+        {
+            Settings settings(dir.path());
+            settings.setInt("achievementNum", 5);
+            PLAYER_CHECK(settings.getInt("achievementNum") == 5, 10);
+        }
+        undo();
+        PLAYER_CHECK(countLogLines("cannot be written") == 1u, 11);
+        PLAYER_CHECK(!fs::exists(dir / "settings.db.corrupt-1"), 12);
+        Engine::getInstance().getLog().clear();
+    }
+    {
+        Settings settings(dir.path());
+        PLAYER_CHECK(settings.getInt("achievementNum", -1) == -1, 20);
+        settings.setInt("achievementNum", 6);
+    }
+    Settings settings(dir.path());
+    PLAYER_CHECK(settings.getInt("achievementNum") == 6, 21);
+    return 0;
+}
+
+TEST(SettingsTest, AFirstStartOnAFullDiskKeepsItsValuesInMemory) {
+    TempDir dir;
+    EXPECT_EQ(runAsPlayer(dir, firstStartOnAFullDisk), 0);
+}
+
 // A full disk moves a damaged file aside once: the fresh file that cannot be set up is not
 // taken for a damaged one at the following starts.
 int startOnAFullDisk(const TempDir& dir) {
