@@ -7,8 +7,13 @@ namespace eng {
 
 // Typed key-value store. A value stored as another type reads as the default. Backed by SQLite
 // in a writable directory: every set is one committed transaction unless a SettingsBatch is open,
-// which commits its keys together. A corrupt or unreadable database is moved aside with a log
-// line and the store starts empty; callers never see an error.
+// which commits its keys together. The run reads from a copy in memory that every set changes
+// first, so it never loses a value: a file that cannot be written at the start (read-only, locked
+// elsewhere, full disk, another program's database) is left as it is and its values are read, and
+// a file that stops taking writes during play (disk full, a lock held elsewhere for more than a
+// frame) keeps what it had committed while the run goes on in memory; the next start tries the
+// file again. A corrupt or unreadable database is moved aside with a log line and the store
+// starts empty; callers never see an error.
 class Settings {
   public:
     // An in-memory store (nothing persists).
@@ -38,7 +43,7 @@ class Settings {
 };
 
 // Commits every set made during its lifetime in one transaction; when one of them fails (or the
-// transaction cannot start) none is kept.
+// transaction cannot start) none reaches the file, and the run keeps them all in memory.
 class SettingsBatch {
   public:
     explicit SettingsBatch(Settings& settings) : settings_(settings) { settings_.beginBatch(); }

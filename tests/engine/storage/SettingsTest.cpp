@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -183,8 +184,9 @@ TEST(SettingsTest, BatchIsAllOrNothingWhenTheProcessIsKilled) {
 }
 
 // A write that fails inside a batch (here a trigger stands in for a full disk) rolls the whole
-// batch back, also the keys written before it, and the store goes on working afterwards.
-TEST(SettingsTest, BatchWithAFailedWriteLeavesNothingOfIt) {
+// batch back in the file, also the keys written before it; the run keeps the batch and what
+// follows in memory, and the next start writes to the file again.
+TEST(SettingsTest, BatchWithAFailedWriteLeavesNothingOfItInTheFile) {
     TempDir dir;
     { Settings settings(dir.path()); }
     sqlite3* db = nullptr;
@@ -204,13 +206,22 @@ TEST(SettingsTest, BatchWithAFailedWriteLeavesNothingOfIt) {
                 settings.setInt("day" + std::to_string(k), 1);
         }
         settings.setInt("after", 1);
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(settings.getInt("day" + std::to_string(k)), 1) << k;
+        EXPECT_EQ(settings.getInt("after"), 1);
+        EXPECT_TRUE(settings.getPath().empty());
+    }
+    EXPECT_EQ(countLogLines("stopped taking writes (write of day4: disk full)"), 1u);
+    {
+        Settings settings(dir.path());
+        for (int k = 0; k < 8; ++k)
+            EXPECT_FALSE(settings.has("day" + std::to_string(k))) << k;
+        EXPECT_EQ(settings.getInt("before"), 1);
+        EXPECT_FALSE(settings.has("after"));
+        settings.setInt("next", 1);
     }
     Settings settings(dir.path());
-    for (int k = 0; k < 8; ++k)
-        EXPECT_FALSE(settings.has("day" + std::to_string(k))) << k;
-    EXPECT_EQ(settings.getInt("before"), 1);
-    EXPECT_EQ(settings.getInt("after"), 1);
-    EXPECT_EQ(countLogLines("rolled back"), 1u);
+    EXPECT_EQ(settings.getInt("next"), 1);
 }
 
 void writeGarbage(const TempDir& dir) {
@@ -315,7 +326,8 @@ int runAsPlayer(const TempDir& dir, int (*player)(const TempDir&)) {
 // Ways a sound store becomes unwritable or unreadable for one start, and how they are undone.
 struct Fault {
     const char* name;
-    bool readable;  // the stored values can still be read
+    bool readable;       // the stored values can still be read
+    const char* reason;  // what the log line names
     std::function<std::function<void()>(const TempDir&)> apply;
 };
 
@@ -337,19 +349,19 @@ std::function<void()> fillTheDisk(const TempDir&) {
 }
 
 const Fault kFaults[] = {
-    {"read-only file", true,
+    {"read-only file", true, "read-only file",
      [](const TempDir& dir) -> std::function<void()> {
          const std::string file = dir / "settings.db";
          fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
          return [file] { fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write); };
      }},
-    {"read-only folder", true,
+    {"read-only folder", true, "read-only folder",
      [](const TempDir& dir) -> std::function<void()> {
          const std::string folder = dir.path();
          fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
          return [folder] { fs::permissions(folder, fs::perms::owner_all); };
      }},
-    {"locked by another process", true,
+    {"locked by another process", true, "database is locked",
      [](const TempDir& dir) -> std::function<void()> {
          sqlite3* other = nullptr;
          sqlite3_open((dir / "settings.db").c_str(), &other);
@@ -360,14 +372,35 @@ const Fault kFaults[] = {
              sqlite3_close(other);
          };
      }},
-    {"disk full", true, fillTheDisk},
-    {"no access rights", false,
+    {"read by another process", true, "database is locked",
+     [](const TempDir& dir) -> std::function<void()> {
+         // An open read transaction: reads go on, every commit would wait for it to end.
+         sqlite3* other = nullptr;
+         sqlite3_open((dir / "settings.db").c_str(), &other);
+         sqlite3_exec(other, "BEGIN; SELECT count(*) FROM settings", nullptr, nullptr, nullptr);
+         return [other] {
+             sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+             sqlite3_close(other);
+         };
+     }},
+    {"locked exclusively by another process", false, "database is locked",
+     [](const TempDir& dir) -> std::function<void()> {
+         sqlite3* other = nullptr;
+         sqlite3_open((dir / "settings.db").c_str(), &other);
+         sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+         return [other] {
+             sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+             sqlite3_close(other);
+         };
+     }},
+    {"disk full", true, "disk I/O error", fillTheDisk},
+    {"no access rights", false, "unable to open database file",
      [](const TempDir& dir) -> std::function<void()> {
          const std::string file = dir / "settings.db";
          fs::permissions(file, fs::perms::none);
          return [file] { fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write); };
      }},
-    {"out of file descriptors", false,
+    {"out of file descriptors", false, "unable to open database file",
      [](const TempDir&) -> std::function<void()> {
          // The lowest free descriptor becomes the limit: no new one can be had.
          const int lowestFree = open("/dev/null", O_RDONLY);
@@ -393,11 +426,17 @@ int playThroughFault(const TempDir& dir) {
     {
         std::function<void()> undo = g_fault->apply(dir);
         {
+            using std::chrono::steady_clock;
+            const steady_clock::time_point start = steady_clock::now();
             Settings settings(dir.path());
+            // A lock held elsewhere costs the start one wait of 2 s at most.
+            PLAYER_CHECK(steady_clock::now() - start < std::chrono::seconds(3), 13);
             const int expected = g_fault->readable ? 12 : -1;
             PLAYER_CHECK(settings.getInt("achievementNum", -1) == expected, 10);
             PLAYER_CHECK(settings.getBool("yinsi_agree", false) == g_fault->readable, 11);
+            const steady_clock::time_point save = steady_clock::now();
             settings.setInt("achievementNum", 13);  // the run goes on with its changes
+            PLAYER_CHECK(steady_clock::now() - save < std::chrono::milliseconds(250), 14);
             PLAYER_CHECK(settings.getInt("achievementNum") == 13, 12);
         }
         undo();
@@ -405,6 +444,9 @@ int playThroughFault(const TempDir& dir) {
     const char* line = g_fault->readable ? "cannot be written" : "cannot be opened";
     PLAYER_CHECK(countLogLines(line) == 1u, 20);
     PLAYER_CHECK(Engine::getInstance().getLog().getEntries().size() == 1u, 21);
+    // The line names what failed, not the state SQLite was left in after it.
+    PLAYER_CHECK(countLogLines("not an error") == 0u, 24);
+    PLAYER_CHECK(countLogLines(std::string("(") + g_fault->reason + ")") == 1u, 25);
     PLAYER_CHECK(readFile(dir / "settings.db") == before, 22);
     PLAYER_CHECK(!fs::exists(dir / "settings.db.corrupt-1"), 23);
     // The next start, without the fault, has the stored progress and writes again.
@@ -426,6 +468,194 @@ TEST(SettingsTest, ASoundFileIsNeverMovedAsideAndItsValuesAreKeptWhenReadable) {
         EXPECT_EQ(runAsPlayer(dir, playThroughFault), 0)
             << "see the PLAYER_CHECK codes; 100-103: the child could not run as the player";
     }
+}
+
+// Ways the file stops taking writes while the game runs: the disk fills before the journal
+// can be written, inside its header, or while the database grows at a commit; no descriptor is
+// left for the journal; another process reads or writes for longer than a save may wait.
+std::function<void()> fileSizeLimit(rlim_t bytes) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{0, RLIM_INFINITY};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return withoutFileSizeLimit;
+}
+
+std::function<void()> otherConnection(const TempDir& dir, const char* sql) {
+    sqlite3* other = nullptr;
+    sqlite3_open((dir / "settings.db").c_str(), &other);
+    sqlite3_exec(other, sql, nullptr, nullptr, nullptr);
+    return [other] {
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    };
+}
+
+struct PlayFault {
+    const char* name;
+    const char* reason;  // what the log line names
+    std::function<std::function<void()>(const TempDir&)> apply;
+};
+
+const PlayFault kPlayFaults[] = {
+    {"disk full", "disk I/O error", [](const TempDir&) { return fileSizeLimit(0); }},
+    {"disk full inside the journal", "disk I/O error",
+     [](const TempDir&) { return fileSizeLimit(1024); }},
+    {"disk full as the file grows", "disk I/O error",
+     [](const TempDir& dir) {
+         return fileSizeLimit(static_cast<rlim_t>(fs::file_size(dir / "settings.db") + 4096));
+     }},
+    {"out of file descriptors", "unable to open database file",
+     [](const TempDir&) -> std::function<void()> {
+         const int lowestFree = open("/dev/null", O_RDONLY);
+         close(lowestFree);
+         rlimit saved{};
+         getrlimit(RLIMIT_NOFILE, &saved);
+         rlimit limit = saved;
+         limit.rlim_cur = static_cast<rlim_t>(lowestFree);
+         setrlimit(RLIMIT_NOFILE, &limit);
+         return [saved] { setrlimit(RLIMIT_NOFILE, &saved); };
+     }},
+    {"read by another process", "database is locked",
+     [](const TempDir& dir) {
+         return otherConnection(dir, "BEGIN; SELECT count(*) FROM settings");
+     }},
+    {"written by another process", "database is locked",
+     [](const TempDir& dir) {
+         return otherConnection(dir, "BEGIN IMMEDIATE; INSERT INTO settings VALUES('x', 2, 1)");
+     }},
+};
+
+const PlayFault* g_playFault = nullptr;
+
+std::string look(int k) {
+    return std::string(1000, static_cast<char>('a' + k));
+}
+
+int playThroughPlayFault(const TempDir& dir) {
+    using std::chrono::steady_clock;
+    Settings settings(dir.path());
+    settings.setInt("achievementNum", 1);
+    PLAYER_CHECK(!settings.getPath().empty(), 9);
+    {
+        std::function<void()> undo = g_playFault->apply(dir);
+        const steady_clock::time_point start = steady_clock::now();
+        {
+            SettingsBatch batch(settings);
+            for (int k = 0; k < 16; ++k)
+                settings.setString("look" + std::to_string(k), look(k));
+        }
+        settings.setInt("achievementNum", 2);
+        // A lock held elsewhere is waited for about a frame, not seconds per save.
+        PLAYER_CHECK(steady_clock::now() - start < std::chrono::milliseconds(250), 10);
+        undo();
+    }
+    PLAYER_CHECK(settings.getInt("achievementNum") == 2, 11);
+    for (int k = 0; k < 16; ++k)
+        PLAYER_CHECK(settings.getString("look" + std::to_string(k)) == look(k), 12);
+    PLAYER_CHECK(countLogLines("stopped taking writes") == 1u, 13);
+    PLAYER_CHECK(countLogLines(std::string(g_playFault->reason) + ")") == 1u, 14);
+    // The rest of the run goes on in memory, with no more lines.
+    settings.setInt("achievementNum", 3);
+    PLAYER_CHECK(settings.getInt("achievementNum") == 3, 15);
+    PLAYER_CHECK(Engine::getInstance().getLog().getEntries().size() == 1u, 16);
+
+    // The next start finds the file as the last save that reached it left it, whole.
+    Engine::getInstance().getLog().clear();
+    {
+        Settings next(dir.path());
+        PLAYER_CHECK(Engine::getInstance().getLog().getEntries().empty(), 20);
+        PLAYER_CHECK(next.getInt("achievementNum") == 1, 21);
+        PLAYER_CHECK(!next.has("look0") && !next.has("look15"), 22);
+        next.setInt("achievementNum", 4);
+    }
+    PLAYER_CHECK(!fs::exists(dir / "settings.db.corrupt-1"), 23);
+    Settings last(dir.path());
+    PLAYER_CHECK(last.getInt("achievementNum") == 4, 24);
+    return 0;
+}
+
+TEST(SettingsTest, AFileThatStopsTakingWritesDuringPlayLosesNothingOfTheRun) {
+    for (const PlayFault& fault : kPlayFaults) {
+        SCOPED_TRACE(fault.name);
+        TempDir dir;
+        g_playFault = &fault;
+        EXPECT_EQ(runAsPlayer(dir, playThroughPlayFault), 0);
+    }
+}
+
+// A process killed inside a batch leaves its journal; in a folder that has since become
+// read-only the store must not take the file as writable: a write would rewrite that journal
+// and fail at its deletion, after which not even reading the file works.
+int startWithAJournalInAReadOnlyFolder(const TempDir& dir) {
+    {
+        Settings settings(dir.path());
+        settings.setInt("achievementNum", 12);
+    }
+    const pid_t killed = fork();
+    if (killed == 0) {
+        Settings settings(dir.path());
+        settings.beginBatch();
+        settings.setInt("achievementNum", 99);
+        _exit(0);
+    }
+    int status = 0;
+    PLAYER_CHECK(waitpid(killed, &status, 0) == killed, 1);
+    PLAYER_CHECK(fs::exists(dir / "settings.db-journal"), 2);
+    const std::string file = readFile(dir / "settings.db");
+    const std::string journal = readFile(dir / "settings.db-journal");
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    for (int start = 0; start < 2; ++start) {
+        Engine::getInstance().getLog().clear();
+        Settings settings(dir.path());
+        PLAYER_CHECK(settings.getInt("achievementNum") == 12, 10);
+        settings.setInt("achievementNum", 13);
+        PLAYER_CHECK(settings.getInt("achievementNum") == 13, 11);
+        PLAYER_CHECK(countLogLines("cannot be written (read-only folder)") == 1u, 12);
+        PLAYER_CHECK(Engine::getInstance().getLog().getEntries().size() == 1u, 13);
+    }
+    PLAYER_CHECK(readFile(dir / "settings.db") == file, 20);
+    PLAYER_CHECK(readFile(dir / "settings.db-journal") == journal, 21);
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    {
+        Settings settings(dir.path());
+        PLAYER_CHECK(settings.getInt("achievementNum") == 12, 30);
+        settings.setInt("achievementNum", 14);
+    }
+    Settings settings(dir.path());
+    PLAYER_CHECK(settings.getInt("achievementNum") == 14, 31);
+    return 0;
+}
+
+TEST(SettingsTest, AJournalLeftInAReadOnlyFolderIsServedAndLeftAlone) {
+    TempDir dir;
+    EXPECT_EQ(runAsPlayer(dir, startWithAJournalInAReadOnlyFolder), 0);
+}
+
+// A sound database of another program, without our table, is neither adopted nor moved aside.
+TEST(SettingsTest, ADatabaseOfAnotherProgramIsLeftAlone) {
+    TempDir dir;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "settings.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE scores(name TEXT, points INTEGER);"
+                           "INSERT INTO scores VALUES('achievementNum', 7)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const std::string before = readFile(dir / "settings.db");
+    for (int start = 0; start < 2; ++start) {
+        Engine::getInstance().getLog().clear();
+        Settings settings(dir.path());
+        EXPECT_FALSE(settings.has("achievementNum"));
+        settings.setInt("achievementNum", 5);
+        EXPECT_EQ(settings.getInt("achievementNum"), 5);
+        EXPECT_TRUE(settings.getPath().empty());
+        EXPECT_EQ(countLogLines("a database of another program (no settings table)"), 1u);
+    }
+    EXPECT_TRUE(readFile(dir / "settings.db") == before) << "the file was changed";
+    EXPECT_FALSE(fs::exists(dir / "settings.db.corrupt-1"));
 }
 
 // A first start (no file yet, or an empty one) skips the checks of a stored file: it still
