@@ -1,5 +1,7 @@
 #include "app/NativeEntryPoint.h"
 
+#include <signal.h>
+
 #include <memory>
 #include <utility>
 
@@ -16,6 +18,9 @@ std::unique_ptr<GameApplication>& applicationHolder() {
 
 void velmoraNativeEntryPoint(JNIEnv* /*env*/) {
     ENG_LOGD("main", "tovra_android_app_init");
+    // A write past the process's file-size limit then fails with EFBIG like one on a full disk,
+    // which the store survives, instead of ending the process.
+    signal(SIGXFSZ, SIG_IGN);
     // The new application registers itself before the old one goes, so the process is never
     // left without one.
     std::unique_ptr<GameApplication> previous =

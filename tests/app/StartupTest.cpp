@@ -1,6 +1,9 @@
 // Start-up as the platform drives it: the entry point, the four hooks and the consent gate.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -147,6 +150,31 @@ TEST(Startup, AgreeingInTheDialogStoresConsentAndShowsTheLogo) {
     ASSERT_TRUE(game.tapNode(eng::EngineHarness::find(ui, "quanxian_root/btn_ok")));
     EXPECT_EQ(currentScene(), SCENE_LOGO);
     EXPECT_NE(dynamic_cast<LogoView*>(LumoMainLayer::getInstance()->getUINode()), nullptr);
+}
+
+// A settings file that may not grow (the process's file-size limit): the consent stored on the
+// way is kept for the run, and the game goes on instead of dying of SIGXFSZ.
+TEST(Startup, AgreeingWhenTheStoreMayNotGrowGoesOnWithTheConsent) {
+    const int code = runInChildProcess([] {
+        GameHarness game;
+        game.launch();
+        const std::string file = game.settingsDir() + "/settings.db";
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(file));
+        setrlimit(RLIMIT_FSIZE, &limit);
+        eng::Node* ui =
+            static_cast<YinSiView*>(LumoMainLayer::getInstance()->getUINode())->getUINode();
+        game.advance(0.5f);
+        EXPECT_TRUE(game.tapNode(eng::EngineHarness::find(ui, "di/agree")));
+        EXPECT_TRUE(game.settings().getBool("yinsi_agree", false));
+        game.advance(0.35f);
+        EXPECT_TRUE(game.tapNode(eng::EngineHarness::find(ui, "quanxian_root/btn_ok")));
+        EXPECT_EQ(currentScene(), SCENE_LOGO);
+        EXPECT_TRUE(game.settings().getPath().empty());  // the run goes on in memory
+        return 0;
+    });
+    EXPECT_EQ(code, 0) << "-1: the game died (SIGXFSZ)";
 }
 
 TEST(Startup, ForegroundWithoutConsentShowsOneFreshDialog) {
