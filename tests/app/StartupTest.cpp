@@ -169,6 +169,7 @@ TEST(Startup, AgreeingWhenTheStoreMayNotGrowGoesOnWithTheConsent) {
         EXPECT_TRUE(game.tapNode(eng::EngineHarness::find(ui, "di/agree")));
         EXPECT_TRUE(game.settings().getBool("yinsi_agree", false));
         game.advance(0.35f);
+        EXPECT_TRUE(game.tapNode(eng::EngineHarness::find(ui, "quanxian_root/btn_disagree")));
         EXPECT_TRUE(game.tapNode(eng::EngineHarness::find(ui, "quanxian_root/btn_ok")));
         EXPECT_EQ(currentScene(), SCENE_LOGO);
         EXPECT_TRUE(game.settings().getPath().empty());  // the run goes on in memory
