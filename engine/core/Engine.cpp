@@ -35,6 +35,7 @@ struct Engine::Services {
     bool httpHooked = false;
 
     std::atomic<bool> threadBound{false};
+    std::atomic<bool> heldUntilBound{false};
     std::thread::id thread;
     std::mutex queueMutex;
     std::vector<std::function<void()>> queue;
@@ -77,8 +78,14 @@ void Engine::bindToCurrentThread() {
     services_->threadBound.store(true);
 }
 
+void Engine::holdUntilBound() {
+    services_->heldUntilBound.store(true);
+}
+
 bool Engine::isEngineThread() const {
-    return !services_->threadBound.load() || services_->thread == std::this_thread::get_id();
+    if (!services_->threadBound.load())
+        return !services_->heldUntilBound.load();
+    return services_->thread == std::this_thread::get_id();
 }
 
 void Engine::runOnEngineThread(std::function<void()> task) {

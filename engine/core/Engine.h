@@ -46,8 +46,11 @@ class Engine {
     void start() { stopped_ = false; }
     bool isStopped() const { return stopped_; }
     // The engine's thread: the one that launched the application (Application::launch binds it)
-    // or, before any launch, stepped the first frame. Until then every thread counts as it.
+    // or, before any launch, stepped the first frame. Until then every thread counts as it,
+    // unless holdUntilBound() was called: from then on no thread does until one binds, so work
+    // handed to the engine's thread from any thread waits in the queue for it.
     void bindToCurrentThread();
+    void holdUntilBound();
     bool isEngineThread() const;
     // Queues `task` for the engine's thread; safe from any thread. Queued work runs at the start
     // of the next frame, in the order queued, also while the frame loop is stopped.

@@ -1,5 +1,7 @@
 #include "platform/bridge/LumoJavaCallbacks.h"
 
+#include <utility>
+
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/Sequence.h"
@@ -48,18 +50,35 @@ void LumoJavaCallbacks::onSplashClose() {
 void LumoJavaCallbacks::closeAdIcon() {}
 
 namespace {
-std::function<void()>& appListHandler() {
-    static std::function<void()> handler;
+struct AppListHandler {
+    std::function<void()> run;
+    // A list came before the handler was set: the handler runs once it is.
+    bool missed = false;
+};
+
+AppListHandler& appListHandler() {
+    static AppListHandler handler;
     return handler;
 }
 }  // namespace
 
 void LumoJavaCallbacks::setAppList(const std::string& list) {
     LumoData::getInstance()->setAppList(LumoData::getStringVector(list, ","));
-    if (appListHandler())
-        appListHandler()();
+    AppListHandler& handler = appListHandler();
+    handler.missed = !handler.run;
+    if (handler.run)
+        handler.run();
 }
 
-void LumoJavaCallbacks::setAppListHandler(std::function<void()> handler) {
-    appListHandler() = std::move(handler);
+void LumoJavaCallbacks::setAppListHandler(std::function<void()> run) {
+    AppListHandler& handler = appListHandler();
+    handler.run = std::move(run);
+    if (!handler.missed || !handler.run)
+        return;
+    handler.missed = false;
+    // On the next frame, once the launch that sets the handler is done.
+    eng::Engine::getInstance().runOnEngineThread([] {
+        if (appListHandler().run)
+            appListHandler().run();
+    });
 }

@@ -26,7 +26,8 @@ class LumoJavaCallbacks {
     static void onSplashClose();
     static void closeAdIcon();
     // APPListManager: the installed package names separated by ","; stored, then the handler
-    // set by the application (the cross-promotion's list requests) runs.
+    // set by the application (the cross-promotion's list requests) runs: at once, or on the
+    // frame after it is set when the list came first.
     static void setAppList(const std::string& list);
     static void setAppListHandler(std::function<void()> handler);
 };

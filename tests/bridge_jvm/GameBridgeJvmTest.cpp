@@ -292,6 +292,46 @@ TEST(GameLibraryIsolated, TheHelperClassServesThreadsThatCannotFindIt) {
     EXPECT_EQ(result(), "showCommon|onApp:https://store.example/a");
 }
 
+// The library loaded (JNI_OnLoad ran) and the game not launched yet.
+class GameBeforeLaunchJvmTest : public GameBridgeJvmTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NE(javaVm(), nullptr) << "JNI_CreateJavaVM failed";
+        eng::setJavaVM(javaVm());
+        java_ = eng::createDefaultJavaBridge();
+        ASSERT_TRUE(java_->callStaticVoid({kProbe, "load", eng::kJavaVoidStringSignature},
+                                          BRIDGE_PROBE_LIBRARY));
+    }
+    void fireOnThread(const std::string& callback) {
+        ASSERT_TRUE(java_->callStaticVoid({kProbe, "fireOnThread", eng::kJavaVoidStringSignature},
+                                          callback));
+        ASSERT_FALSE(exceptionPending()) << callback;
+    }
+};
+
+// Java threads of the app call back between the library's load and the launch: each call waits
+// for the thread that launches, and the installed apps reported meanwhile lead to the three
+// list requests.
+TEST_F(GameBeforeLaunchJvmTest, CallbacksBeforeTheLaunchWaitForTheLaunchingThread) {
+    fireOnThread("ADInterstialManager.onInterstitialSuccess");
+    fireOnThread("ADATInterstialManager.onInterstitialSuccess");
+    fireOnThread("APPListManager.setAppList:com.a.b,com.c.d");
+    ASSERT_TRUE(java_->callStaticVoid({kProbe, "launch", eng::kJavaVoidSignature}));
+    ASSERT_EQ(state("scene"), "1");
+    EXPECT_EQ(state("inter"), "0") << "a callback ran on its Java thread before the launch";
+    EXPECT_EQ(state("at"), "0");
+    EXPECT_EQ(state("apps"), "");
+    advance("0.02");
+    EXPECT_EQ(state("inter"), "1");
+    EXPECT_EQ(state("at"), "1");
+    EXPECT_EQ(state("apps"), "com.a.b|com.c.d");
+    EXPECT_EQ(state("offThread"), "1");
+    const std::string requests = state("requests");
+    const std::string lists = "http_xin_app,http_huobao_app,http_tuichu_app";
+    ASSERT_GE(requests.size(), lists.size());
+    EXPECT_EQ(requests.substr(requests.size() - lists.size()), lists) << requests;
+}
+
 // Launched as the app launches it, with no address set before: the game takes the build's.
 class GameLaunchJvmTest : public GameBridgeJvmTest {
   protected:

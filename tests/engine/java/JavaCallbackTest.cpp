@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/app/Application.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 
@@ -75,6 +78,53 @@ TEST_F(JavaCallbackTest, AnExceptionIsCaughtAndLoggedWhereverTheWorkRuns) {
     EXPECT_EQ(countLogLines("native callback A.throws failed: boom"), 1u);
     EXPECT_EQ(countLogLines("native callback A.throwsAnything failed"), 1u);
     EXPECT_EQ(countLogLines("native callback A.later failed: queued boom"), 1u);
+}
+
+class LaunchedApplication : public Application {
+  public:
+    bool onLaunch() override { return true; }
+};
+
+// Once the Java VM has loaded the library its threads may call back before the platform
+// launches the application: until the launch binds the engine's thread, every call, also one
+// from the loading thread, waits for it, and none runs on its own thread or beside another.
+TEST(JavaCallbackBeforeLaunch, WaitsForTheThreadThatLaunches) {
+    Engine& engine = Engine::getInstance();
+    engine.getLog().clear();
+    engine.holdUntilBound();  // as JNI_OnLoad does
+    std::mutex mutex;
+    std::vector<std::string> order;
+    std::vector<std::thread::id> ranOn;
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false};
+    const auto work = [&](const char* name) {
+        return [&, name] {
+            overlapped = overlapped || running.fetch_add(1) > 0;
+            std::this_thread::yield();
+            std::lock_guard<std::mutex> lock(mutex);
+            order.push_back(name);
+            ranOn.push_back(std::this_thread::get_id());
+            running.fetch_sub(1);
+        };
+    };
+    runJavaCallback("A.loading", work("loading"));
+    std::thread first([&] { runJavaCallback("A.first", work("first")); });
+    first.join();
+    std::thread second([&] { runJavaCallback("A.second", work("second")); });
+    second.join();
+    EXPECT_TRUE(order.empty()) << "a call ran before the launch";
+
+    LaunchedApplication application;
+    ASSERT_TRUE(application.launch());
+    EXPECT_TRUE(order.empty()) << "queued work runs with the frames";
+    engine.stepFrame();
+    EXPECT_EQ(order, (std::vector<std::string>{"loading", "first", "second"}));
+    for (const std::thread::id& thread : ranOn)
+        EXPECT_EQ(thread, std::this_thread::get_id());
+    EXPECT_FALSE(overlapped);
+    // From the launch on, the launching thread runs its calls at once.
+    runJavaCallback("A.after", work("after"));
+    EXPECT_EQ(order.back(), "after");
 }
 
 }  // namespace

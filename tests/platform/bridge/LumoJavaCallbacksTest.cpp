@@ -122,6 +122,27 @@ INSTANTIATE_TEST_SUITE_P(
                       AppListRow{"onlyCommas", ",,,", {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The Java part may report the installed apps before the launch sets the handler: the lists
+// are requested on the first frame after it is set, once.
+TEST(InstalledAppsBeforeTheHandler, AreKeptAndTheListsRequestedOnceItIsSet) {
+    GameHarness game(withConsent());
+    LumoJavaCallbacks::setAppList("com.a.b,com.c.d");
+    game.launch();
+    const auto listRequests = [&game] {
+        size_t lists = 0;
+        for (const auto& sent : game.http().getRequests())
+            lists += sent.request.url.find("/port/api/appList?type=") != std::string::npos;
+        return lists;
+    };
+    EXPECT_EQ(listRequests(), 0u);
+    game.advance(0.02f);
+    EXPECT_EQ(LumoData::getInstance()->getAppList(),
+              (std::vector<std::string>{"com.a.b", "com.c.d"}));
+    EXPECT_EQ(listRequests(), 3u);
+    game.advance(1);
+    EXPECT_EQ(listRequests(), 3u);
+}
+
 TEST(InterstitialClosed, FirstSourceRestoresTheMusicOnlyWithSoundOn) {
     GameHarness game(withConsent());
     game.launch();
