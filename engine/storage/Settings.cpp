@@ -198,6 +198,7 @@ struct Settings::Impl {
             rollBackOpenTransaction(memory);
         } else if (rc == SQLITE_OK) {
             rc = SQLITE_NOMEM;
+            *why = "out of memory";
         }
         if (rc != SQLITE_OK && why->empty())
             *why = sqlite3_errmsg(source);
@@ -221,8 +222,7 @@ struct Settings::Impl {
             return failByCode(why);
         // A new (empty) file has nothing to check, and creating its table below is a committed
         // write that proves what the write probe would.
-        const int pages = pageCount(file);
-        const bool empty = pages == 0;
+        const bool empty = pageCount(file) == 0;
         switch (empty ? SQLITE_OK : quickCheck()) {
             case SQLITE_OK:
                 break;
@@ -243,9 +243,9 @@ struct Settings::Impl {
         }
         if (sqlite3_db_readonly(file, "main") == 1)
             return fail(OpenResult::NotWritable, why, "read-only file");
-        // The table reads but is not the one this store writes: a file of another program.
         if (!exec(file, kCreateTable))
             return failByCode(why);
+        // A table that reads but is not the one this store writes: a file of another program.
         if (sqlite3_prepare_v2(file, kUpsert, -1, &fileUpsert, nullptr) != SQLITE_OK) {
             if ((sqlite3_errcode(file) & 0xff) == SQLITE_ERROR)
                 return fail(OpenResult::Corrupt, why);
