@@ -453,6 +453,7 @@ int playThroughFault(const TempDir& dir) {
     {
         Settings settings(dir.path());
         PLAYER_CHECK(settings.getInt("achievementNum") == 12, 30);
+        PLAYER_CHECK(!settings.has("look0"), 32);
         settings.setInt("achievementNum", 14);
     }
     Settings settings(dir.path());
@@ -587,7 +588,11 @@ TEST(SettingsTest, AFileThatStopsTakingWritesDuringPlayLosesNothingOfTheRun) {
 
 // A process killed inside a batch leaves its journal; in a folder that has since become
 // read-only the store must not take the file as writable: a write would rewrite that journal
-// and fail at its deletion, after which not even reading the file works.
+// and fail at its deletion, after which not even reading the file works. A journal that holds
+// pages already written to the file (a large batch cut short) must be rolled back before the
+// file reads, which cannot be done there: that start runs in memory.
+bool g_pagesWritten = false;
+
 int startWithAJournalInAReadOnlyFolder(const TempDir& dir) {
     {
         Settings settings(dir.path());
@@ -595,6 +600,20 @@ int startWithAJournalInAReadOnlyFolder(const TempDir& dir) {
     }
     const pid_t killed = fork();
     if (killed == 0) {
+        if (g_pagesWritten) {
+            // A page cache too small for the batch spills its changes into the file.
+            sqlite3* db = nullptr;
+            sqlite3_open((dir / "settings.db").c_str(), &db);
+            sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN", nullptr, nullptr, nullptr);
+            for (int k = 0; k < 100; ++k) {
+                const std::string sql = "INSERT INTO settings VALUES('look" + std::to_string(k) +
+                                        "', 4, '" + look(k % 16) + "')";
+                sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+            }
+            sqlite3_exec(db, "UPDATE settings SET value = 99 WHERE key = 'achievementNum'", nullptr,
+                         nullptr, nullptr);
+            _exit(0);
+        }
         Settings settings(dir.path());
         settings.beginBatch();
         settings.setInt("achievementNum", 99);
@@ -609,10 +628,13 @@ int startWithAJournalInAReadOnlyFolder(const TempDir& dir) {
     for (int start = 0; start < 2; ++start) {
         Engine::getInstance().getLog().clear();
         Settings settings(dir.path());
-        PLAYER_CHECK(settings.getInt("achievementNum") == 12, 10);
+        PLAYER_CHECK(settings.getInt("achievementNum", -1) == (g_pagesWritten ? -1 : 12), 10);
         settings.setInt("achievementNum", 13);
         PLAYER_CHECK(settings.getInt("achievementNum") == 13, 11);
-        PLAYER_CHECK(countLogLines("cannot be written (read-only folder)") == 1u, 12);
+        const char* line = g_pagesWritten
+                               ? "cannot be opened (attempt to write a readonly database)"
+                               : "cannot be written (read-only folder)";
+        PLAYER_CHECK(countLogLines(line) == 1u, 12);
         PLAYER_CHECK(Engine::getInstance().getLog().getEntries().size() == 1u, 13);
     }
     PLAYER_CHECK(readFile(dir / "settings.db") == file, 20);
@@ -621,6 +643,7 @@ int startWithAJournalInAReadOnlyFolder(const TempDir& dir) {
     {
         Settings settings(dir.path());
         PLAYER_CHECK(settings.getInt("achievementNum") == 12, 30);
+        PLAYER_CHECK(!settings.has("look0"), 32);
         settings.setInt("achievementNum", 14);
     }
     Settings settings(dir.path());
@@ -628,9 +651,13 @@ int startWithAJournalInAReadOnlyFolder(const TempDir& dir) {
     return 0;
 }
 
-TEST(SettingsTest, AJournalLeftInAReadOnlyFolderIsServedAndLeftAlone) {
-    TempDir dir;
-    EXPECT_EQ(runAsPlayer(dir, startWithAJournalInAReadOnlyFolder), 0);
+TEST(SettingsTest, AJournalLeftInAReadOnlyFolderIsLeftAlone) {
+    for (bool pagesWritten : {false, true}) {
+        SCOPED_TRACE(pagesWritten ? "pages written" : "nothing written yet");
+        TempDir dir;
+        g_pagesWritten = pagesWritten;
+        EXPECT_EQ(runAsPlayer(dir, startWithAJournalInAReadOnlyFolder), 0);
+    }
 }
 
 // A sound database of another program, without our table, is neither adopted nor moved aside.
