@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -280,15 +281,30 @@ PlayScript PlayScript::parse(const std::string& text) {
 }
 
 std::optional<PlayScript> PlayScript::load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    auto fail = [&](const std::string& why) {
         if (error)
-            *error = "cannot read script " + path;
+            *error = "cannot read script " + path + ": " + why;
         return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str());
+    };
+    // Only a regular file: a directory reads as empty and a device may never end.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec)
+        return fail(ec.message());
+    if (!std::filesystem::is_regular_file(status))
+        return fail("not a regular file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return fail("cannot be opened");
+    // Read one byte past the limit, so a file that grows after the check is still refused.
+    std::string text(kMaxBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad())
+        return fail("read error");
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxBytes)
+        return fail("larger than " + std::to_string(kMaxBytes / 1024) + " KiB");
+    return parse(text);
 }
 
 size_t PlayScript::getExpectationCount() const {

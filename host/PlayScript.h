@@ -61,9 +61,11 @@ class PlayScript {
   public:
     // Longest wait or drag a line may ask for, in seconds.
     static constexpr double kMaxSeconds = 3600;
+    // Largest script file read; the demo is a few KiB.
+    static constexpr size_t kMaxBytes = 1024 * 1024;
 
     static PlayScript parse(const std::string& text);
-    // Reads and parses a file; nullopt (and `error`) when it cannot be read.
+    // Reads and parses a regular file of at most kMaxBytes; nullopt (and `error`) otherwise.
     static std::optional<PlayScript> load(const std::string& path, std::string* error);
 
     bool ok() const { return errors_.empty(); }

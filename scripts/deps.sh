@@ -4,10 +4,10 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev zlib1g-dev libsqlite3-dev rapidjson-dev libpugixml-dev libpixman-1-dev
+  libpng-dev libtiff-dev zlib1g-dev libsqlite3-dev rapidjson-dev libpugixml-dev libpixman-1-dev
   libcurl4-openssl-dev libcpp-httplib-dev openjdk-17-jdk-headless libsdl2-dev
   libharfbuzz-dev libfreetype-dev fonts-dejavu-core fonts-tlwg-loma-otf fonts-droid-fallback
-  python3 xvfb xauth time
+  python3 xvfb xauth time openssl
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -16,6 +16,7 @@ class Log {
         std::string tag;
         std::string text;
     };
+    // Control characters in `text` are kept as escapes ("\n", "\x1b"), so an entry is one line.
     void write(LogLevel level, const std::string& tag, const std::string& text);
     const std::vector<Entry>& getEntries() const { return entries_; }
     void clear() { entries_.clear(); }

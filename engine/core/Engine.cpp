@@ -131,6 +131,7 @@ void Engine::purgeCaches() {
     for (const auto& hook : hooks)
         hook();
     TextureCache::getInstance().removeUnusedTextures();
+    TextureCache::getInstance().forgetMissing();
 }
 
 void Engine::addPurgeHook(std::function<void()> hook) {

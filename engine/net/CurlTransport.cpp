@@ -97,6 +97,8 @@ void CurlTransport::start(unsigned id, const HttpRequest& /*request*/,
         easy, CURLOPT_REDIR_PROTOCOLS,
         static_cast<long>(secure ? CURLPROTO_HTTPS : CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
+    if (!limits_.caBundle.empty())
+        curl_->easySetopt(easy, CURLOPT_CAINFO, limits_.caBundle.c_str());
     curl_->easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
     curl_->easySetopt(easy, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
     curl_->easySetopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::write);

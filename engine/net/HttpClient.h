@@ -78,6 +78,8 @@ struct HttpLimits {
     long totalTimeoutMs = HttpClient::kTotalTimeoutMs;
     long maxRedirects = HttpClient::kMaxRedirects;
     size_t maxBodyBytes = HttpClient::kMaxBodyBytes;
+    // A certificate bundle to verify servers against instead of the system's; empty: the system's.
+    std::string caBundle;
 };
 
 // The libcurl transport.

@@ -1,12 +1,14 @@
 #include "engine/particles/ParticleSystem.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <map>
 #include <new>
 #include <optional>
+#include <set>
 
 #include <pugixml.hpp>
 
@@ -234,9 +236,22 @@ ParticleSystem* ParticleSystem::create(const std::string& file) {
     if (!system)
         return nullptr;
     system->file_ = file;
+    // A description that failed stays an empty system without another look or log line until
+    // the caches are purged (a scene switch).
+    static std::set<std::string>* failed = [] {
+        auto* names = new std::set<std::string>();
+        Engine::getInstance().addPurgeHook([names] { names->clear(); });
+        return names;
+    }();
+    if (failed->count(file))
+        return system;
+    errno = 0;
     std::optional<std::string> text = Engine::getInstance().getFileLocator().readFile(file);
     if (!text) {
         ENG_LOGE(kAssetLogTag, "particle description \"%s\" not found", file.c_str());
+        // Out of descriptors says nothing about the file: the next use reads it again.
+        if (errno != EMFILE && errno != ENFILE)
+            failed->insert(file);
         return system;
     }
     ParticleConfig config;
@@ -244,6 +259,7 @@ ParticleSystem* ParticleSystem::create(const std::string& file) {
     if (!parseConfig(*text, file, config, error)) {
         ENG_LOGE(kAssetLogTag, "particle description \"%s\" unreadable: %s", file.c_str(),
                  error.c_str());
+        failed->insert(file);
         return system;
     }
     system->configure(config);

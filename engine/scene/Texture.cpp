@@ -1,5 +1,7 @@
 #include "engine/scene/Texture.h"
 
+#include <cerrno>
+
 #include <pixman.h>
 
 #include <algorithm>
@@ -155,9 +157,12 @@ TextureCache& TextureCache::getInstance() {
 }
 
 Texture* TextureCache::addImage(const std::string& file) {
+    if (missing_.count(file))
+        return createPlaceholder(file);
     std::string path = Engine::getInstance().getFileLocator().fullPathForFilename(file);
     if (path.empty()) {
         ENG_LOGW(kAssetLogTag, "missing picture: %s", file.c_str());
+        missing_.insert(file);
         return createPlaceholder(file);
     }
     auto found = textures_.find(path);
@@ -169,9 +174,12 @@ Texture* TextureCache::addImage(const std::string& file) {
     int width = 0;
     int height = 0;
     std::string why;
+    errno = 0;
     if (!Image::readPngSize(path, &width, &height, &why)) {
         ENG_LOGW(kAssetLogTag, "unreadable picture: %s (%s)", path.c_str(), why.c_str());
-        broken_.insert(path);
+        // Out of descriptors says nothing about the file: the next use reads it again.
+        if (errno != EMFILE && errno != ENFILE)
+            broken_.insert(path);
         return createPlaceholder(file);
     }
     Texture* texture = Texture::createWithPngFile(path, width, height);
@@ -210,6 +218,10 @@ void TextureCache::removeUnusedTextures() {
             ++it;
         }
     }
+}
+
+void TextureCache::forgetMissing() {
+    missing_.clear();
 }
 
 size_t TextureCache::size() const {

@@ -63,8 +63,10 @@ class Texture : public Ref {
     bool premultipliedShared_ = false;   // handed in by a producer that may still hold it
 };
 
-// Texture cache keyed by resolved path. A missing picture gives a 1 x 1 transparent texture and
-// one log line; so does an unreadable one, which is remembered and not read or logged again.
+// Texture cache keyed by resolved path. A missing, refused or unreadable picture gives a 1 x 1
+// transparent texture and one log line. An unreadable file is remembered and not read or logged
+// again; a name that resolved to no file is not looked up again until the caches are purged (a
+// scene switch), so a file put back is found then.
 class TextureCache {
   public:
     static TextureCache& getInstance();
@@ -73,11 +75,14 @@ class TextureCache {
     Texture* addImage(const Image& image, const std::string& key);
     Texture* getTextureForKey(const std::string& file) const;
     void removeUnusedTextures();
+    // Forgets the names that resolved to no file, so their next use looks again.
+    void forgetMissing();
     size_t size() const;
 
   private:
     std::map<std::string, RefPtr<Texture>> textures_;  // resolved path -> texture
     std::set<std::string> broken_;                     // resolved paths that did not read
+    std::set<std::string> missing_;                    // names that resolved to no file
 };
 
 }  // namespace eng

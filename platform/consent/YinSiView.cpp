@@ -7,7 +7,11 @@
 #include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
+#include "engine/scene/Image.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/Texture.h"
 #include "engine/storage/Settings.h"
+#include "engine/ui/TextBox.h"
 #include "framework/loaders/LumoReaderManager.h"
 #include "framework/managers/LumoScreenManager.h"
 #include "framework/managers/LumoSoundManager.h"
@@ -29,6 +33,8 @@ void YinSiView::onRun() {
     LumoSoundManager::getInstance()->onPlayEffect(kOpenSound);
 
     addLayout(kLayout, ALIGN_CENTER, SCALE_FIT);
+    if (!findUINodeOrNull("di"))
+        buildFallbackDialog();
 
     if (eng::Node* box = findUINode("di")) {
         const eng::Size& window = eng::Engine::getInstance().getWindow().getSize();
@@ -52,6 +58,63 @@ void YinSiView::onRun() {
             on->setVisible(false);
         if (eng::Node* off = findNode(permission, "btn_disagree"))
             off->setVisible(true);
+    }
+}
+
+// Without its layout the dialog would leave a first start on a blank screen for good. A plain
+// dialog built here carries the same named buttons, so it acts as the real one does.
+void YinSiView::buildFallbackDialog() {
+    ENG_LOGW(eng::kAssetLogTag, "%s unreadable: showing the plain consent dialog", kLayout);
+    if (eng::Node* broken = getUINode())
+        broken->removeFromParent();
+    const eng::Size& window = eng::Engine::getInstance().getWindow().getSize();
+    eng::Node* root = eng::Node::create();
+    root->setContentSize(window);
+    addChild(root);
+    setUINode(root);
+
+    const eng::Size boxSize(560, 360);
+    eng::Node* box = eng::Node::create();
+    box->setName("di");
+    box->setAnchorPoint({0.5f, 0.5f});
+    box->setContentSize(boxSize);
+    root->addChild(box);
+    eng::Image white;
+    white.width = 1;
+    white.height = 1;
+    white.pixels.assign(4, 255);
+    if (eng::Sprite* backing =
+            eng::Sprite::createWithTexture(eng::Texture::createWithImage(white))) {
+        backing->setAnchorPoint({0, 0});
+        backing->setScaleX(boxSize.width);
+        backing->setScaleY(boxSize.height);
+        backing->setColor(eng::Color3B(60, 60, 70));
+        box->addChild(backing);
+    }
+    const struct {
+        const char* name;
+        const char* text;
+        eng::Vec2 at;
+        float fontSize;
+    } parts[] = {
+        {"title", "Privacy policy and terms", {280, 300}, 30},
+        {"yinsi_lianjie", "Read the privacy policy", {280, 210}, 26},
+        {"disagree", "Disagree", {150, 80}, 30},
+        {"agree", "Agree", {410, 80}, 30},
+    };
+    for (const auto& part : parts) {
+        eng::TextBox* text = eng::TextBox::create(part.text, part.fontSize);
+        if (!text)
+            continue;
+        text->setName(part.name);
+        text->setHorizontalAlignment(eng::TextHAlign::Center);
+        text->setVerticalAlignment(eng::TextVAlign::Center);
+        // A button's press area is larger than its word.
+        text->setAdaptToContent(false);
+        text->setTextAreaSize({240, 90});
+        text->setTextColor(eng::Color4B(255, 255, 255, 255));
+        text->setPosition(part.at);
+        box->addChild(text);
     }
 }
 

@@ -14,6 +14,7 @@ class YinSiView : public LumoBaseView {
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
 
   private:
+    void buildFallbackDialog();
     void onAgree(eng::Node* box, eng::Node* permission);
     void onOk(eng::Node* permission, eng::Node* toggleOff);
 

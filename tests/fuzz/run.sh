@@ -12,8 +12,8 @@ runs=${RUNS:--1}
 
 CC=clang CXX=clang++ cmake -S "$src" -B "$out" -G Ninja -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF \
   -DVELMORA_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-all=(yinsi_reply layout layout_build skeleton particles png text bmfont app_list java_answers
-  stored_values play_script service_request)
+all=(yinsi_reply layout layout_build skeleton particles png tiff base64_inflate text bmfont app_list
+  java_answers stored_values play_script service_request)
 targets=("${all[@]}")
 [ $# -gt 0 ] && targets=("$@")
 ninja -C "$out" -j"$jobs" "${targets[@]/#/fuzz_}"
@@ -42,6 +42,12 @@ for f in $(find assets tests/engine/fixtures -name '*.plist'); do
   cp "$f" "$corpus/particles/$(echo "$f" | tr / _)"
 done
 cp assets/service/*.json "$corpus/yinsi_reply/"
+cp tests/engine/fixtures/pictures/*.tif "$corpus/tiff/"
+# The embedded-picture target: base64 text after an even byte, compressed streams after an odd one.
+for f in tests/engine/fixtures/pictures/*.tif; do
+  { printf '\0'; base64 -w 76 "$f"; } >"$corpus/base64_inflate/b64_$(basename "$f")"
+  { printf '\1'; gzip -c "$f"; } >"$corpus/base64_inflate/gz_$(basename "$f")"
+done
 # The staged placeholder fonts, when a build made them.
 find build -path '*/assets/*' -name '*.fnt' -exec cp {} "$corpus/bmfont/" \; 2>/dev/null || true
 

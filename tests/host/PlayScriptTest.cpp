@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/PlayScript.h"
+#include "tests/engine/TempDir.h"
 
 namespace {
 
@@ -170,6 +171,32 @@ TEST(PlayScript, CarriageReturnsAndAMissingFileAreHandled) {
     std::string error;
     EXPECT_FALSE(PlayScript::load("/nonexistent/demo.play", &error));
     EXPECT_NE(error.find("/nonexistent/demo.play"), std::string::npos);
+}
+
+// A directory used to run as an empty script and a device read without end.
+TEST(PlayScript, OnlyARegularFileWithinTheLimitIsRead) {
+    eng::test::TempDir dir;
+    const std::string big = dir.write("big.play", std::string(PlayScript::kMaxBytes + 1, '#'));
+    const std::string fits =
+        dir.write("fits.play", std::string(PlayScript::kMaxBytes - 7, '#') + "\nwait 1");
+    const struct {
+        std::string path;
+        const char* why;
+    } refused[] = {
+        {dir.path(), "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {big, "larger than 1024 KiB"},
+    };
+    for (const auto& c : refused) {
+        std::string error;
+        EXPECT_FALSE(PlayScript::load(c.path, &error)) << c.path;
+        EXPECT_NE(error.find(c.path), std::string::npos) << error;
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    }
+    std::string error;
+    const auto script = PlayScript::load(fits, &error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->getCommands().size(), 1u);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ GameHarness::GameHarness(const Options& options) {
     engineOptions.window = options.window;
     engineOptions.safeArea = options.safeArea;
     engineOptions.directory = options.settingsDir;
+    engineOptions.resourceRoot = options.resourceRoot;
     engine_ = std::make_unique<eng::EngineHarness>(engineOptions);
     settingsDir_ = engine_->directory();
 

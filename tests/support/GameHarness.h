@@ -35,6 +35,8 @@ class GameHarness {
         bool consent = false;
         // A settings directory to reuse (a restart); empty: a fresh temporary one.
         std::string settingsDir;
+        // The asset pack to read; empty: the staged one.
+        std::string resourceRoot;
     };
 
     // Options of a player who agreed to the privacy policy on an earlier start.

@@ -37,5 +37,26 @@ TEST(LogTest, KeepsABoundedNumberOfTheNewestEntries) {
     EXPECT_EQ(first + log.getEntries().size(), total);
 }
 
+// Service strings reach log lines; a newline or a reordering mark must not forge another line.
+TEST(LogTest, ControlCharactersStayEscapedInOneLine) {
+    Log log;
+    const struct {
+        std::string raw;
+        std::string kept;
+    } cases[] = {
+        {"name:a\n[E] net: forged", "name:a\\n[E] net: forged"},
+        {"cr\r tab\t esc\x1b del\x7f", "cr\\r tab\\t esc\\x1b del\\x7f"},
+        {"c1 \xc2\x85 end", "c1 \\xc2\\x85 end"},
+        {"rtl \xe2\x80\xaegpj.exe", "rtl \\xe2\\x80\\xaegpj.exe"},
+        {"isolate \xe2\x81\xa6x", "isolate \\xe2\\x81\\xa6x"},
+        {"plain caf\xc3\xa9 \xe4\xb8\xad", "plain caf\xc3\xa9 \xe4\xb8\xad"},
+        {"cut \xe2\x80", "cut \xe2\x80"},
+    };
+    for (const auto& c : cases) {
+        log.write(LogLevel::Warn, "t", c.raw);
+        EXPECT_EQ(log.getEntries().back().text, c.kept);
+    }
+}
+
 }  // namespace
 }  // namespace eng

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "engine/net/CurlTransport.h"
 #include "engine/net/HttpClient.h"
+#include "tests/engine/TempDir.h"
 
 namespace eng {
 namespace {
@@ -236,6 +238,52 @@ TEST_F(CurlTransportTest, DestroyingTheClientAbortsOpenTransfers) {
     }
     client.reset();
     EXPECT_FALSE(called);
+}
+
+// An https request may be redirected only to https: a reply sending it to plain http (where
+// anyone on the path reads and changes it) is refused, while https to https is followed.
+TEST_F(CurlTransportTest, AnHttpsRequestIsNotRedirectedDownToHttp) {
+    test::TempDir dir;
+    const std::string key = dir / "key.pem";
+    const std::string cert = dir / "cert.pem";
+    const std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
+        " -addext subjectAltName=IP:127.0.0.1 -keyout " +
+        key + " -out " + cert + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0) << "openssl could not make a test certificate";
+    httplib::SSLServer secure(cert.c_str(), key.c_str());
+    ASSERT_TRUE(secure.is_valid());
+    secure.set_keep_alive_max_count(1);
+    const std::string plainHello = url("/hello");
+    secure.Get("/down", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(plainHello);
+    });
+    secure.Get("/across", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("/secret");
+    });
+    secure.Get("/secret", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("kept", "text/plain");
+    });
+    const int securePort = secure.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(securePort, 0);
+    std::thread serving([&] { secure.listen_after_bind(); });
+    while (!secure.is_running())
+        std::this_thread::yield();
+
+    HttpLimits limits = fastLimits();
+    limits.caBundle = cert;
+    auto client = makeClient(limits);
+    const std::string base = "https://127.0.0.1:" + std::to_string(securePort);
+    HttpResponse across = fetch(*client, base + "/across");
+    HttpResponse down = fetch(*client, base + "/down");
+    secure.stop();
+    serving.join();
+
+    EXPECT_TRUE(across.succeeded) << across.error;
+    EXPECT_EQ(across.body, "kept");
+    EXPECT_FALSE(down.succeeded);
+    EXPECT_TRUE(down.body.empty());
+    EXPECT_NE(down.error.find("http"), std::string::npos) << down.error;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
 #include "tests/engine/fixtures/LoaderAssets.h"
 
@@ -339,6 +340,26 @@ TEST(ParticleSystem, MissingOrBrokenDescriptionGivesAnInactiveSystem) {
         EXPECT_EQ(system->getParticleCount(), 0u);
         EXPECT_EQ(test::LoaderAssets::assetLines().size(), before + 1);
     }
+}
+
+// A broken description used to log at each use; it is read again only after a purge.
+TEST(ParticleSystem, AFailedDescriptionIsLoggedOnceUntilThePurge) {
+    ParticleAssets assets;
+    assets.write("bad.plist", "<plist><dict><key>maxParticles</key><integer>lots</integer>");
+    const size_t before = test::LoaderAssets::assetLines().size();
+    for (int use = 0; use < 4; ++use) {
+        ParticleSystem::create("bad.plist");
+        ParticleSystem::create("gone.plist");
+    }
+    EXPECT_EQ(test::LoaderAssets::assetLines().size(), before + 2);
+    assets.write("gone.plist",
+                 "<plist><dict><key>maxParticles</key><integer>5</integer>"
+                 "<key>duration</key><real>-1</real></dict></plist>");
+    Engine::getInstance().purgeCaches();
+    ParticleSystem* mended = ParticleSystem::create("gone.plist");
+    ASSERT_NE(mended, nullptr);
+    EXPECT_TRUE(mended->isActive());
+    EXPECT_EQ(test::LoaderAssets::assetLines().size(), before + 2);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "engine/scene/Texture.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pixman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -105,6 +108,43 @@ TEST_F(TextureTest, AnUnreadablePictureIsRememberedAsBroken) {
     }
     EXPECT_EQ(assetLines(), 1u);
     EXPECT_EQ(cache.size(), 0u);
+}
+
+// One missing picture used to log on every use (189 lines in one demo), and a refused name twice
+// on each; the name is looked up again only after a purge.
+TEST_F(TextureTest, AMissingOrRefusedNameIsLoggedOnceUntilThePurge) {
+    TextureCache& cache = TextureCache::getInstance();
+    for (int use = 0; use < 5; ++use) {
+        EXPECT_EQ(cache.addImage("late.png")->getPixelsWide(), 1);
+        EXPECT_EQ(cache.addImage("../../etc/passwd")->getPixelsWide(), 1);
+    }
+    // "missing picture" for each name, "refused asset name" once for the second.
+    EXPECT_EQ(assetLines(), 3u);
+    ASSERT_TRUE(picture_.savePng(dir_ / "res/common/late.png"));
+    EXPECT_EQ(cache.addImage("late.png")->getPixelsWide(), 1);
+    Engine::getInstance().purgeCaches();
+    EXPECT_EQ(cache.addImage("late.png")->getPixelsWide(), 3);
+}
+
+// Running out of descriptors says nothing about the file, so it is not remembered as broken.
+TEST_F(TextureTest, APictureUnreadableForWantOfDescriptorsIsReadOnItsNextUse) {
+    // The same stream calls once with descriptors to spare, so the sanitizer's type checks of
+    // them are settled before none are left.
+    EXPECT_EQ(TextureCache::getInstance().addImage("other.png")->getPixelsWide(), 1);
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    std::vector<int> held;
+    struct rlimit low = saved;
+    low.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;)
+        held.push_back(fd);
+    Texture* starved = TextureCache::getInstance().addImage("pic.png");
+    for (int fd : held)
+        close(fd);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(starved->getPixelsWide(), 1);
+    EXPECT_EQ(TextureCache::getInstance().addImage("pic.png")->getPixelsWide(), 3);
 }
 
 TEST_F(TextureTest, PurgeDropsOnlyTexturesNobodyElseHolds) {

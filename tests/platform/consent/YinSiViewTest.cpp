@@ -2,6 +2,7 @@
 // and the consent gate at launch and on return to the foreground.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,50 @@ TEST(YinSiView, RestartAfterAgreeingGoesStraightToTheLogo) {
         return 0;
     });
     EXPECT_EQ(second, 0);
+}
+
+// A first start whose dialog layout cannot be read used to stay on a blank screen for good.
+TEST(YinSiView, AnUnreadableLayoutStillLeavesThePlayerAWayOn) {
+    namespace fs = std::filesystem;
+    eng::test::TempDir pack;
+    const fs::path staged = eng::EngineHarness::defaultResourceRoot();
+    for (const fs::directory_entry& entry : fs::directory_iterator(staged)) {
+        if (entry.path().filename() != "yinsizhengce_res")
+            fs::create_directory_symlink(entry.path(),
+                                         fs::path(pack.path()) / entry.path().filename());
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(staged / "yinsizhengce_res")) {
+        const fs::path to = fs::path(pack.path()) / "yinsizhengce_res" / entry.path().filename();
+        fs::create_directories(to.parent_path());
+        if (entry.path().filename() == "yinsi_view_shu.layout.json")
+            pack.write("yinsizhengce_res/yinsi_view_shu.layout.json", "{\"nodes\": [");
+        else
+            fs::create_symlink(entry.path(), to);
+    }
+    for (const char* button : {"agree", "disagree"}) {
+        SCOPED_TRACE(button);
+        const int status = runInChildProcess([&] {
+            GameHarness::Options options;
+            options.resourceRoot = pack.path();
+            GameHarness game(options);
+            game.allowMissingAsset("yinsi_view_shu");
+            defineJava(game);
+            game.launch();
+            EXPECT_NE(node("di/agree"), nullptr);
+            game.advance(0.5f);
+            EXPECT_TRUE(game.tapNode(node(std::string("di/") + button)));
+            game.advance(0.1f);
+            if (std::string(button) == "agree") {
+                EXPECT_TRUE(game.settings().getBool("yinsi_agree", false));
+                EXPECT_EQ(LumoScreenManager::getInstance()->getCurrentScene(), SCENE_LOGO);
+            } else {
+                EXPECT_EQ(game.javaCalls("onExit"), 1u);
+                EXPECT_FALSE(game.settings().getBool("yinsi_agree", false));
+            }
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        });
+        EXPECT_EQ(status, 0);
+    }
 }
 
 }  // namespace
