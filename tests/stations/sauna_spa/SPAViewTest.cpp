@@ -581,6 +581,7 @@ TEST_P(SpaTwoStonesTest, EachFingerSendsItsOwnStoneAndThePickerCloses) {
     game->touchDown(1, stones[0]);
     game->touchDown(2, stones[c.second]);
     EXPECT_EQ(sounds("click_btn.mp3") - clicks, c.second == 0 ? 1 : 2);
+    game->advance(0.1f);
     for (int finger : c.lift)
         game->touchUp(finger);
     game->advance(1.25f);
