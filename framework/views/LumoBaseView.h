@@ -122,13 +122,6 @@ class LumoBaseView : public eng::Node {
     // Binds a fresh swallowing listener to the four touch hooks, under the one-press rule.
     eng::TouchListener* createTouchListener();
 
-    // The press: held from a claimed began to the end of that same touch.
-    bool hasPress() const;
-    bool isPressTouch(const eng::Touch* touch) const {
-        return touch && pressTouchId_ == touch->getId();
-    }
-    void holdPress(const eng::Touch* touch) { pressTouchId_ = touch->getId(); }
-    void releasePress() { pressTouchId_.reset(); }
     // Whether a touch that begins while another holds the press is claimed, and so ignored, rather
     // than left to the views below: a pop-up must not let it through to the screen under it. A
     // bar that takes only touches on its own items answers false.
@@ -150,6 +143,13 @@ class LumoBaseView : public eng::Node {
     // What both hit tests ask before the geometry: the node exists, is visible, is not taken
     // away (opacity 0; 1 stays hittable on purpose) and has no hidden ancestor.
     static bool isTappable(eng::Node* node);
+    // The press: held from a claimed began to the end of that same touch.
+    bool hasPress() const;
+    bool isPressTouch(const eng::Touch* touch) const {
+        return touch && pressTouchId_ == touch->getId();
+    }
+    void holdPress(const eng::Touch* touch) { pressTouchId_ = touch->getId(); }
+    void releasePress() { pressTouchId_.reset(); }
     // The end or cancel of `touch` reaches the hooks: the press's own one, which releases it.
     bool endPress(const eng::Touch* touch);
 
