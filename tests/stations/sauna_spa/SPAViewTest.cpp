@@ -610,6 +610,23 @@ INSTANTIATE_TEST_SUITE_P(Orders, SpaTwoStonesTest,
                              return info.param.name;
                          });
 
+// A stone whose finger lifted unheard (the picker paused meanwhile) waits again at the next touch
+// instead of staying picked, which would keep the picker open for good.
+TEST_F(SpaPickerTest, AStoneWhoseReleaseWentUnheardWaitsAgain) {
+    openPicker();
+    game->touchDown(1, stones[0]);
+    ASSERT_EQ(stones[0]->getOpacity(), SPAShiTouView::kFlying);
+    picker->pause();
+    game->touchUp(1);
+    picker->resume();
+    for (eng::Node* stone : stones)
+        tap(stone);
+    game->advance(1.25f);
+    EXPECT_EQ(opacities(stones), std::vector<int>(6, 0));
+    game->advance(0.55f);
+    EXPECT_EQ(childOfType<SPAShiTouView>(spa), nullptr);
+}
+
 // The swipe hint starts on the towel wherever the fitted layout puts the bed.
 TEST_F(SpaTest, TheSwipeHintStartsOnTheTowelOnAScaledWindow) {
     GameHarness::Options options = GameHarness::withConsent();
