@@ -421,11 +421,13 @@ DragonBonesView* MakeHairMakeToolView::addArmatureAt(eng::Node* parent,
 
 void MakeHairMakeToolView::onRemoveAfter(eng::Node* node, float seconds,
                                          std::function<void()> then) {
-    if (!node)
-        return;
-    node->runAction(
-        eng::Sequence::create({eng::DelayTime::create(seconds),
-                               eng::CallFunc::create(std::move(then)), eng::RemoveSelf::create()}));
+    eng::WeakPtr<eng::Node> shown(node);
+    runAfter(seconds, [shown, then = std::move(then)]() {
+        if (then)
+            then();
+        if (eng::Node* animation = shown.get())
+            animation->removeFromParent();
+    });
 }
 
 // --- spot placement ---

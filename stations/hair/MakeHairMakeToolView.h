@@ -132,9 +132,10 @@ class MakeHairMakeToolView : public LumoToolView {
     static DragonBonesView* addArmatureAt(eng::Node* parent, const std::string& skeletonFile,
                                           const std::string& atlasFile, const eng::Node* at,
                                           int playTimes);
-    // `seconds` later `then` runs and `node` is removed. Both are actions of the node, so a
-    // node that leaves the scene first takes them along unfired.
-    static void onRemoveAfter(eng::Node* node, float seconds, std::function<void()> then);
+    // `seconds` later `then` runs and `node` (an animation, null when its file is missing or
+    // broken) is removed. The delay runs on this bar, so a missing animation costs only its
+    // sight; a bar that leaves the scene first takes it along unfired.
+    void onRemoveAfter(eng::Node* node, float seconds, std::function<void()> then);
 
   private:
     void onLightMarker(eng::Node* marker);
