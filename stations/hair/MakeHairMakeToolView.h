@@ -37,6 +37,9 @@ class MakeHairMakeToolView : public LumoToolView {
     static constexpr const char* kCutSound = "jiandao.mp3";
     static constexpr const char* kComb = "shuzi";
     static constexpr const char* kBigComb = "shuzi_da";
+    // The bar's backing strip, and the z of a big tool left lying above it.
+    static constexpr const char* kBarStrip = "di";
+    static constexpr int kLeftToolZ = 1;
     static constexpr float kArmSquare = 100;
     static constexpr float kMarkerPop = 0.2f;
     static constexpr float kBlinkHalf = 0.3f;
