@@ -236,6 +236,31 @@ TEST_F(SpaTest, PlaythroughFromTheShowerToTheStageCompletePopUpAndTheMap) {
     EXPECT_EQ(LumoScreenManager::getInstance()->getCurrentScene(), SCENE_MAP);
 }
 
+// A wet patch is marked by its opacity of 2; the drip on it is seen all the same, and goes with
+// the towel.
+TEST_F(SpaTest, TheDripOnAWetPatchIsDrawnInFull) {
+    open();
+    game->advance(SPAView::kFirstStepDelay + 0.05f);
+    ASSERT_EQ(step(), SPA_STEP_SHOWER);
+    press(tool("pentou"));
+    std::vector<eng::Node*> patches;
+    for (eng::Node* child : children("shui")) {
+        if (child->getName() == "shi") {
+            glideTipTo(GameHarness::worldCentre(child));
+            patches.push_back(child);
+        }
+    }
+    ASSERT_FALSE(patches.empty());
+    for (eng::Node* patch : patches) {
+        EXPECT_EQ(patch->getOpacity(), Marker::kPlaceholder);
+        ASSERT_EQ(patch->getChildrenCount(), 1u);
+        eng::Node* drip = patch->getChildren().front();
+        ASSERT_GT(drip->getChildrenCount(), 0u);  // the armature is read
+        EXPECT_EQ(drip->getChildren().front()->getDisplayedOpacity(), 255);
+    }
+    lift();
+}
+
 struct SwipeCase {
     const char* name;
     eng::Vec2 move;
