@@ -7,6 +7,8 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "framework/managers/LumoData.h"
 #include "framework/views/LumoMainLayer.h"
@@ -17,6 +19,7 @@
 #include "platform/promo/MoreGamesView.h"
 #include "screens/AchievementSocreView.h"
 #include "stations/makeover/ShowView.h"
+#include "tests/stations/hair/StyleBarFixture.h"
 #include "tests/stations/makeover/MakeoverFixture.h"
 #include "tests/stations/sauna_spa/SaunaFixture.h"
 #include "tests/support/PromoService.h"
@@ -84,6 +87,225 @@ TEST_P(SaunaFit, EveryStepInSight) {
     expectStageCompleteShown(sauna);
 }
 INSTANTIATE_TEST_SUITE_P(Shapes, SaunaFit, ::testing::ValuesIn(kShapes), shapeName);
+
+// The hair salon, each style on each shape: the choice, the washing with its four tools, Next,
+// the cut and every step of the style to the stage-complete pop-up.
+class HairFit : public hair_test::StyleBarTest,
+                public ::testing::WithParamInterface<std::tuple<Shape, int>> {
+  protected:
+    // An up-and-down path climbs over its first marks.
+    static constexpr size_t kClimbingMarks = 4;
+    GameHarness::Options harnessOptions() const override {
+        return liftedOn(std::get<0>(GetParam()));
+    }
+    void SetUp() override {
+        StyleBarTest::SetUp();
+        expectLiftedAndGuard(*game);
+    }
+    // The start and end of each guide path lie in sight, then the tool goes along them.
+    void along(const std::string& name, const std::vector<std::string>& paths,
+               hair_test::Tip tip = hair_test::kStyleCombTip) {
+        for (const std::string& path : paths) {
+            const std::vector<eng::Node*>& marks = hair(path)->getChildren();
+            ASSERT_FALSE(marks.empty()) << path;
+            EXPECT_TRUE(VisibleArea::holds(marks.front())) << path << " start";
+            EXPECT_TRUE(VisibleArea::holds(marks.back())) << path << " end";
+        }
+        pick(styleBar(), name);
+        for (const std::string& path : paths)
+            passMarks(hair(path), tip);
+        release();
+    }
+    // Puts the tool's tip a unit past each marker of a guide path in the path's direction, the
+    // way a hand overshoots (exactly on a marker, a scaled window's rounding may fall short).
+    void passMarks(eng::Node* path, hair_test::Tip tip) {
+        const std::vector<eng::Node*>& marks = path->getChildren();
+        for (size_t i = 0; i < marks.size(); ++i) {
+            eng::Vec2 past;
+            switch (path->getTag()) {
+                case 1:
+                case 2:
+                    past = {-1, 0};
+                    break;
+                case 3:
+                    past = {0, i <= kClimbingMarks ? 1.0f : -1.0f};  // up, then down
+                    break;
+                default:
+                    past = {0, -1};
+                    break;
+            }
+            const eng::Vec2 world = path->convertToWorldSpace(marks[i]->getPosition() + past);
+            aim(styleBar(), world, tip.x, tip.y);
+        }
+    }
+    // Ornaments onto places that lie in sight.
+    void placeAll(const std::string& name, const std::vector<eng::Node*>& spots) {
+        for (eng::Node* spot : spots)
+            EXPECT_TRUE(VisibleArea::holds(spot)) << name;
+        place(name, spots);
+    }
+    void useOnce(const std::string& name) {
+        pick(styleBar(), name);
+        release();
+    }
+    void wash() {
+        using namespace hair_test;
+        const std::vector<eng::Node*>& foam = ui("paopao")->getChildren();
+        const std::vector<eng::Node*>& drops = ui("shui")->getChildren();
+        pick(washBar(), "xifaye");
+        for (eng::Node* piece : foam)
+            aimAt(washBar(), piece, kShampooTip.x, kShampooTip.y);
+        release();
+        game->advance(0.5f);
+        pick(washBar(), "pentou");
+        for (eng::Node* piece : foam)
+            aimAt(washBar(), piece, kShowerTip.x, kShowerTip.y);
+        for (eng::Node* drop : drops)
+            aimAt(washBar(), drop, kShowerTip.x, kShowerTip.y);
+        release();
+        game->advance(0.6f);
+        pick(washBar(), "chuifengji");
+        for (eng::Node* drop : drops)
+            aimAt(washBar(), drop, kDryerTip.x, kDryerTip.y);
+        release();
+        pick(washBar(), "shuzi");
+        aimAt(washBar(), ui("ren/luanfa"), kCombTip.x, kCombTip.y);
+        release();
+        for (eng::Node* target : foam)
+            EXPECT_TRUE(VisibleArea::holds(target)) << "foam";
+        for (eng::Node* target : drops)
+            EXPECT_TRUE(VisibleArea::holds(target)) << "drop";
+    }
+    void style1() {
+        for (int n = 1; n <= 4; ++n)
+            along(n == 1 ? "juanfaqi" : "juanfaqi_da", {"tishi" + std::to_string(n)},
+                  hair_test::kCurlerTip);
+        useOnce("chuifengji");
+        useOnce("dingxingji");
+    }
+    void style2() {
+        along("shuzi", {"tishi1"});
+        game->advance(3.0f);
+        along("shuzi_da", {"tishi2"});
+        placeAll("xiaozhuangshi", hairAll("fashi"));
+        placeAll("dazhuangshi", {hair("dafashi")});
+    }
+    void style3() {
+        along("shuzi", {"tishi1"});
+        game->advance(1.0f);
+        for (int stage = 2; stage <= 6; ++stage) {
+            const int first = 2 * (stage - 1);
+            along("shuzi_da",
+                  {"tishi" + std::to_string(first), "tishi" + std::to_string(first + 1)});
+        }
+        game->advance(0.4f);
+        placeAll("fajia", hairAll("fajia"));
+    }
+    void style4() {
+        for (int stage = 1; stage <= 6; ++stage) {
+            std::vector<std::string> paths = {"tishi11"};
+            if (stage < 6)
+                paths = {"tishi" + std::to_string(2 * stage - 1),
+                         "tishi" + std::to_string(2 * stage)};
+            along(stage == 1 ? "shuzi" : "shuzi_da", paths);
+        }
+    }
+    void style5() {
+        constexpr hair_test::Tip kSprayTip{-0.3f, 0.8f};
+        pick(styleBar(), "ranfaji");
+        bool jitter = false;
+        for (eng::Node* strand : hairAll("ranfa")) {
+            EXPECT_TRUE(VisibleArea::holds(strand)) << "strand";
+            for (int i = 0; i < 52; ++i) {
+                jitter = !jitter;
+                aim(styleBar(),
+                    GameHarness::worldCentre(strand) + eng::Vec2(jitter ? 1.0f : 0.0f, 0),
+                    kSprayTip.x, kSprayTip.y);
+            }
+        }
+        release();
+        along("shuzi", {"tishi1", "tishi2"});
+        for (int pass = 1; pass <= 5; ++pass)
+            along("shuzi_da",
+                  {"tishi" + std::to_string(2 * pass + 1), "tishi" + std::to_string(2 * pass + 2)});
+        game->advance(3.5f);
+        along("juanfaqi", {"tishi13"}, hair_test::kCurlerTip);
+        for (const char* path : {"tishi14", "tishi15", "tishi16", "tishi17"}) {
+            EXPECT_TRUE(VisibleArea::holds(hair(path)->getChildren().front())) << path;
+            EXPECT_TRUE(VisibleArea::holds(hair(path)->getChildren().back())) << path;
+            pick(styleBar(), "juanfaqi_da");
+            passMarks(hair(path), hair_test::kCurlerTip);
+            release();
+        }
+        game->advance(1.3f);
+        for (eng::Node* curl : hair("toufa_animate3")->getChildren())
+            EXPECT_TRUE(VisibleArea::shows(curl)) << "curl";
+    }
+    void style6() {
+        along("shuzi", {"tishi1"});
+        for (const char* path : {"tishi2", "tishi3", "tishi4"}) {
+            game->advance(1.5f);
+            along("shuzi_da", {path});
+        }
+        game->advance(1.6f);
+        EXPECT_TRUE(VisibleArea::shows(hair("bianzi4")));
+        // The places as the zoom shows them while the flowers are held.
+        pick(styleBar(), "huazhuangshi");
+        game->advance(0.5f);
+        for (eng::Node* spot : hairAll("fashi"))
+            EXPECT_TRUE(VisibleArea::holds(spot)) << "flower place";
+        release();
+        place("huazhuangshi", hairAll("fashi"));
+        for (eng::Node* spot : hairAll("fashi"))
+            EXPECT_TRUE(VisibleArea::shows(spot)) << "flower";
+    }
+};
+
+TEST_P(HairFit, EveryStepInSight) {
+    const int style = std::get<1>(GetParam());
+    choose(style);
+    wash();
+    ASSERT_TRUE(nextShown());
+    ASSERT_TRUE(game->tapNode(LumoButtonLayer::getInstance()->getNextButton()));
+    game->advance(0.6f);
+    ASSERT_NE(styleBar(), nullptr);
+    ASSERT_EQ(styleBar()->getStyle(), style);
+    EXPECT_TRUE(VisibleArea::holds(ui("tishi")->getChildren().front())) << "cut start";
+    EXPECT_TRUE(VisibleArea::holds(ui("tishi")->getChildren().back())) << "cut end";
+    pick(styleBar(), "jiandao");
+    passMarks(ui("tishi"), {-0.8f, 0.3f});
+    release();
+    game->advance(1.0f);
+    ASSERT_EQ(salon->getMakeStep(), MakeHairMakeToolView::getFirstStep(style));
+    switch (style) {
+        case 1:
+            style1();
+            break;
+        case 2:
+            style2();
+            break;
+        case 3:
+            style3();
+            break;
+        case 4:
+            style4();
+            break;
+        case 5:
+            style5();
+            break;
+        default:
+            style6();
+            break;
+    }
+    EXPECT_EQ(salon->getMakeStep(), MAKE_HAIR_DONE);
+    expectStageCompleteShown(salon);
+}
+INSTANTIATE_TEST_SUITE_P(Styles, HairFit,
+                         ::testing::Combine(::testing::ValuesIn(kShapes), ::testing::Range(1, 7)),
+                         [](const ::testing::TestParamInfo<std::tuple<Shape, int>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_style" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 // The show with a look worn from the head ornament to the shoes: the stage, the panel's close,
 // the drum-roll and the grade with its turning rays, then the girl dragged and tapped.
