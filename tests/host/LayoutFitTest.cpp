@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "framework/managers/LumoData.h"
+#include "framework/toolkit/LumoListIconView.h"
+#include "framework/toolkit/LumoMoveToolView.h"
+#include "framework/toolkit/ToolTable.h"
 #include "framework/views/LumoMainLayer.h"
 #include "framework/views/LumoUiLayer.h"
 #include "host/DesktopJava.h"
@@ -18,10 +21,16 @@
 #include "platform/promo/AddMoreView.h"
 #include "platform/promo/MoreGamesView.h"
 #include "screens/AchievementSocreView.h"
+#include "stations/makeover/DressUpListView.h"
+#include "stations/makeover/DressUpToolView.h"
+#include "stations/makeover/DressUpView.h"
+#include "stations/makeover/MakeUpListView.h"
+#include "stations/makeover/MakeUpToolView.h"
 #include "stations/makeover/ShowView.h"
 #include "tests/stations/hair/StyleBarFixture.h"
 #include "tests/stations/makeover/MakeoverFixture.h"
 #include "tests/stations/sauna_spa/SaunaFixture.h"
+#include "tests/stations/sauna_spa/SpaFixture.h"
 #include "tests/support/PromoService.h"
 #include "tests/support/VisibleArea.h"
 
@@ -87,6 +96,82 @@ TEST_P(SaunaFit, EveryStepInSight) {
     expectStageCompleteShown(sauna);
 }
 INSTANTIATE_TEST_SUITE_P(Shapes, SaunaFit, ::testing::ValuesIn(kShapes), shapeName);
+
+// The spa from the shower to the stones taken off, every tool's targets in sight.
+class SpaFit : public spa_test::SpaTest, public ::testing::WithParamInterface<Shape> {
+  protected:
+    void SetUp() override {
+        open(liftedOn(GetParam()));
+        expectLiftedAndGuard(*game);
+    }
+    void expectHeld(const std::vector<eng::Node*>& targets, const char* what) {
+        for (eng::Node* target : targets)
+            EXPECT_TRUE(VisibleArea::holds(target)) << what;
+    }
+};
+
+TEST_P(SpaFit, EveryStepInSight) {
+    game->advance(SPAView::kFirstStepDelay + 0.05f);
+    ASSERT_EQ(step(), SPA_STEP_SHOWER);
+    expectHeld(children("shui"), "water");
+    drag(tool("pentou"), children("shui"));
+    game->advance(0.6f);
+    drag(tool("maojin"), children("shui"));
+    expectHeld(children("flag"), "scrub mark");
+    drag(tool("songzhi"), children("flag"));
+    drag(tool("maojin"), children("flag"));
+    ASSERT_EQ(step(), SPA_STEP_BIG_TOWEL);
+    expectHeld({bed("maojin"), bed("bei"), bed("jianbang")}, "bed");
+    drag(tool("damaojin"), {bed("maojin")});
+    EXPECT_TRUE(VisibleArea::shows(bed("maojin")));
+    tap(bed("maojin"));
+    press(tool("shou"));
+    glideTipTo(GameHarness::worldCentre(bed("bei")));
+    game->advance(2.1f);
+    lift();
+    ASSERT_EQ(step(), SPA_STEP_SWIPE_TOWEL);
+    const eng::Vec2 towel = GameHarness::worldCentre(bed("maojin"));
+    engine().touchBegin(kFinger, towel);
+    engine().touchEnd(kFinger, towel + eng::Vec2(150, 0));
+    game->advance(0.55f);
+    ASSERT_EQ(step(), SPA_STEP_TAP_SHOULDER);
+
+    tap(bed("jianbang"));
+    SPAChuiJianView* tapping = spa_test::childOfType<SPAChuiJianView>(spa);
+    ASSERT_NE(tapping, nullptr);
+    game->advance(0.5f);
+    for (eng::Node* spot : tapping->getUINode()->getChildByName("tishi")->getChildren()) {
+        EXPECT_TRUE(VisibleArea::holds(spot)) << "shoulder spot";
+        tap(spot);
+        game->advance(2.05f);
+    }
+    game->advance(0.5f);
+    ASSERT_EQ(step(), SPA_STEP_STONES);
+    SPAShiTouView* picker = spa_test::childOfType<SPAShiTouView>(spa);
+    ASSERT_NE(picker, nullptr);
+    game->advance(0.5f);
+    for (eng::Node* stone : picker->getUINode()->getChildren()) {
+        if (stone->getName() == "shitou") {
+            EXPECT_TRUE(VisibleArea::shows(stone)) << "stone to pick";
+            tap(stone);
+        }
+    }
+    game->advance(1.8f);
+    const std::vector<eng::Node*> slots = children("shitou");
+    const std::vector<eng::Node*> tray = bar->getGroup("tool2")->getChildren();
+    expectHeld(slots, "stone place");
+    for (size_t i = tray.size(); i-- > 0;)
+        drag(tray[i], {slots[i]});
+    ASSERT_EQ(step(), SPA_STEP_TIMER);
+    for (eng::Node* stone : slots)
+        EXPECT_TRUE(VisibleArea::shows(stone)) << "stone laid";
+    game->advance(2.95f);
+    for (eng::Node* stone : slots)
+        tap(stone);
+    ASSERT_EQ(step(), SPA_STEP_DONE);
+    expectStageCompleteShown(spa);
+}
+INSTANTIATE_TEST_SUITE_P(Shapes, SpaFit, ::testing::ValuesIn(kShapes), shapeName);
 
 // The hair salon, each style on each shape: the choice, the washing with its four tools, Next,
 // the cut and every step of the style to the stage-complete pop-up.
@@ -306,6 +391,123 @@ INSTANTIATE_TEST_SUITE_P(Styles, HairFit,
                              return std::string(std::get<0>(info.param).name) + "_style" +
                                     std::to_string(std::get<1>(info.param));
                          });
+
+// The make-up table and the dressing room: every item of every page of the bar, its list's
+// first items, and what the item paints or dresses.
+class MakeoverFit : public makeover_test::MakeoverTest,
+                    public ::testing::WithParamInterface<Shape> {
+  protected:
+    void open(CURRENTSCENE scene) {
+        start(liftedOn(GetParam()));
+        enter(scene);
+        game->advance(1);  // the bar's pages slide into place
+        expectLiftedAndGuard(*game);
+    }
+    // Swipes the bar's background a page at a time until `page` shows.
+    void turnTo(LumoMoveToolView* bar, int page) {
+        const eng::Rect bg = VisibleArea::worldBox(bar->getUINode()->getChildByName("bg"));
+        const float y = bg.getMidY();
+        const float half = std::min(150.0f, bg.size.width * 0.3f);
+        while (bar->getCurrentPage() != page) {
+            const float dx = bar->getCurrentPage() < page ? -half : half;
+            engine().drag({{bg.getMidX() - dx, y}, {bg.getMidX() + dx, y}}, 0.2f);
+            game->advance(0.3f);
+        }
+    }
+    // The items of a page of the bar, in sight once the page shows.
+    std::vector<eng::Node*> pageItems(LumoMoveToolView* bar, int page) {
+        turnTo(bar, page);
+        std::vector<eng::Node*> items;
+        eng::Node* group = bar->getUINode()->findByPath("tool/tool" + std::to_string(page));
+        for (eng::Node* item : group->getChildren()) {
+            if (item->getName() == "yingzi")
+                continue;  // the item's shadow
+            EXPECT_TRUE(VisibleArea::shows(item)) << item->getName();
+            items.push_back(item);
+        }
+        return items;
+    }
+    // The list's second icon (the first after the clear item) once the list has slid in.
+    LumoListIconView* firstItem(const std::vector<LumoListIconView*>& icons) {
+        if (icons.size() < 2) {
+            ADD_FAILURE() << "a list without items";
+            return nullptr;
+        }
+        EXPECT_TRUE(VisibleArea::shows(icons[1])) << "list icon";
+        return icons[1];
+    }
+};
+
+TEST_P(MakeoverFit, TheMakeUpTablesToolsListsAndFaceInSight) {
+    open(SCENE_MAKE_UP);
+    MakeUpToolView* bar = makeUp()->getToolView();
+    for (int page = 1; page <= MakeUpToolView::kPages; ++page) {
+        for (eng::Node* item : pageItems(bar, page)) {
+            const std::string name = item->getName();
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(game->tapNode(item));
+            game->advance(0.7f);
+            if (LumoListIconView* icon = firstItem(makeUp()->getListView()->getIcons())) {
+                ASSERT_TRUE(game->tapNode(icon));
+            }
+            game->advance(0.7f);
+            const MakeUpPaintTool* paint = MakeUpToolView::findPaintTool(name);
+            if (!paint)
+                continue;
+            eng::Node* part = makeUp()->getFacePart(paint->facePart);
+            ASSERT_TRUE(VisibleArea::shows(part)) << paint->facePart;
+            // Up from the bar until the copy's tip is on the part, then let go.
+            turnTo(bar, page);
+            eng::Vec2 finger = GameHarness::worldCentre(item);
+            engine().touchBegin(1, finger);
+            // The drag starts once the finger has gone up its threshold, which scales.
+            for (int i = 0; i < 20 && !bar->getDropingView(); ++i) {
+                engine().touchMove(1, finger += eng::Vec2(0, 20));
+                engine().advanceFrames(1);
+            }
+            game->advance(0.6f);
+            eng::Sprite* copy = bar->getDropingView();
+            ASSERT_NE(copy, nullptr);
+            const eng::Vec2 target =
+                part->getWorldPosition() - ToolTable::tip(paint->row, eng::Vec2(), copy);
+            for (int i = 1; i <= 10; ++i) {
+                engine().touchMove(1, finger + (target - finger) * (i / 10.0f));
+                engine().advanceFrames(1);
+            }
+            engine().touchEnd(1, target);
+            game->advance(0.4f);
+        }
+    }
+}
+
+TEST_P(MakeoverFit, TheDressingRoomsButtonsListsAndLookInSight) {
+    open(SCENE_DRESS_UP);
+    auto* room = dynamic_cast<DressUpView*>(LumoMainLayer::getInstance()->getUINode());
+    ASSERT_NE(room, nullptr);
+    DressUpToolView* bar = room->getToolView();
+    eng::Node* girl = room->getUINode()->getChildByName("girl");
+    for (int page = 1; page <= DressUpToolView::kPages; ++page) {
+        for (eng::Node* item : pageItems(bar, page)) {
+            const std::string name = item->getName();
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(game->tapNode(item));
+            game->advance(0.7f);
+            if (LumoListIconView* icon = firstItem(room->getListView()->getIcons())) {
+                ASSERT_TRUE(game->tapNode(icon));
+            }
+            game->advance(0.7f);
+            // The part put on: each container named after the button, front or back.
+            for (eng::Node* container : girl->getChildren()) {
+                if (container->getName().rfind(name, 0) != 0)
+                    continue;
+                for (eng::Node* worn : container->getChildren())
+                    EXPECT_TRUE(VisibleArea::shows(worn)) << container->getName();
+            }
+            turnTo(bar, page);
+        }
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Shapes, MakeoverFit, ::testing::ValuesIn(kShapes), shapeName);
 
 // The show with a look worn from the head ornament to the shoes: the stage, the panel's close,
 // the drum-roll and the grade with its turning rays, then the girl dragged and tapped.
