@@ -38,6 +38,9 @@ class GameHarness {
         std::string settingsDir;
         // The asset pack to read; empty: the staged one.
         std::string resourceRoot;
+        // The Java part's answer to the banner's height; set, a station's banner shows at once
+        // (the show call answered by the success callback) and lifts the game by it.
+        std::optional<std::string> bannerHeight;
     };
 
     // Options of a player who agreed to the privacy policy on an earlier start.
