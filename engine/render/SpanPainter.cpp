@@ -1,0 +1,222 @@
+#include "engine/render/SpanPainter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+
+// Each byte of x times a / 255, rounded (pixman's two-channels-at-once form).
+inline uint32_t mulPacked(uint32_t x, uint32_t a) {
+    uint32_t rb = (x & 0x00ff00ffu) * a + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    uint32_t ag = ((x >> 8) & 0x00ff00ffu) * a + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    return rb | ag;
+}
+
+inline uint32_t mulByte(uint32_t x, uint32_t a) {
+    uint32_t t = x * a + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Each byte of x times the same byte of m / 255 (a component-alpha mask).
+inline uint32_t mulChannels(uint32_t x, uint32_t m) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= mulByte((x >> shift) & 255, (m >> shift) & 255) << shift;
+    return out;
+}
+
+// Bytewise saturating sum.
+inline uint32_t addSaturated(uint32_t x, uint32_t y) {
+    uint32_t rb = (x & 0x00ff00ffu) + (y & 0x00ff00ffu);
+    rb |= 0x01000100u - ((rb >> 8) & 0x00ff00ffu);
+    uint32_t ag = ((x >> 8) & 0x00ff00ffu) + ((y >> 8) & 0x00ff00ffu);
+    ag |= 0x01000100u - ((ag >> 8) & 0x00ff00ffu);
+    return (rb & 0x00ff00ffu) | ((ag & 0x00ff00ffu) << 8);
+}
+
+// Bytes 0 and 2 of p, and 1 and 3, each pair spread into the two halves of a 64-bit word so
+// that a weighted sum of four texels fits each half.
+inline uint64_t evenBytes(uint32_t p) {
+    return (p & 0xffu) | (static_cast<uint64_t>(p & 0xff0000u) << 16);
+}
+inline uint64_t oddBytes(uint32_t p) {
+    return ((p >> 8) & 0xffu) | (static_cast<uint64_t>(p >> 24) << 32);
+}
+
+// Bilinear blend of four texels with 7-bit weights, truncated: pixman's arithmetic.
+inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uint32_t dx,
+                            uint32_t dy) {
+    const uint64_t wbr = dx * dy;
+    const uint64_t wbl = (128 - dx) * dy;
+    const uint64_t wtr = dx * (128 - dy);
+    const uint64_t wtl = (128 - dx) * (128 - dy);
+    const uint64_t even =
+        evenBytes(tl) * wtl + evenBytes(tr) * wtr + evenBytes(bl) * wbl + evenBytes(br) * wbr;
+    const uint64_t odd =
+        oddBytes(tl) * wtl + oddBytes(tr) * wtr + oddBytes(bl) * wbl + oddBytes(br) * wbr;
+    return static_cast<uint32_t>(((even >> 14) & 0xffu) | (((even >> 46) & 0xffu) << 16) |
+                                 (((odd >> 14) & 0xffu) << 8) | (((odd >> 46) & 0xffu) << 24));
+}
+
+}  // namespace
+
+SpanPainter::SpanPainter(pixman_image_t* target, const Picture& picture, bool bilinear, Edges edges,
+                         uint8_t opacity, const Color3B& color, BlendMode blend)
+    : targetBits_(pixman_image_get_data(target)),
+      targetStride_(pixman_image_get_stride(target) / 4),
+      picture_(picture),
+      bilinear_(bilinear),
+      edges_(edges),
+      opacity_(opacity),
+      tinted_(!(color == Color3B::WHITE)),
+      additive_(blend == BlendMode::Additive) {
+    tint_ = (uint32_t{opacity} << 24) | (mulByte(color.r, opacity) << 16) |
+            (mulByte(color.g, opacity) << 8) | mulByte(color.b, opacity);
+}
+
+uint32_t SpanPainter::texel(int64_t x, int64_t y) const {
+    if (edges_ == Edges::Pad) {
+        x = std::clamp<int64_t>(x, 0, picture_.width - 1);
+        y = std::clamp<int64_t>(y, 0, picture_.height - 1);
+    } else if (x < 0 || y < 0 || x >= picture_.width || y >= picture_.height) {
+        return 0;
+    }
+    return picture_.bits[y * picture_.stride + x];
+}
+
+inline uint32_t SpanPainter::sample(int64_t fx, int64_t fy) const {
+    if (!bilinear_)
+        return texel((fx - 1) >> 16, (fy - 1) >> 16);
+    const int64_t x1 = fx - 0x8000;
+    const int64_t y1 = fy - 0x8000;
+    const uint32_t dx = static_cast<uint32_t>(x1 >> 9) & 127;
+    const uint32_t dy = static_cast<uint32_t>(y1 >> 9) & 127;
+    const int64_t x = x1 >> 16;
+    const int64_t y = y1 >> 16;
+    if (x >= 0 && y >= 0 && x + 1 < picture_.width && y + 1 < picture_.height) {
+        const uint32_t* top = picture_.bits + y * picture_.stride + x;
+        const uint32_t* bottom = top + picture_.stride;
+        return interpolate(top[0], top[1], bottom[0], bottom[1], dx, dy);
+    }
+    return interpolate(texel(x, y), texel(x + 1, y), texel(x, y + 1), texel(x + 1, y + 1), dx, dy);
+}
+
+inline void SpanPainter::blend(uint32_t* pixel, uint32_t source) const {
+    if (source == 0)
+        return;  // every rule leaves the destination as it is
+    if (tinted_) {
+        if (!additive_)
+            *pixel = mulPacked(*pixel, 255 - mulByte(source >> 24, opacity_));
+        *pixel = addSaturated(*pixel, mulChannels(source, tint_));
+        return;
+    }
+    if (opacity_ < 255)
+        source = mulPacked(source, opacity_);
+    if (additive_)
+        *pixel = addSaturated(*pixel, source);
+    else if (source >= 0xff000000u)
+        *pixel = source;
+    else
+        *pixel = addSaturated(source, mulPacked(*pixel, 255 - (source >> 24)));
+}
+
+void SpanPainter::paintRow(int y, int x0, int x1) const {
+    if (x1 <= x0)
+        return;
+    // The first centre's texel as pixman maps it, then whole steps along the row.
+    pixman_vector_t start{{pixman_int_to_fixed(x0) + pixman_fixed_1 / 2,
+                           pixman_int_to_fixed(y) + pixman_fixed_1 / 2, pixman_fixed_1}};
+    if (!pixman_transform_point_3d(&transform_, &start))
+        return;
+    int64_t fx = start.vector[0];
+    int64_t fy = start.vector[1];
+    const int64_t ux = transform_.matrix[0][0];
+    const int64_t uy = transform_.matrix[1][0];
+    uint32_t* pixel = targetBits_ + static_cast<int64_t>(y) * targetStride_ + x0;
+    for (int x = x0; x < x1; ++x, ++pixel, fx += ux, fy += uy)
+        blend(pixel, sample(fx, fy));
+}
+
+void SpanPainter::paintReach(int x0, int y0, int x1, int y1) const {
+    // Sample points within half a texel of the picture reach one of its texels; the span of
+    // each row is widened by a pixel and the samples themselves decide at its ends.
+    const double ux = transform_.matrix[0][0] / 65536.0;
+    const double uy = transform_.matrix[1][0] / 65536.0;
+    const double limits[2][2] = {{-0.5, picture_.width + 0.5}, {-0.5, picture_.height + 0.5}};
+    for (int y = y0; y < y1; ++y) {
+        double lo = x0, hi = x1;
+        for (int k = 0; k < 2; ++k) {
+            const pixman_fixed_t* m = transform_.matrix[k];
+            // The coordinate at the centre of pixel x0, and its step.
+            const double at = (m[0] * (x0 + 0.5) + m[1] * (y + 0.5) + m[2]) / 65536.0;
+            const double step = k == 0 ? ux : uy;
+            if (step == 0) {
+                if (!(at > limits[k][0] && at < limits[k][1]))
+                    hi = lo;
+                continue;
+            }
+            double a = x0 + (limits[k][0] - at) / step;
+            double b = x0 + (limits[k][1] - at) / step;
+            if (a > b)
+                std::swap(a, b);
+            lo = std::max(lo, a);
+            hi = std::min(hi, b + 1);
+        }
+        if (!(hi > lo))
+            continue;
+        const int from = std::max(x0, static_cast<int>(std::floor(lo)) - 1);
+        const int to = std::min(x1, static_cast<int>(std::ceil(hi)) + 1);
+        paintRow(y, from, to);
+    }
+}
+
+void SpanPainter::paintTriangle(const double xs[3], const double ys[3], int x0, int y0, int x1,
+                                int y1) const {
+    // Each edge from its upper end, so that two triangles sharing it compute the same crossing
+    // at every row.
+    struct Edge {
+        double xTop, yTop, yBottom, slope;
+    };
+    Edge edges[3];
+    int count = 0;
+    for (int k = 0; k < 3; ++k) {
+        double ax = xs[k], ay = ys[k], bx = xs[(k + 1) % 3], by = ys[(k + 1) % 3];
+        if (ay == by)
+            continue;  // a level edge bounds rows, not spans
+        if (by < ay || (by == ay && bx < ax)) {
+            std::swap(ax, bx);
+            std::swap(ay, by);
+        }
+        edges[count++] = Edge{ax, ay, by, (bx - ax) / (by - ay)};
+    }
+    const double top = std::min({ys[0], ys[1], ys[2]});
+    const double bottom = std::max({ys[0], ys[1], ys[2]});
+    // Rows whose centres lie in [top, bottom).
+    const int rowFrom = std::max(y0, static_cast<int>(std::ceil(top - 0.5)));
+    const int rowTo = std::min(y1, static_cast<int>(std::ceil(bottom - 0.5)));
+    for (int y = rowFrom; y < rowTo; ++y) {
+        const double centre = y + 0.5;
+        double crossing[2];
+        int found = 0;
+        for (int k = 0; k < count && found < 2; ++k) {
+            const Edge& e = edges[k];
+            if (centre >= e.yTop && centre < e.yBottom)
+                crossing[found++] = e.xTop + (centre - e.yTop) * e.slope;
+        }
+        if (found < 2)
+            continue;
+        const double left = std::min(crossing[0], crossing[1]);
+        const double right = std::max(crossing[0], crossing[1]);
+        // Pixels whose centres lie in [left, right).
+        const double from = std::max(static_cast<double>(x0), std::ceil(left - 0.5));
+        const double to = std::min(static_cast<double>(x1), std::ceil(right - 0.5));
+        if (to > from)
+            paintRow(y, static_cast<int>(from), static_cast<int>(to));
+    }
+}
+
+}  // namespace eng
