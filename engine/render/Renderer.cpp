@@ -168,10 +168,11 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
             if (scaledCopies_[i].lastUse + 1 < renders_ || !scaledCopies_[i].texture)
                 dropScaledCopy(i);
         }
-        scaledCopies_.erase(
-            std::remove_if(scaledCopies_.begin(), scaledCopies_.end(),
-                           [](const ScaledCopy& c) { return !c.copy && !c.texture; }),
-            scaledCopies_.end());
+        scaledCopies_.erase(std::remove_if(scaledCopies_.begin(), scaledCopies_.end(),
+                                           [this](const ScaledCopy& c) {
+                                               return c.lastUse + 1 < renders_ || !c.texture;
+                                           }),
+                            scaledCopies_.end());
     }
     root->visit(*this);
     root_ = savedRoot;
@@ -577,35 +578,28 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
     const bool bilinear = filter_ == Filter::Bilinear;
     const unsigned version = texture->getPixelsVersion();
     const int aw = area.x1 - area.x0, ah = area.y1 - area.y0;
+    // One texture may be drawn at several scales in a frame: each sampling has its entry.
     size_t found = scaledCopies_.size();
-    for (size_t i = 0; i < scaledCopies_.size(); ++i) {
+    for (size_t i = 0; i < scaledCopies_.size() && found == scaledCopies_.size(); ++i) {
         const ScaledCopy& c = scaledCopies_[i];
-        if (c.texture == texture && c.region.x0 == region.x0 && c.region.y0 == region.y0 &&
-            c.region.x1 == region.x1 && c.region.y1 == region.y1) {
+        if (c.texture == texture && c.source == image && c.pixelsVersion == version &&
+            c.bilinear == bilinear && c.region.x0 == region.x0 && c.region.y0 == region.y0 &&
+            c.region.x1 == region.x1 && c.region.y1 == region.y1 && c.area.x1 - c.area.x0 == aw &&
+            c.area.y1 - c.area.y0 == ah && std::memcmp(&c.sampling, &local, sizeof local) == 0) {
             found = i;
-            break;
         }
     }
-    const bool same = found < scaledCopies_.size() && [&] {
-        const ScaledCopy& c = scaledCopies_[found];
-        return c.source == image && c.pixelsVersion == version && c.bilinear == bilinear &&
-               c.area.x1 - c.area.x0 == aw && c.area.y1 - c.area.y0 == ah &&
-               std::memcmp(&c.sampling, &local, sizeof local) == 0;
-    }();
-    if (!same) {
+    if (found == scaledCopies_.size()) {
         // Seen once: remembered, drawn directly. A picture changing scale every frame never
-        // pays for a copy.
-        if (found == scaledCopies_.size()) {
-            // A bounded list: the longest undrawn gives way.
-            constexpr size_t kKept = 64;
-            if (scaledCopies_.size() >= kKept) {
-                auto oldest = std::min_element(
-                    scaledCopies_.begin(), scaledCopies_.end(),
-                    [](const ScaledCopy& l, const ScaledCopy& r) { return l.lastUse < r.lastUse; });
-                found = static_cast<size_t>(oldest - scaledCopies_.begin());
-            } else {
-                scaledCopies_.emplace_back();
-            }
+        // pays for a copy. A bounded list: the longest undrawn gives way.
+        constexpr size_t kKept = 64;
+        if (scaledCopies_.size() >= kKept) {
+            auto oldest = std::min_element(
+                scaledCopies_.begin(), scaledCopies_.end(),
+                [](const ScaledCopy& l, const ScaledCopy& r) { return l.lastUse < r.lastUse; });
+            found = static_cast<size_t>(oldest - scaledCopies_.begin());
+        } else {
+            scaledCopies_.emplace_back();
         }
         dropScaledCopy(found);
         ScaledCopy& c = scaledCopies_[found];
