@@ -1,14 +1,18 @@
 // A 680 x 1024 frame of 200 sprites through the node renderer, beside pixman compositing the
 // same 200 premultiplied images at the same places directly: the difference is the renderer's
 // own cost (tree walk, transforms, per-quad set-up). The sprites hang either straight under the
-// root or under three levels of moved parents, placed so that both frames match byte for byte.
-// The paired run draws both paths from the very same images into the very same target.
+// root or under three levels of moved parents, placed so that both frames match byte for byte;
+// or straight under the root, each held at a scale or turned, against pixman's own scaled
+// (bilinear, edges padded) and turned (bilinear, transparent outside) composites of the same
+// images with the same transforms. The paired run draws both paths from the very same images
+// into the very same target.
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -68,7 +72,51 @@ const std::vector<Placed>& pictures() {
     return all;
 }
 
-enum class Tree { Flat, Nested };
+enum class Tree { Flat, Nested, Scaled, Turned };
+
+// How the scaled and turned trees hold picture i.
+float scaleOf(Tree tree, size_t i) {
+    static const float scales[] = {0.8f, 1.058f, 1.25f, 0.9375f, 1.5f};
+    return tree == Tree::Scaled ? scales[i % 5] : 1.0f;
+}
+float rotationOf(Tree tree, size_t i) {
+    static const float degrees[] = {17, 33, 61, 118, 200, 290, 345};
+    return tree == Tree::Turned ? degrees[i % 7] : 0.0f;
+}
+// Scene position of picture i's lower-left corner (its anchor).
+eng::Vec2 cornerOf(Tree tree, const Placed& p, size_t i) {
+    const float scaled = static_cast<float>(p.image.height) * scaleOf(tree, i);
+    const float fraction = tree == Tree::Scaled ? 0.3f : tree == Tree::Turned ? 0.41f : 0.0f;
+    return eng::Vec2(static_cast<float>(p.x) + fraction,
+                     static_cast<float>(kHeight - p.y) - scaled + fraction * 0.5f);
+}
+
+// The renderer's texel-to-pixel placement of a sprite held so (anchor at its corner, directly
+// under an unmoved root), computed in the same steps so that pixman samples the same points.
+struct Placement {
+    double a, b, c, d, tx, ty;
+};
+Placement compose(const Placement& l, const Placement& r) {
+    return {l.a * r.a + l.c * r.b, l.b * r.a + l.d * r.b,          l.a * r.c + l.c * r.d,
+            l.b * r.c + l.d * r.d, l.a * r.tx + l.c * r.ty + l.tx, l.b * r.tx + l.d * r.ty + l.ty};
+}
+Placement spritePlacement(const eng::Vec2& corner, float scale, float rotation, int height) {
+    const double radians = -static_cast<double>(rotation) * M_PI / 180.0;
+    const float cs = rotation == 0 ? 1.0f : static_cast<float>(std::cos(radians));
+    const float sn = rotation == 0 ? 0.0f : static_cast<float>(std::sin(radians));
+    const Placement node{cs * scale, sn * scale, -sn * scale, cs * scale, corner.x, corner.y};
+    const Placement toPixel = compose(Placement{1, 0, 0, -1, 0, kHeight}, node);
+    Placement m = compose(toPixel, Placement{1, 0, 0, -1, 0, static_cast<double>(height)});
+    auto snap = [](double& v, double within) {
+        if (std::fabs(v - std::round(v)) < within)
+            v = std::round(v);
+    };
+    for (double* v : {&m.a, &m.b, &m.c, &m.d})
+        snap(*v, 1e-6);
+    snap(m.tx, 2e-4);
+    snap(m.ty, 2e-4);
+    return m;
+}
 
 // Parents of the nested tree: 5 groups of 2 of 2, ten sprites under each innermost one, each
 // level moved by whole points so the pictures keep their pixels.
@@ -85,7 +133,7 @@ class RenderPath {
         : renderer_(target ? std::make_unique<eng::Renderer>(target)
                            : std::make_unique<eng::Renderer>(kWidth, kHeight)) {
         std::vector<std::pair<eng::Node*, eng::Vec2>> leaves;  // parent and its scene offset
-        if (tree == Tree::Flat) {
+        if (tree != Tree::Nested) {
             leaves.emplace_back(root_.get(), eng::Vec2(0, 0));
         } else {
             for (int g = 0; g < kGroups; ++g) {
@@ -109,8 +157,10 @@ class RenderPath {
                 eng::Sprite::createWithTexture(eng::Texture::createWithImage(p.image));
             sprite->setAnchorPoint(eng::Vec2(0, 0));
             // Scene y points up: the same top-left pixel as the direct composite.
-            sprite->setPosition(static_cast<float>(p.x) - offset.x,
-                                static_cast<float>(kHeight - p.y - p.image.height) - offset.y);
+            const eng::Vec2 corner = cornerOf(tree, p, i);
+            sprite->setPosition(corner.x - offset.x, corner.y - offset.y);
+            sprite->setScale(scaleOf(tree, i));
+            sprite->setRotation(rotationOf(tree, i));
             parent->addChild(sprite);
             textures_.push_back(sprite->getTexture());
         }
@@ -150,12 +200,54 @@ class DirectPath {
         for (pixman_image_t* image : images_)
             pixman_image_unref(image);  // the path's own references remain
     }
-    DirectPath(const std::vector<pixman_image_t*>& images, pixman_image_t* target)
+    DirectPath(const std::vector<pixman_image_t*>& images, pixman_image_t* target,
+               Tree tree = Tree::Flat)
         : images_(images),
           target_(target ? pixman_image_ref(target)
                          : pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, nullptr, 0)) {
         for (pixman_image_t* image : images_)
             pixman_image_ref(image);
+        transformed_ = tree == Tree::Scaled || tree == Tree::Turned;
+        for (size_t i = 0; i < images_.size() && transformed_; ++i) {
+            const Placed& p = pictures()[i];
+            const Placement m = spritePlacement(cornerOf(tree, p, i), scaleOf(tree, i),
+                                                rotationOf(tree, i), p.image.height);
+            const bool turned = tree == Tree::Turned;
+            // The pixels the renderer's composite covers: those whose centres the scaled
+            // picture holds, or the whole bounds of a turned one.
+            double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+            for (const auto& [u, v] : {std::pair{0, 0},
+                                       {p.image.width, 0},
+                                       {0, p.image.height},
+                                       {p.image.width, p.image.height}}) {
+                const double x = m.a * u + m.c * v + m.tx, y = m.b * u + m.d * v + m.ty;
+                x0 = std::min(x0, x), y0 = std::min(y0, y);
+                x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+            Box box = turned ? Box{static_cast<int>(std::floor(x0 + 1e-6)),
+                                   static_cast<int>(std::floor(y0 + 1e-6)),
+                                   static_cast<int>(std::ceil(x1 - 1e-6)),
+                                   static_cast<int>(std::ceil(y1 - 1e-6))}
+                             : Box{static_cast<int>(std::floor(x0 + 0.5)),
+                                   static_cast<int>(std::floor(y0 + 0.5)),
+                                   static_cast<int>(std::floor(x1 + 0.5)),
+                                   static_cast<int>(std::floor(y1 + 0.5))};
+            boxes_.push_back(box);
+            pixman_f_transform forward;
+            pixman_f_transform_init_identity(&forward);
+            forward.m[0][0] = m.a;
+            forward.m[0][1] = m.c;
+            forward.m[0][2] = m.tx;
+            forward.m[1][0] = m.b;
+            forward.m[1][1] = m.d;
+            forward.m[1][2] = m.ty;
+            pixman_f_transform inverse;
+            pixman_f_transform_invert(&inverse, &forward);
+            pixman_transform_t fixed;
+            pixman_transform_from_pixman_f_transform(&fixed, &inverse);
+            transforms_.push_back(fixed);
+            repeats_.push_back(turned ? PIXMAN_REPEAT_NONE : PIXMAN_REPEAT_PAD);
+        }
     }
     ~DirectPath() {
         pixman_image_unref(target_);
@@ -170,8 +262,18 @@ class DirectPath {
         pixman_image_fill_rectangles(PIXMAN_OP_SRC, target_, &clear, 1, &all);
         for (size_t i = 0; i < images_.size(); ++i) {
             const Placed& p = pictures()[i];
-            pixman_image_composite32(PIXMAN_OP_OVER, images_[i], nullptr, target_, 0, 0, 0, 0, p.x,
-                                     p.y, p.image.width, p.image.height);
+            if (!transformed_) {
+                pixman_image_composite32(PIXMAN_OP_OVER, images_[i], nullptr, target_, 0, 0, 0, 0,
+                                         p.x, p.y, p.image.width, p.image.height);
+                continue;
+            }
+            // Set for each draw, as any program drawing one image several ways must.
+            pixman_image_set_transform(images_[i], &transforms_[i]);
+            pixman_image_set_filter(images_[i], PIXMAN_FILTER_BILINEAR, nullptr, 0);
+            pixman_image_set_repeat(images_[i], repeats_[i]);
+            const Box& b = boxes_[i];
+            pixman_image_composite32(PIXMAN_OP_OVER, images_[i], nullptr, target_, b.x0, b.y0, 0, 0,
+                                     b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
         }
     }
     pixman_image_t* target() const { return target_; }
@@ -184,8 +286,15 @@ class DirectPath {
         return out;
     }
 
+    struct Box {
+        int x0, y0, x1, y1;
+    };
     std::vector<pixman_image_t*> images_;
     pixman_image_t* target_ = nullptr;
+    bool transformed_ = false;
+    std::vector<Box> boxes_;
+    std::vector<pixman_transform_t> transforms_;
+    std::vector<pixman_repeat_t> repeats_;
 };
 
 // Draws a frame by each path into their shared target and compares the two.
@@ -238,7 +347,7 @@ void BM_RenderAgainstDirect(benchmark::State& state, Tree tree) {
     // lie alone moved the ratio by several per cent.
     pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, nullptr, 0);
     RenderPath render(tree, target);
-    DirectPath direct(render.images(), target);
+    DirectPath direct(render.images(), target, tree);
     pixman_image_unref(target);
     if (!sameFrame(render, direct)) {
         state.SkipWithError("the render path and the direct composite disagree");
@@ -279,5 +388,7 @@ void BM_RenderAgainstDirect(benchmark::State& state, Tree tree) {
 }
 BENCHMARK_CAPTURE(BM_RenderAgainstDirect, flat, Tree::Flat)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RenderAgainstDirect, nested, Tree::Nested)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderAgainstDirect, scaled, Tree::Scaled)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderAgainstDirect, turned, Tree::Turned)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

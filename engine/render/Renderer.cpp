@@ -133,8 +133,8 @@ Renderer::~Renderer() {
         pixman_image_unref(target_);
     for (const auto& [key, image] : solids_)
         pixman_image_unref(image);
-    for (size_t i = 0; i < scaledCopies_.size(); ++i)
-        dropScaledCopy(i);
+    for (auto& [source, copy] : scaledCopies_)
+        dropScaledCopy(copy);
 }
 
 pixman_image_t* Renderer::getTarget() const {
@@ -164,15 +164,14 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
     if (!savedRoot) {
         // Copies of pictures no longer drawn as they were are let go a frame later.
         ++renders_;
-        for (size_t i = 0; i < scaledCopies_.size(); ++i) {
-            if (scaledCopies_[i].lastUse + 1 < renders_ || !scaledCopies_[i].texture)
-                dropScaledCopy(i);
+        for (auto it = scaledCopies_.begin(); it != scaledCopies_.end();) {
+            if (it->second.lastUse + 1 < renders_ || !it->second.texture) {
+                dropScaledCopy(it->second);
+                it = scaledCopies_.erase(it);
+            } else {
+                ++it;
+            }
         }
-        scaledCopies_.erase(std::remove_if(scaledCopies_.begin(), scaledCopies_.end(),
-                                           [this](const ScaledCopy& c) {
-                                               return c.lastUse + 1 < renders_ || !c.texture;
-                                           }),
-                            scaledCopies_.end());
     }
     root->visit(*this);
     root_ = savedRoot;
@@ -579,31 +578,36 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
     const unsigned version = texture->getPixelsVersion();
     const int aw = area.x1 - area.x0, ah = area.y1 - area.y0;
     // One texture may be drawn at several scales in a frame: each sampling has its entry.
-    size_t found = scaledCopies_.size();
-    for (size_t i = 0; i < scaledCopies_.size() && found == scaledCopies_.size(); ++i) {
-        const ScaledCopy& c = scaledCopies_[i];
-        if (c.texture == texture && c.source == image && c.pixelsVersion == version &&
-            c.bilinear == bilinear && c.region.x0 == region.x0 && c.region.y0 == region.y0 &&
-            c.region.x1 == region.x1 && c.region.y1 == region.y1 && c.area.x1 - c.area.x0 == aw &&
+    ScaledCopy* found = nullptr;
+    for (auto [it, end] = scaledCopies_.equal_range(image); it != end && !found; ++it) {
+        ScaledCopy& c = it->second;
+        if (c.texture == texture && c.pixelsVersion == version && c.bilinear == bilinear &&
+            c.region.x0 == region.x0 && c.region.y0 == region.y0 && c.region.x1 == region.x1 &&
+            c.region.y1 == region.y1 && c.area.x1 - c.area.x0 == aw &&
             c.area.y1 - c.area.y0 == ah && std::memcmp(&c.sampling, &local, sizeof local) == 0) {
-            found = i;
+            found = &c;
         }
     }
-    if (found == scaledCopies_.size()) {
-        // Seen once: remembered, drawn directly. A picture changing scale every frame never
-        // pays for a copy. A bounded list: the longest undrawn gives way.
-        constexpr size_t kKept = 64;
-        if (scaledCopies_.size() >= kKept) {
-            auto oldest = std::min_element(
-                scaledCopies_.begin(), scaledCopies_.end(),
-                [](const ScaledCopy& l, const ScaledCopy& r) { return l.lastUse < r.lastUse; });
-            found = static_cast<size_t>(oldest - scaledCopies_.begin());
-        } else {
-            scaledCopies_.emplace_back();
+    auto oldest = [this](bool withCopy) {
+        auto pick = scaledCopies_.end();
+        for (auto it = scaledCopies_.begin(); it != scaledCopies_.end(); ++it) {
+            if ((!withCopy || it->second.copy) &&
+                (pick == scaledCopies_.end() || it->second.lastUse < pick->second.lastUse)) {
+                pick = it;
+            }
         }
-        dropScaledCopy(found);
-        ScaledCopy& c = scaledCopies_[found];
-        c = ScaledCopy{};
+        return pick;
+    };
+    if (!found) {
+        // Seen once: remembered, drawn directly. A picture changing scale every frame never
+        // pays for a copy. A bounded list (renders prune it): the longest undrawn gives way.
+        constexpr size_t kKept = 1024;
+        if (scaledCopies_.size() >= kKept) {
+            auto it = oldest(false);
+            dropScaledCopy(it->second);
+            scaledCopies_.erase(it);
+        }
+        ScaledCopy c;
         c.texture = texture;
         c.source = image;
         c.pixelsVersion = version;
@@ -612,9 +616,10 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
         c.bilinear = bilinear;
         c.sampling = local;
         c.lastUse = renders_;
+        scaledCopies_.emplace(image, c);
         return false;
     }
-    ScaledCopy& c = scaledCopies_[found];
+    ScaledCopy& c = *found;
     c.lastUse = renders_;
     if (!c.copy) {
         const size_t bytes = static_cast<size_t>(aw) * ah * 4;
@@ -623,17 +628,10 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
             return false;
         // Least recently drawn copies give way within the budget.
         while (scaledBytes_ + bytes > kBudget) {
-            size_t oldest = scaledCopies_.size();
-            for (size_t i = 0; i < scaledCopies_.size(); ++i) {
-                if (scaledCopies_[i].copy && i != found &&
-                    (oldest == scaledCopies_.size() ||
-                     scaledCopies_[i].lastUse < scaledCopies_[oldest].lastUse)) {
-                    oldest = i;
-                }
-            }
-            if (oldest == scaledCopies_.size())
+            auto it = oldest(true);
+            if (it == scaledCopies_.end())
                 return false;
-            dropScaledCopy(oldest);
+            dropScaledCopy(it->second);
         }
         pixman_image_t* copy = pixman_image_create_bits(PIXMAN_a8r8g8b8, aw, ah, nullptr, 0);
         if (!copy)
@@ -664,8 +662,7 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
     return true;
 }
 
-void Renderer::dropScaledCopy(size_t index) {
-    ScaledCopy& c = scaledCopies_[index];
+void Renderer::dropScaledCopy(ScaledCopy& c) {
     if (c.copy) {
         scaledBytes_ -= static_cast<size_t>(c.area.x1 - c.area.x0) * (c.area.y1 - c.area.y0) * 4;
         pixman_image_unref(c.copy);

@@ -3,6 +3,7 @@
 #include <pixman.h>
 
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -168,7 +169,7 @@ class Renderer {
     bool drawScaledCopy(Texture* texture, pixman_image_t* image, const Box& region,
                         const pixman_transform_t& sampling, Box area, const Box& box,
                         uint8_t opacity, const Color3B& color, BlendMode blend);
-    void dropScaledCopy(size_t index);
+    void dropScaledCopy(ScaledCopy& copy);
     // Draws `source` (sampled from srcX, srcY as it stands) over the pixels of `box`.
     void blendBox(pixman_image_t* source, int srcX, int srcY, const Box& box, uint8_t opacity,
                   const Color3B& color, BlendMode blend);
@@ -188,9 +189,9 @@ class Renderer {
     size_t framesBase_ = 0;                   // frames below it belong to an enclosing render
     mutable std::vector<const Node*> chain_;  // scratch of walkToPixel
     std::vector<std::pair<uint64_t, pixman_image_t*>> solids_;
-    std::vector<ScaledCopy> scaledCopies_;
-    size_t scaledBytes_ = 0;  // held by the copies
-    uint64_t renders_ = 0;    // outermost renders so far
+    std::unordered_multimap<const pixman_image_t*, ScaledCopy> scaledCopies_;  // by source
+    size_t scaledBytes_ = 0;                                                   // held by the copies
+    uint64_t renders_ = 0;  // outermost renders so far
 };
 
 }  // namespace eng

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace eng {
 
@@ -62,6 +67,29 @@ inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, 
                                  (((odd >> 14) & 0xffu) << 8) | (((odd >> 46) & 0xffu) << 24));
 }
 
+#if defined(__SSE2__)
+// The same blend with two texels side by side in each of two rows: the columns first, then the
+// rows, exact in 16 and 32 bits, so the sums and their truncation are pixman's.
+inline uint32_t interpolatePairs(const uint32_t* top, const uint32_t* bottom, uint32_t dx,
+                                 uint32_t dy) {
+    uint64_t t, b;
+    std::memcpy(&t, top, 8);
+    std::memcpy(&b, bottom, 8);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i upper = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<int64_t>(t)), zero);
+    const __m128i lower = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<int64_t>(b)), zero);
+    const __m128i columns =
+        _mm_add_epi16(_mm_mullo_epi16(upper, _mm_set1_epi16(static_cast<int16_t>(128 - dy))),
+                      _mm_mullo_epi16(lower, _mm_set1_epi16(static_cast<int16_t>(dy))));
+    // Left and right of each channel side by side, weighed and summed in 32 bits.
+    const __m128i pairs = _mm_unpacklo_epi16(columns, _mm_srli_si128(columns, 8));
+    const __m128i weights = _mm_set1_epi32(static_cast<int32_t>((dx << 16) | (128 - dx)));
+    const __m128i sums = _mm_srli_epi32(_mm_madd_epi16(pairs, weights), 14);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sums, zero), zero);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+}
+#endif
+
 }  // namespace
 
 SpanPainter::SpanPainter(pixman_image_t* target, const Picture& picture, bool bilinear, Edges edges,
@@ -100,7 +128,13 @@ inline uint32_t SpanPainter::sample(int64_t fx, int64_t fy) const {
     if (x >= 0 && y >= 0 && x + 1 < picture_.width && y + 1 < picture_.height) {
         const uint32_t* top = picture_.bits + y * picture_.stride + x;
         const uint32_t* bottom = top + picture_.stride;
+        if ((top[0] | top[1] | bottom[0] | bottom[1]) == 0)
+            return 0;
+#if defined(__SSE2__)
+        return interpolatePairs(top, bottom, dx, dy);
+#else
         return interpolate(top[0], top[1], bottom[0], bottom[1], dx, dy);
+#endif
     }
     return interpolate(texel(x, y), texel(x + 1, y), texel(x, y + 1), texel(x + 1, y + 1), dx, dy);
 }
