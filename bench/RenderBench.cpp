@@ -392,3 +392,194 @@ BENCHMARK_CAPTURE(BM_RenderAgainstDirect, scaled, Tree::Scaled)->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_RenderAgainstDirect, turned, Tree::Turned)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// Nanoseconds of `draw`, once.
+template <class F>
+double timedNs(F&& draw) {
+    const auto start = std::chrono::steady_clock::now();
+    draw();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// A 560 x 560 light of soft rays about its centre, transparent between them and past its
+// rim, as the achievement pop-up spins it.
+eng::Image lightPicture() {
+    constexpr int kSide = 560;
+    eng::Image image;
+    image.width = kSide;
+    image.height = kSide;
+    image.pixels.resize(static_cast<size_t>(kSide) * kSide * 4);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const double dx = x + 0.5 - kSide / 2.0, dy = y + 0.5 - kSide / 2.0;
+            const double r = std::sqrt(dx * dx + dy * dy) / (kSide / 2.0);
+            const double ray = std::max(0.0, std::cos(12 * std::atan2(dy, dx)));
+            const double a = r >= 1 ? 0 : ray * ray * (1 - r);
+            uint8_t* p = &image.pixels[(static_cast<size_t>(y) * kSide + x) * 4];
+            p[0] = 255;
+            p[1] = 236;
+            p[2] = 150;
+            p[3] = static_cast<uint8_t>(a * 255);
+        }
+    }
+    return image;
+}
+
+// A sprite of `image` centred at the scene point, under a root of its own.
+eng::RefPtr<eng::Node> centredSprite(const eng::Image& image, float x, float y) {
+    eng::RefPtr<eng::Node> root = eng::Node::create();
+    eng::Sprite* sprite = eng::Sprite::createWithTexture(eng::Texture::createWithImage(image));
+    sprite->setPosition(x, y);
+    root->addChild(sprite);
+    return root;
+}
+
+// The spinning light turned a little further each frame (never a quarter turn), beside the
+// same light drawn upright at whole pixels (a blit of its pixels) and beside pixman's affine
+// composite of it over its whole bounding box, as the renderer drew it before.
+void BM_TurningLight(benchmark::State& state) {
+    const eng::Image light = lightPicture();
+    pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, nullptr, 0);
+    eng::Renderer renderer(target);
+    eng::RefPtr<eng::Node> turned = centredSprite(light, 340, 560);
+    eng::RefPtr<eng::Node> upright = centredSprite(light, 340, 560);
+    eng::Node* spinning = turned->getChildren().front();
+    pixman_image_t* image = eng::createPremultipliedImage(light);
+    pixman_image_set_filter(image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    float degrees = 1.3f;
+    std::vector<double> turnedNs, blitNs, affineNs, ratios, affineRatios;
+    for (auto _ : state) {
+        degrees = std::fmod(degrees + 3.1f, 360.0f);
+        spinning->setRotation(degrees);
+        const double t = timedNs([&] { renderer.render(turned.get()); });
+        const double b = timedNs([&] { renderer.render(upright.get()); });
+        // The old way: the inverse turn about the centre, sampled over the whole bounds.
+        const double r = degrees * M_PI / 180.0, cs = std::cos(r), sn = std::sin(r);
+        const double cx = 340, cy = kHeight - 560.0;
+        pixman_f_transform forward;
+        pixman_f_transform_init_identity(&forward);
+        forward.m[0][0] = cs;
+        forward.m[0][1] = -sn;
+        forward.m[1][0] = sn;
+        forward.m[1][1] = cs;
+        forward.m[0][2] = cx - (cs * 280 - sn * 280);
+        forward.m[1][2] = cy - (sn * 280 + cs * 280);
+        pixman_f_transform inverse;
+        pixman_f_transform_invert(&inverse, &forward);
+        pixman_transform_t fixed;
+        pixman_transform_from_pixman_f_transform(&fixed, &inverse);
+        const double half = 280 * (std::fabs(cs) + std::fabs(sn));
+        const int x0 = std::max(0, static_cast<int>(std::floor(cx - half)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(cy - half)));
+        const int x1 = std::min(kWidth, static_cast<int>(std::ceil(cx + half)));
+        const int y1 = std::min(kHeight, static_cast<int>(std::ceil(cy + half)));
+        const double a = timedNs([&] {
+            pixman_image_set_transform(image, &fixed);
+            pixman_image_composite32(PIXMAN_OP_OVER, image, nullptr, target, x0, y0, 0, 0, x0, y0,
+                                     x1 - x0, y1 - y0);
+        });
+        benchmark::DoNotOptimize(pixman_image_get_data(target));
+        turnedNs.push_back(t);
+        blitNs.push_back(b);
+        affineNs.push_back(a);
+        ratios.push_back(t / b);
+        affineRatios.push_back(a / b);
+    }
+    pixman_image_unref(image);
+    pixman_image_unref(target);
+    state.counters["turned_us"] = median(turnedNs) / 1000;
+    state.counters["blit_us"] = median(blitNs) / 1000;
+    state.counters["affine_us"] = median(affineNs) / 1000;
+    state.counters["vs_blit"] = median(ratios);
+    state.counters["affine_vs_blit"] = median(affineRatios);
+}
+BENCHMARK(BM_TurningLight)->Unit(benchmark::kMicrosecond);
+
+// A picture drawn through Renderer::drawTriangles.
+class MeshNode : public eng::Node {
+  public:
+    static MeshNode* create() { return eng::createView<MeshNode>(); }
+    void draw(eng::Renderer& renderer) override {
+        renderer.drawTriangles(this, texture.get(), positions, texels, indices);
+    }
+
+    eng::RefPtr<eng::Texture> texture;
+    std::vector<eng::Vec2> positions;
+    std::vector<eng::Vec2> texels;
+    std::vector<int> indices;
+};
+
+// A 256 x 256 picture turned 20 degrees, drawn as a mesh of 16 x 16 cells (512 triangles) and
+// as one turned sprite at the same place, paired frame by frame.
+void BM_MeshAgainstSprite(benchmark::State& state) {
+    constexpr int kSide = 256;
+    constexpr int kCells = 16;
+    const eng::Image& picture = [] {
+        eng::Image image;
+        image.width = kSide;
+        image.height = kSide;
+        image.pixels.resize(static_cast<size_t>(kSide) * kSide * 4);
+        for (size_t i = 0; i < image.pixels.size(); i += 4) {
+            const size_t x = (i / 4) % kSide, y = (i / 4) / kSide;
+            image.pixels[i] = static_cast<uint8_t>(x);
+            image.pixels[i + 1] = static_cast<uint8_t>(y);
+            image.pixels[i + 2] = static_cast<uint8_t>(x ^ y);
+            image.pixels[i + 3] = static_cast<uint8_t>(x < 6 || y < 6 ? 90 : 255);
+        }
+        return image;
+    }();
+    constexpr float kDegrees = 20;
+    const eng::Vec2 centre(340, 512);
+    eng::RefPtr<eng::Node> sprite = centredSprite(picture, centre.x, centre.y);
+    sprite->getChildren().front()->setRotation(kDegrees);
+    eng::RefPtr<eng::Node> meshRoot = eng::Node::create();
+    MeshNode* mesh = MeshNode::create();
+    mesh->texture = eng::Texture::createWithImage(picture);
+    // The sprite's corners: clockwise with y up about the centre.
+    const double r = -kDegrees * M_PI / 180.0, cs = std::cos(r), sn = std::sin(r);
+    for (int j = 0; j <= kCells; ++j) {
+        for (int i = 0; i <= kCells; ++i) {
+            const double u = i * kSide / kCells - kSide / 2.0, v = j * kSide / kCells - kSide / 2.0;
+            mesh->positions.emplace_back(static_cast<float>(centre.x + cs * u - sn * v),
+                                         static_cast<float>(centre.y + sn * u + cs * v));
+            mesh->texels.emplace_back(static_cast<float>(i * kSide / kCells),
+                                      static_cast<float>(kSide - j * kSide / kCells));
+            if (i < kCells && j < kCells) {
+                const int a = j * (kCells + 1) + i;
+                for (int k : {a, a + 1, a + kCells + 2, a, a + kCells + 2, a + kCells + 1})
+                    mesh->indices.push_back(k);
+            }
+        }
+    }
+    meshRoot->addChild(mesh);
+    pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, nullptr, 0);
+    eng::Renderer renderer(target);
+    std::vector<double> meshNs, spriteNs, ratios;
+    bool meshFirst = true;
+    for (auto _ : state) {
+        double m = 0, s = 0;
+        if (meshFirst) {
+            m = timedNs([&] { renderer.render(meshRoot.get()); });
+            s = timedNs([&] { renderer.render(sprite.get()); });
+        } else {
+            s = timedNs([&] { renderer.render(sprite.get()); });
+            m = timedNs([&] { renderer.render(meshRoot.get()); });
+        }
+        meshFirst = !meshFirst;
+        benchmark::DoNotOptimize(pixman_image_get_data(target));
+        meshNs.push_back(m);
+        spriteNs.push_back(s);
+        ratios.push_back(m / s);
+    }
+    pixman_image_unref(target);
+    state.counters["mesh_us"] = median(meshNs) / 1000;
+    state.counters["sprite_us"] = median(spriteNs) / 1000;
+    state.counters["per_triangle_ns"] = median(meshNs) / (2 * kCells * kCells);
+    state.counters["vs_sprite"] = median(ratios);
+}
+BENCHMARK(BM_MeshAgainstSprite)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -67,6 +67,12 @@ inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, 
                                  (((odd >> 14) & 0xffu) << 8) | (((odd >> 46) & 0xffu) << 24));
 }
 
+// The least whole number not below v, for v well inside int's range (no library call).
+inline int ceilToInt(double v) {
+    const int whole = static_cast<int>(v);  // toward zero
+    return whole + (static_cast<double>(whole) < v ? 1 : 0);
+}
+
 #if defined(__SSE2__)
 // The same blend with two texels side by side in each of two rows: the columns first, then the
 // rows, exact in 16 and 32 bits, so the sums and their truncation are pixman's.
@@ -104,6 +110,17 @@ SpanPainter::SpanPainter(pixman_image_t* target, const Picture& picture, bool bi
       additive_(blend == BlendMode::Additive) {
     tint_ = (uint32_t{opacity} << 24) | (mulByte(color.r, opacity) << 16) |
             (mulByte(color.g, opacity) << 8) | mulByte(color.b, opacity);
+}
+
+void SpanPainter::setTransform(const pixman_transform_t& pixelToTexel) {
+    transform_ = pixelToTexel;
+    // Pixel (x, y) maps its centre (x + 1/2, y + 1/2): the whole parts exactly, the halves
+    // rounded once, as pixman computes it.
+    auto half = [](const pixman_fixed_t* m) {
+        return m[2] + ((int64_t{m[0]} * 0x8000 + int64_t{m[1]} * 0x8000 + 0x8000) >> 16);
+    };
+    centreX_ = half(transform_.matrix[0]);
+    centreY_ = half(transform_.matrix[1]);
 }
 
 uint32_t SpanPainter::texel(int64_t x, int64_t y) const {
@@ -162,12 +179,10 @@ void SpanPainter::paintRow(int y, int x0, int x1) const {
     if (x1 <= x0)
         return;
     // The first centre's texel as pixman maps it, then whole steps along the row.
-    pixman_vector_t start{{pixman_int_to_fixed(x0) + pixman_fixed_1 / 2,
-                           pixman_int_to_fixed(y) + pixman_fixed_1 / 2, pixman_fixed_1}};
-    if (!pixman_transform_point_3d(&transform_, &start))
-        return;
-    int64_t fx = start.vector[0];
-    int64_t fy = start.vector[1];
+    int64_t fx =
+        int64_t{transform_.matrix[0][0]} * x0 + int64_t{transform_.matrix[0][1]} * y + centreX_;
+    int64_t fy =
+        int64_t{transform_.matrix[1][0]} * x0 + int64_t{transform_.matrix[1][1]} * y + centreY_;
     const int64_t ux = transform_.matrix[0][0];
     const int64_t uy = transform_.matrix[1][0];
     uint32_t* pixel = targetBits_ + static_cast<int64_t>(y) * targetStride_ + x0;
@@ -210,46 +225,40 @@ void SpanPainter::paintReach(int x0, int y0, int x1, int y1) const {
 
 void SpanPainter::paintTriangle(const double xs[3], const double ys[3], int x0, int y0, int x1,
                                 int y1) const {
+    // Corners from the top down.
+    int order[3] = {0, 1, 2};
+    std::sort(order, order + 3,
+              [&](int l, int r) { return ys[l] < ys[r] || (ys[l] == ys[r] && xs[l] < xs[r]); });
+    const double topX = xs[order[0]], topY = ys[order[0]];
+    const double midX = xs[order[1]], midY = ys[order[1]];
+    const double lowX = xs[order[2]], lowY = ys[order[2]];
+    if (!(lowY > topY))
+        return;
     // Each edge from its upper end, so that two triangles sharing it compute the same crossing
-    // at every row.
+    // at every row: the long edge top to bottom, beside the upper and then the lower short one.
     struct Edge {
-        double xTop, yTop, yBottom, slope;
+        double x, y, slope;
+        double at(double row) const { return x + (row - y) * slope; }
     };
-    Edge edges[3];
-    int count = 0;
-    for (int k = 0; k < 3; ++k) {
-        double ax = xs[k], ay = ys[k], bx = xs[(k + 1) % 3], by = ys[(k + 1) % 3];
-        if (ay == by)
-            continue;  // a level edge bounds rows, not spans
-        if (by < ay || (by == ay && bx < ax)) {
-            std::swap(ax, bx);
-            std::swap(ay, by);
+    const Edge along{topX, topY, (lowX - topX) / (lowY - topY)};
+    const Edge halves[2] = {{topX, topY, midY > topY ? (midX - topX) / (midY - topY) : 0},
+                            {midX, midY, lowY > midY ? (lowX - midX) / (lowY - midY) : 0}};
+    // Rows whose centres lie in [top, middle) and [middle, bottom).
+    const int rows[3] = {std::max(y0, ceilToInt(topY - 0.5)), ceilToInt(midY - 0.5),
+                         std::min(y1, ceilToInt(lowY - 0.5))};
+    for (int half = 0; half < 2; ++half) {
+        const int from = half == 0 ? rows[0] : std::max(rows[0], rows[1]);
+        const int to = half == 0 ? std::min(rows[1], rows[2]) : rows[2];
+        const Edge& shortEdge = halves[half];
+        for (int y = from; y < to; ++y) {
+            const double centre = y + 0.5;
+            const double a = along.at(centre), b = shortEdge.at(centre);
+            // Pixels whose centres lie in [left, right).
+            const int left = std::max(x0, ceilToInt(std::min(a, b) - 0.5));
+            const int right = std::min(x1, ceilToInt(std::max(a, b) - 0.5));
+            if (right > left)
+                paintRow(y, left, right);
         }
-        edges[count++] = Edge{ax, ay, by, (bx - ax) / (by - ay)};
-    }
-    const double top = std::min({ys[0], ys[1], ys[2]});
-    const double bottom = std::max({ys[0], ys[1], ys[2]});
-    // Rows whose centres lie in [top, bottom).
-    const int rowFrom = std::max(y0, static_cast<int>(std::ceil(top - 0.5)));
-    const int rowTo = std::min(y1, static_cast<int>(std::ceil(bottom - 0.5)));
-    for (int y = rowFrom; y < rowTo; ++y) {
-        const double centre = y + 0.5;
-        double crossing[2];
-        int found = 0;
-        for (int k = 0; k < count && found < 2; ++k) {
-            const Edge& e = edges[k];
-            if (centre >= e.yTop && centre < e.yBottom)
-                crossing[found++] = e.xTop + (centre - e.yTop) * e.slope;
-        }
-        if (found < 2)
-            continue;
-        const double left = std::min(crossing[0], crossing[1]);
-        const double right = std::max(crossing[0], crossing[1]);
-        // Pixels whose centres lie in [left, right).
-        const double from = std::max(static_cast<double>(x0), std::ceil(left - 0.5));
-        const double to = std::min(static_cast<double>(x1), std::ceil(right - 0.5));
-        if (to > from)
-            paintRow(y, static_cast<int>(from), static_cast<int>(to));
     }
 }
 

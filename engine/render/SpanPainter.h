@@ -31,7 +31,7 @@ class SpanPainter {
                 uint8_t opacity, const Color3B& color, BlendMode blend);
 
     // The target-pixel-to-texel map, as pixman holds it.
-    void setTransform(const pixman_transform_t& pixelToTexel) { transform_ = pixelToTexel; }
+    void setTransform(const pixman_transform_t& pixelToTexel);
 
     // Paints pixels x0 .. x1 - 1 of row y; the row and the pixels lie inside the target.
     void paintRow(int y, int x0, int x1) const;
@@ -59,6 +59,8 @@ class SpanPainter {
     bool tinted_ = false;
     bool additive_ = false;
     pixman_transform_t transform_{};
+    int64_t centreX_ = 0;  // the texel of pixel (0, 0)'s centre, 16.16
+    int64_t centreY_ = 0;
 };
 
 }  // namespace eng
