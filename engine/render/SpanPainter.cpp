@@ -8,6 +8,13 @@
 #include <emmintrin.h>
 #endif
 
+// The per-pixel steps belong inside the row loop, whatever the compiler weighs.
+#if defined(__GNUC__)
+#define ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ALWAYS_INLINE inline
+#endif
+
 namespace eng {
 
 namespace {
@@ -103,13 +110,35 @@ SpanPainter::SpanPainter(pixman_image_t* target, const Picture& picture, bool bi
     : targetBits_(pixman_image_get_data(target)),
       targetStride_(pixman_image_get_stride(target) / 4),
       picture_(picture),
-      bilinear_(bilinear),
-      edges_(edges),
-      opacity_(opacity),
-      tinted_(!(color == Color3B::WHITE)),
-      additive_(blend == BlendMode::Additive) {
+      opacity_(opacity) {
     tint_ = (uint32_t{opacity} << 24) | (mulByte(color.r, opacity) << 16) |
             (mulByte(color.g, opacity) << 8) | mulByte(color.b, opacity);
+    const bool additive = blend == BlendMode::Additive;
+    const Rule rule = !(color == Color3B::WHITE) ? (additive ? Rule::TintedAdd : Rule::Tinted)
+                      : additive                 ? Rule::Add
+                      : opacity < 255            ? Rule::OverFaded
+                                                 : Rule::Over;
+    // The sampling and the rule chosen once: the loop over a row's pixels tests neither.
+    const bool pad = edges == Edges::Pad;
+    paintPixels_ = bilinear ? (pad ? pickRule<true, true>(rule) : pickRule<true, false>(rule))
+                            : (pad ? pickRule<false, true>(rule) : pickRule<false, false>(rule));
+}
+
+template <bool Bilinear, bool Pad>
+SpanPainter::PixelsFunction SpanPainter::pickRule(Rule rule) {
+    switch (rule) {
+        case Rule::Over:
+            return &SpanPainter::paintPixels<Bilinear, Pad, Rule::Over>;
+        case Rule::OverFaded:
+            return &SpanPainter::paintPixels<Bilinear, Pad, Rule::OverFaded>;
+        case Rule::Add:
+            return &SpanPainter::paintPixels<Bilinear, Pad, Rule::Add>;
+        case Rule::Tinted:
+            return &SpanPainter::paintPixels<Bilinear, Pad, Rule::Tinted>;
+        case Rule::TintedAdd:
+            break;
+    }
+    return &SpanPainter::paintPixels<Bilinear, Pad, Rule::TintedAdd>;
 }
 
 void SpanPainter::setTransform(const pixman_transform_t& pixelToTexel) {
@@ -123,8 +152,9 @@ void SpanPainter::setTransform(const pixman_transform_t& pixelToTexel) {
     centreY_ = half(transform_.matrix[1]);
 }
 
-uint32_t SpanPainter::texel(int64_t x, int64_t y) const {
-    if (edges_ == Edges::Pad) {
+template <bool Pad>
+inline uint32_t SpanPainter::texel(int64_t x, int64_t y) const {
+    if (Pad) {
         x = std::clamp<int64_t>(x, 0, picture_.width - 1);
         y = std::clamp<int64_t>(y, 0, picture_.height - 1);
     } else if (x < 0 || y < 0 || x >= picture_.width || y >= picture_.height) {
@@ -133,9 +163,16 @@ uint32_t SpanPainter::texel(int64_t x, int64_t y) const {
     return picture_.bits[y * picture_.stride + x];
 }
 
-inline uint32_t SpanPainter::sample(int64_t fx, int64_t fy) const {
-    if (!bilinear_)
-        return texel((fx - 1) >> 16, (fy - 1) >> 16);
+template <bool Pad>
+uint32_t SpanPainter::edgeSample(int64_t x, int64_t y, uint32_t dx, uint32_t dy) const {
+    return interpolate(texel<Pad>(x, y), texel<Pad>(x + 1, y), texel<Pad>(x, y + 1),
+                       texel<Pad>(x + 1, y + 1), dx, dy);
+}
+
+template <bool Bilinear, bool Pad>
+ALWAYS_INLINE uint32_t SpanPainter::sample(int64_t fx, int64_t fy) const {
+    if (!Bilinear)
+        return texel<Pad>((fx - 1) >> 16, (fy - 1) >> 16);
     const int64_t x1 = fx - 0x8000;
     const int64_t y1 = fy - 0x8000;
     const uint32_t dx = static_cast<uint32_t>(x1 >> 9) & 127;
@@ -153,41 +190,48 @@ inline uint32_t SpanPainter::sample(int64_t fx, int64_t fy) const {
         return interpolate(top[0], top[1], bottom[0], bottom[1], dx, dy);
 #endif
     }
-    return interpolate(texel(x, y), texel(x + 1, y), texel(x, y + 1), texel(x + 1, y + 1), dx, dy);
+    return edgeSample<Pad>(x, y, dx, dy);
 }
 
-inline void SpanPainter::blend(uint32_t* pixel, uint32_t source) const {
+template <SpanPainter::Rule R>
+ALWAYS_INLINE void SpanPainter::blend(uint32_t* pixel, uint32_t source) const {
     if (source == 0)
         return;  // every rule leaves the destination as it is
-    if (tinted_) {
-        if (!additive_)
+    if (R == Rule::Tinted || R == Rule::TintedAdd) {
+        if (R == Rule::Tinted)
             *pixel = mulPacked(*pixel, 255 - mulByte(source >> 24, opacity_));
         *pixel = addSaturated(*pixel, mulChannels(source, tint_));
         return;
     }
-    if (opacity_ < 255)
+    if (R == Rule::OverFaded)
         source = mulPacked(source, opacity_);
-    if (additive_)
-        *pixel = addSaturated(*pixel, source);
+    if (R == Rule::Add)
+        *pixel = addSaturated(*pixel, mulPacked(source, opacity_));
     else if (source >= 0xff000000u)
         *pixel = source;
     else
         *pixel = addSaturated(source, mulPacked(*pixel, 255 - (source >> 24)));
 }
 
+template <bool Bilinear, bool Pad, SpanPainter::Rule R>
+void SpanPainter::paintPixels(const SpanPainter& painter, uint32_t* pixel, int count, int64_t fx,
+                              int64_t fy) {
+    const int64_t ux = painter.transform_.matrix[0][0];
+    const int64_t uy = painter.transform_.matrix[1][0];
+    for (uint32_t* end = pixel + count; pixel < end; ++pixel, fx += ux, fy += uy)
+        painter.blend<R>(pixel, painter.sample<Bilinear, Pad>(fx, fy));
+}
+
 void SpanPainter::paintRow(int y, int x0, int x1) const {
     if (x1 <= x0)
         return;
     // The first centre's texel as pixman maps it, then whole steps along the row.
-    int64_t fx =
+    const int64_t fx =
         int64_t{transform_.matrix[0][0]} * x0 + int64_t{transform_.matrix[0][1]} * y + centreX_;
-    int64_t fy =
+    const int64_t fy =
         int64_t{transform_.matrix[1][0]} * x0 + int64_t{transform_.matrix[1][1]} * y + centreY_;
-    const int64_t ux = transform_.matrix[0][0];
-    const int64_t uy = transform_.matrix[1][0];
-    uint32_t* pixel = targetBits_ + static_cast<int64_t>(y) * targetStride_ + x0;
-    for (int x = x0; x < x1; ++x, ++pixel, fx += ux, fy += uy)
-        blend(pixel, sample(fx, fy));
+    paintPixels_(*this, targetBits_ + static_cast<int64_t>(y) * targetStride_ + x0, x1 - x0, fx,
+                 fy);
 }
 
 void SpanPainter::paintReach(int x0, int y0, int x1, int y1) const {

@@ -45,19 +45,32 @@ class SpanPainter {
                        int y1) const;
 
   private:
+    // How a sample meets the destination.
+    enum class Rule { Over, OverFaded, Add, Tinted, TintedAdd };
+    using PixelsFunction = void (*)(const SpanPainter&, uint32_t* pixel, int count, int64_t fx,
+                                    int64_t fy);
+    template <bool Bilinear, bool Pad>
+    static PixelsFunction pickRule(Rule rule);
+    // Paints `count` pixels from `pixel` on, the first sampled at texel fx, fy (16.16).
+    template <bool Bilinear, bool Pad, Rule R>
+    static void paintPixels(const SpanPainter& painter, uint32_t* pixel, int count, int64_t fx,
+                            int64_t fy);
+    template <bool Bilinear, bool Pad>
     uint32_t sample(int64_t fx, int64_t fy) const;
+    template <bool Pad>
     uint32_t texel(int64_t x, int64_t y) const;
+    // The bilinear sample of texels x .. x + 1, y .. y + 1 where some lie past the edges.
+    template <bool Pad>
+    uint32_t edgeSample(int64_t x, int64_t y, uint32_t dx, uint32_t dy) const;
+    template <Rule R>
     void blend(uint32_t* pixel, uint32_t source) const;
 
     uint32_t* targetBits_ = nullptr;
     int targetStride_ = 0;  // in pixels
     Picture picture_;
-    bool bilinear_ = true;
-    Edges edges_ = Edges::Transparent;
     uint32_t opacity_ = 255;
     uint32_t tint_ = 0;  // premultiplied colour and opacity, when tinted
-    bool tinted_ = false;
-    bool additive_ = false;
+    PixelsFunction paintPixels_ = nullptr;
     pixman_transform_t transform_{};
     int64_t centreX_ = 0;  // the texel of pixel (0, 0)'s centre, 16.16
     int64_t centreY_ = 0;
