@@ -290,18 +290,46 @@ void SpanPainter::paintTriangle(const double xs[3], const double ys[3], int x0, 
     // Rows whose centres lie in [top, middle) and [middle, bottom).
     const int rows[3] = {std::max(y0, ceilToInt(topY - 0.5)), ceilToInt(midY - 0.5),
                          std::min(y1, ceilToInt(lowY - 0.5))};
+    // The long edge keeps its side all the way down.
+    const bool alongLeft = along.at(midY) < midX;
+    const int64_t m00 = transform_.matrix[0][0], m01 = transform_.matrix[0][1];
+    const int64_t m10 = transform_.matrix[1][0], m11 = transform_.matrix[1][1];
+    // Crossings in 32.32 fixed point, each edge's first from its own formula at its first row
+    // and then stepped: two triangles sharing an edge start it at the same row (the same clip
+    // cuts both) and step it alike, so they agree on every row.
+    auto fixed = [](double v) { return static_cast<int64_t>(std::llround(v * 4294967296.0)); };
+    auto firstPixel = [](int64_t crossing) {  // the first pixel whose centre is not left of it
+        return static_cast<int>((crossing - (int64_t{1} << 31) + ((int64_t{1} << 32) - 1)) >> 32);
+    };
+    // A step steeper than a million pixels a row belongs to an edge less than a row high.
+    auto step = [&](double slope) { return fixed(std::clamp(slope, -1e6, 1e6)); };
+    int64_t longAt = 0;
+    bool longStarted = false;
+    const int64_t longStep = step(along.slope);
     for (int half = 0; half < 2; ++half) {
         const int from = half == 0 ? rows[0] : std::max(rows[0], rows[1]);
         const int to = half == 0 ? std::min(rows[1], rows[2]) : rows[2];
+        if (from >= to)
+            continue;
+        if (!longStarted)
+            longAt = fixed(along.at(from + 0.5));
+        longStarted = true;
         const Edge& shortEdge = halves[half];
-        for (int y = from; y < to; ++y) {
-            const double centre = y + 0.5;
-            const double a = along.at(centre), b = shortEdge.at(centre);
+        int64_t shortAt = fixed(shortEdge.at(from + 0.5));
+        const int64_t shortStep = step(shortEdge.slope);
+        uint32_t* row = targetBits_ + static_cast<int64_t>(from) * targetStride_;
+        for (int y = from; y < to; ++y, row += targetStride_) {
+            const int64_t l = alongLeft ? longAt : shortAt;
+            const int64_t r = alongLeft ? shortAt : longAt;
+            longAt += longStep;
+            shortAt += shortStep;
             // Pixels whose centres lie in [left, right).
-            const int left = std::max(x0, ceilToInt(std::min(a, b) - 0.5));
-            const int right = std::min(x1, ceilToInt(std::max(a, b) - 0.5));
-            if (right > left)
-                paintRow(y, left, right);
+            const int left = std::max(x0, firstPixel(l));
+            const int right = std::min(x1, firstPixel(r));
+            if (right > left) {
+                paintPixels_(*this, row + left, right - left, m00 * left + m01 * y + centreX_,
+                             m10 * left + m11 * y + centreY_);
+            }
         }
     }
 }
