@@ -806,6 +806,22 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
         SpanPainter::Picture{pixman_image_get_data(image), pixman_image_get_stride(image) / 4,
                              pixman_image_get_width(image), pixman_image_get_height(image)},
         filter_ == Filter::Bilinear, SpanPainter::Edges::Pad, opacity, color, blend);
+    // Every corner in pixels once, and on pixman's 16.16 grid (held well inside its range) for
+    // the coverage.
+    meshCorners_.resize(positions.size() * 4);
+    for (size_t k = 0; k < positions.size(); ++k) {
+        const Vec2& p = positions[k];
+        const double x = toPixel.a * p.x + toPixel.c * p.y + toPixel.tx;
+        const double y = toPixel.b * p.x + toPixel.d * p.y + toPixel.ty;
+        auto grid = [](double v) {
+            return std::floor(std::clamp(v, -30000.0, 30000.0) * 65536.0) / 65536.0;
+        };
+        double* corner = &meshCorners_[k * 4];
+        corner[0] = x;
+        corner[1] = y;
+        corner[2] = grid(x);
+        corner[3] = grid(y);
+    }
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         size_t i[3];
         bool valid = true;
@@ -816,39 +832,18 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
         }
         if (!valid)
             continue;
-        double px[3], py[3];
-        double cornerX[3], cornerY[3];  // the coverage's corners, on a 16.16 grid in range
+        double xs[3], ys[3], us[3], vs[3], cornerX[3], cornerY[3];
         for (int k = 0; k < 3; ++k) {
-            const Vec2& p = positions[i[k]];
-            px[k] = toPixel.a * p.x + toPixel.c * p.y + toPixel.tx;
-            py[k] = toPixel.b * p.x + toPixel.d * p.y + toPixel.ty;
-            auto grid = [](double v) {
-                return std::floor(std::clamp(v, -30000.0, 30000.0) * 65536.0) / 65536.0;
-            };
-            cornerX[k] = grid(px[k]);
-            cornerY[k] = grid(py[k]);
+            const double* corner = &meshCorners_[i[k] * 4];
+            xs[k] = corner[0];
+            ys[k] = corner[1];
+            cornerX[k] = corner[2];
+            cornerY[k] = corner[3];
+            us[k] = texels[i[k]].x;
+            vs[k] = texels[i[k]].y;
         }
-        // The texel-to-pixel map of this triangle: pixel = P T^-1 (texel - t0) + p0.
-        const Vec2 &t0 = texels[i[0]], &t1 = texels[i[1]], &t2 = texels[i[2]];
-        double ux = t1.x - t0.x, uy = t1.y - t0.y, vx = t2.x - t0.x, vy = t2.y - t0.y;
-        double det = ux * vy - vx * uy;
-        double pux = px[1] - px[0], puy = py[1] - py[0], pvx = px[2] - px[0], pvy = py[2] - py[0];
-        if (!std::isfinite(det) || std::fabs(det) < 1e-9 ||
-            std::fabs(pux * pvy - pvx * puy) < 1e-9) {
-            continue;
-        }
-        // Inverse of [ux vx; uy vy].
-        double ia = vy / det, ib = -uy / det, ic = -vx / det, id = ux / det;
-        Affine m{pux * ia + pvx * ib,
-                 puy * ia + pvy * ib,
-                 pux * ic + pvx * id,
-                 puy * ic + pvy * id,
-                 0,
-                 0};
-        m.tx = px[0] - (m.a * t0.x + m.c * t0.y);
-        m.ty = py[0] - (m.b * t0.x + m.d * t0.y);
         pixman_transform_t fixed;
-        if (!pixelToImage(m.a, m.b, m.c, m.d, m.tx, m.ty, &fixed))
+        if (!SpanPainter::triangleSampling(xs, ys, us, vs, &fixed))
             continue;
         painter.setTransform(fixed);
         painter.paintTriangle(cornerX, cornerY, clip.x0, clip.y0, clip.x1, clip.y1);

@@ -74,6 +74,12 @@ inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, 
                                  (((odd >> 14) & 0xffu) << 8) | (((odd >> 46) & 0xffu) << 24));
 }
 
+// The greatest whole number not above v, for v well inside int64's range (no library call).
+inline int64_t floorToInt64(double v) {
+    const int64_t whole = static_cast<int64_t>(v);  // toward zero
+    return whole - (static_cast<double>(whole) > v ? 1 : 0);
+}
+
 // The least whole number not below v, for v well inside int's range (no library call).
 inline int ceilToInt(double v) {
     const int whole = static_cast<int>(v);  // toward zero
@@ -139,6 +145,37 @@ SpanPainter::PixelsFunction SpanPainter::pickRule(Rule rule) {
             break;
     }
     return &SpanPainter::paintPixels<Bilinear, Pad, Rule::TintedAdd>;
+}
+
+bool SpanPainter::triangleSampling(const double xs[3], const double ys[3], const double us[3],
+                                   const double vs[3], pixman_transform_t* out) {
+    // pixel -> texel = T P^-1 (pixel - p0) + t0, with P and T the triangle's edges from its
+    // first corner in pixels and in texels.
+    const double pux = xs[1] - xs[0], puy = ys[1] - ys[0], pvx = xs[2] - xs[0], pvy = ys[2] - ys[0];
+    const double ux = us[1] - us[0], uy = vs[1] - vs[0], vx = us[2] - us[0], vy = vs[2] - vs[0];
+    const double pixels = pux * pvy - pvx * puy;
+    const double texels = ux * vy - vx * uy;
+    if (!std::isfinite(pixels) || !std::isfinite(texels) || std::fabs(pixels) < 1e-9 ||
+        std::fabs(texels) < 1e-9) {
+        return false;
+    }
+    const double ia = pvy / pixels, ib = -puy / pixels, ic = -pvx / pixels, id = pux / pixels;
+    const double qa = ux * ia + vx * ib, qb = uy * ia + vy * ib;
+    const double qc = ux * ic + vx * id, qd = uy * ic + vy * id;
+    const double q[2][3] = {{qa, qc, us[0] - (qa * xs[0] + qc * ys[0])},
+                            {qb, qd, vs[0] - (qb * xs[0] + qd * ys[0])}};
+    *out = pixman_transform_t{};
+    out->matrix[2][2] = pixman_fixed_1;
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            // Rounded to nearest, as pixman converts its matrices.
+            const double v = q[row][column];
+            if (!(v >= -32767.0 && v <= 32767.0))
+                return false;
+            out->matrix[row][column] = static_cast<pixman_fixed_t>(floorToInt64(v * 65536.0 + 0.5));
+        }
+    }
+    return true;
 }
 
 void SpanPainter::setTransform(const pixman_transform_t& pixelToTexel) {
@@ -297,7 +334,7 @@ void SpanPainter::paintTriangle(const double xs[3], const double ys[3], int x0, 
     // Crossings in 32.32 fixed point, each edge's first from its own formula at its first row
     // and then stepped: two triangles sharing an edge start it at the same row (the same clip
     // cuts both) and step it alike, so they agree on every row.
-    auto fixed = [](double v) { return static_cast<int64_t>(std::llround(v * 4294967296.0)); };
+    auto fixed = [](double v) { return floorToInt64(v * 4294967296.0 + 0.5); };
     auto firstPixel = [](int64_t crossing) {  // the first pixel whose centre is not left of it
         return static_cast<int>((crossing - (int64_t{1} << 31) + ((int64_t{1} << 32) - 1)) >> 32);
     };

@@ -30,6 +30,11 @@ class SpanPainter {
     SpanPainter(pixman_image_t* target, const Picture& picture, bool bilinear, Edges edges,
                 uint8_t opacity, const Color3B& color, BlendMode blend);
 
+    // The pixel-to-texel map of a triangle whose corners at pixels (xs[k], ys[k]) show texels
+    // (us[k], vs[k]), in pixman's 16.16 form; false for a triangle with no area in pixels or in
+    // texels, or a map past pixman's range.
+    static bool triangleSampling(const double xs[3], const double ys[3], const double us[3],
+                                 const double vs[3], pixman_transform_t* out);
     // The target-pixel-to-texel map, as pixman holds it.
     void setTransform(const pixman_transform_t& pixelToTexel);
 

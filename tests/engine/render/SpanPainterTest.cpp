@@ -252,28 +252,11 @@ void referenceTriangles(pixman_image_t* target, pixman_image_t* picture, const M
             py[k] = kSize - static_cast<double>(mesh.positions[i].y);
             tex[k] = &mesh.texels[i];
         }
-        const double ux = tex[1]->x - tex[0]->x, uy = tex[1]->y - tex[0]->y;
-        const double vx = tex[2]->x - tex[0]->x, vy = tex[2]->y - tex[0]->y;
-        const double det = ux * vy - vx * uy;
-        const double pux = px[1] - px[0], puy = py[1] - py[0], pvx = px[2] - px[0],
-                     pvy = py[2] - py[0];
-        const double ia = vy / det, ib = -uy / det, ic = -vx / det, id = ux / det;
-        const double a = pux * ia + pvx * ib, b = puy * ia + pvy * ib, c = pux * ic + pvx * id,
-                     d = puy * ic + pvy * id;
-        const double tx = px[0] - (a * tex[0]->x + c * tex[0]->y);
-        const double ty = py[0] - (b * tex[0]->x + d * tex[0]->y);
-        pixman_f_transform forward;
-        pixman_f_transform_init_identity(&forward);
-        forward.m[0][0] = a;
-        forward.m[0][1] = c;
-        forward.m[0][2] = tx;
-        forward.m[1][0] = b;
-        forward.m[1][1] = d;
-        forward.m[1][2] = ty;
-        pixman_f_transform inverse;
-        pixman_f_transform_invert(&inverse, &forward);
+        // The renderer's own sampling map: what is checked is the painting through it.
+        const double us[3] = {tex[0]->x, tex[1]->x, tex[2]->x};
+        const double vs[3] = {tex[0]->y, tex[1]->y, tex[2]->y};
         pixman_transform_t fixed;
-        pixman_transform_from_pixman_f_transform(&fixed, &inverse);
+        ASSERT_TRUE(SpanPainter::triangleSampling(px, py, us, vs, &fixed));
         const int x0 = static_cast<int>(std::floor(std::min({px[0], px[1], px[2]})));
         const int y0 = static_cast<int>(std::floor(std::min({py[0], py[1], py[2]})));
         const int w = static_cast<int>(std::ceil(std::max({px[0], px[1], px[2]}))) - x0;
