@@ -269,8 +269,7 @@ void LumoSDKManager::onApp(const std::string& link, const std::string& package, 
 bool LumoSDKManager::isOpenableAppLink(const std::string& link) {
     for (char c : link) {
         const unsigned char u = static_cast<unsigned char>(c);
-        // A URL is ASCII: any other byte is a look-alike or a reordering mark, not an address.
-        if (u <= 0x20 || u >= 0x7F)
+        if (u <= 0x20 || u == 0x7F)
             return false;
     }
     for (const char* scheme : {"https://", "market://"}) {

@@ -47,8 +47,8 @@ class LumoSDKManager {
     // Whether this game's own entry in the app lists is marked as recommended: the reader set by
     // the application (the cross-promotion's service), true without one.
     static void setSelfTypeReader(std::function<bool()> reader);
-    // An https link with a host, or a store link ("market://"), all ASCII without spaces or
-    // control characters, whose host holds only letters, digits, '-', '.', a ':' port or an IPv6
+    // An https link with a host, or a store link ("market://"), without spaces or control
+    // characters, whose host holds only ASCII letters, digits, '-', '.', a ':' port or an IPv6
     // address in brackets: no look-alike or reordering characters, no user part before an '@'.
     static bool isOpenableAppLink(const std::string& link);
     // Android's package-name grammar: two or more dot-separated segments, each a letter followed

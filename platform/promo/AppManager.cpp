@@ -480,6 +480,13 @@ void AppManager::storeIcon(const std::string& tag, const std::shared_ptr<const e
     const IconList* kind = iconListOfTag(tag);
     if (!kind)
         return;
+    std::vector<APP_TYPE*> waiting;
+    for (APP_TYPE& app : this->*kind->apps) {
+        if (!app.icon && kind->prefix + app.app_name == tag)
+            waiting.push_back(&app);
+    }
+    if (waiting.empty())
+        return;
     if (icon != placeholderIcon()) {
         const size_t bytes = icon->pixels.size();
         while (!heldIcons_.empty() && iconBytes_ + bytes > kIconBudgetBytes)
@@ -488,14 +495,9 @@ void AppManager::storeIcon(const std::string& tag, const std::shared_ptr<const e
         iconBytes_ += bytes;
     }
     droppedIconTags_.erase(tag);
-    bool stored = false;
-    for (APP_TYPE& app : this->*kind->apps) {
-        if (app.icon || kind->prefix + app.app_name != tag)
-            continue;
-        app.icon = icon;
-        stored = true;
-    }
-    if (stored && kind->apps == &AppManager::tuichuApps)
+    for (APP_TYPE* app : waiting)
+        app->icon = icon;
+    if (kind->apps == &AppManager::tuichuApps)
         ENG_LOGI(kLogTag, "http png success");
 }
 

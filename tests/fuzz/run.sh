@@ -12,7 +12,7 @@ runs=${RUNS:--1}
 
 CC=clang CXX=clang++ cmake -S "$src" -B "$out" -G Ninja -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF \
   -DVELMORA_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-all=(yinsi_reply layout layout_build skeleton particles png text bmfont app_list java_answers
+all=(yinsi_reply layout layout_build skeleton particles png text bmfont app_list app_reply java_answers
   stored_values play_script service_request)
 targets=("${all[@]}")
 [ $# -gt 0 ] && targets=("$@")
@@ -42,12 +42,19 @@ for f in $(find assets tests/engine/fixtures -name '*.plist'); do
   cp "$f" "$corpus/particles/$(echo "$f" | tr / _)"
 done
 cp assets/service/*.json "$corpus/yinsi_reply/"
+# The app-reply target's first byte picks a list reply (even) or an icon body (odd, then the side).
+for f in assets/service/appList_type*.json; do
+  { printf '\0'; cat "$f"; } >"$corpus/app_reply/$(basename "$f")"
+done
+for f in $(find build -path '*/assets/service/icons/*.png' 2>/dev/null | head -4); do
+  { printf '\1\x8b'; cat "$f"; } >"$corpus/app_reply/icon_$(basename "$f")"
+done
 # The staged placeholder fonts, when a build made them.
 find build -path '*/assets/*' -name '*.fnt' -exec cp {} "$corpus/bmfont/" \; 2>/dev/null || true
 
 run() {
   local t=$1 len=8192
-  case $t in yinsi_reply | text | play_script) len=65536 ;; png) len=32768 ;; esac
+  case $t in yinsi_reply | text | play_script) len=65536 ;; png | app_reply) len=32768 ;; esac
   "$out/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -runs="$runs" -rss_limit_mb=2048 -timeout=10 \
     -max_len=$len -artifact_prefix="$out/artifacts/$t/" -print_final_stats=1 "$corpus/$t" \
     >"$out/logs/$t.log" 2>&1 && echo "fuzz_$t: clean, $(grep -o 'stat::number_of_executed_units: [0-9]*' "$out/logs/$t.log" | grep -o '[0-9]*$') inputs" ||

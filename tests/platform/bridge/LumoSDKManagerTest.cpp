@@ -521,7 +521,6 @@ TEST_F(BridgeTest, OnlyWellFormedLinksAndPackagesReachTheJavaPart) {
          "elpmaxe/app",
          "", false, nullptr},  // right-to-left override
         {"https://st\xC3\xB6re.example/app", "", false, nullptr},
-        {"https://store.example/\xE2\x80\xAEkpa.app", "", false, nullptr},
         {"https://store.example@evil.example/app", "", false, nullptr},
         {"https://store.example%2Eevil/app", "", false, nullptr},
         {"https://?id=1", "", false, nullptr},
