@@ -87,7 +87,7 @@ class AppManager {
     // Bytes of the decoded icons held (the placeholder not counted).
     size_t getIconBytes() const { return iconBytes_; }
     // The side icons of the list named by `prefix` ("tuichu_", "xin_", "huobao_") decode to:
-    // its largest frame on this window, in pixels.
+    // its largest frame fitted to this window, in window points.
     static int iconSideOf(const std::string& prefix);
 
     virtual bool getisFirst() const { return isFirst; }
