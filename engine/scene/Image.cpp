@@ -3,6 +3,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <fstream>
@@ -70,8 +71,103 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 // Everything that owns memory lives in the caller's frame, so a longjmp out of libpng skips no
 // destructor: this frame holds only plain values.
+// Sums of the source pixels that fall on one row of a picture scaled down: per target pixel the
+// colour weighted by alpha and the alpha, so transparent pixels lend no colour to the average.
+struct ShrinkRows {
+    int maxSide = 0;                // 0: read at full size
+    std::vector<uint8_t> source;    // one source row, or the whole picture when interlaced
+    std::vector<uint64_t> sums;     // 4 per target pixel
+    std::vector<uint32_t> columns;  // source columns falling on each target column
+};
+
+void flushShrunkRow(ShrinkRows* shrink, uint32_t sourceRows, uint8_t* out, uint32_t width) {
+    for (uint32_t x = 0; x < width; ++x) {
+        uint64_t* sum = &shrink->sums[static_cast<size_t>(x) * 4];
+        const uint64_t count = static_cast<uint64_t>(shrink->columns[x]) * sourceRows;
+        const uint64_t alpha = sum[3];
+        uint8_t* pixel = out + static_cast<size_t>(x) * 4;
+        for (int c = 0; c < 3; ++c)
+            pixel[c] = alpha ? static_cast<uint8_t>((sum[c] + alpha / 2) / alpha) : 0;
+        pixel[3] = count ? static_cast<uint8_t>((alpha + count / 2) / count) : 0;
+        sum[0] = sum[1] = sum[2] = sum[3] = 0;
+    }
+}
+
+void addShrunkRow(ShrinkRows* shrink, const uint8_t* row, uint32_t sourceWidth, uint32_t width) {
+    for (uint32_t x = 0; x < sourceWidth; ++x) {
+        const uint8_t* pixel = row + static_cast<size_t>(x) * 4;
+        const size_t to = static_cast<size_t>(static_cast<uint64_t>(x) * width / sourceWidth);
+        uint64_t* sum = &shrink->sums[to * 4];
+        const uint64_t alpha = pixel[3];
+        sum[0] += pixel[0] * alpha;
+        sum[1] += pixel[1] * alpha;
+        sum[2] += pixel[2] * alpha;
+        sum[3] += alpha;
+    }
+}
+
+// Reads the rows of a picture of `width` x `height` into `image` at its (smaller) size.
+void readShrunk(png_structp png, png_infop info, ShrinkRows* shrink, Image* image, uint32_t width,
+                uint32_t height, std::vector<png_bytep>* rows) {
+    const uint32_t targetWidth = static_cast<uint32_t>(image->width);
+    const uint32_t targetHeight = static_cast<uint32_t>(image->height);
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    shrink->sums.assign(static_cast<size_t>(targetWidth) * 4, 0);
+    shrink->columns.assign(targetWidth, 0);
+    for (uint32_t x = 0; x < width; ++x)
+        ++shrink->columns[static_cast<uint64_t>(x) * targetWidth / width];
+    const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    if (interlaced) {
+        // Each pass fills in pixels all over the picture: it is read whole, then shrunk.
+        shrink->source.resize(rowBytes * height);
+        rows->resize(height);
+        for (uint32_t y = 0; y < height; ++y)
+            (*rows)[y] = shrink->source.data() + static_cast<size_t>(y) * rowBytes;
+        png_read_image(png, rows->data());
+    } else {
+        shrink->source.resize(rowBytes);
+    }
+    uint32_t target = 0;
+    uint32_t sourceRows = 0;
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint32_t to = static_cast<uint32_t>(static_cast<uint64_t>(y) * targetHeight / height);
+        if (to != target) {
+            flushShrunkRow(shrink, sourceRows,
+                           image->pixels.data() + static_cast<size_t>(target) * targetWidth * 4,
+                           targetWidth);
+            target = to;
+            sourceRows = 0;
+        }
+        const uint8_t* row = shrink->source.data();
+        if (interlaced)
+            row += static_cast<size_t>(y) * rowBytes;
+        else
+            png_read_row(png, shrink->source.data(), nullptr);
+        addShrunkRow(shrink, row, width, targetWidth);
+        ++sourceRows;
+    }
+    flushShrunkRow(shrink, sourceRows,
+                   image->pixels.data() + static_cast<size_t>(target) * targetWidth * 4,
+                   targetWidth);
+}
+
+// The size of a `width` x `height` picture scaled down to fit `maxSide`, at least 1 x 1.
+void fittedSize(uint32_t width, uint32_t height, int maxSide, uint32_t* fitWidth,
+                uint32_t* fitHeight) {
+    const uint64_t side = static_cast<uint64_t>(maxSide);
+    const uint64_t longest = std::max(width, height);
+    *fitWidth = width;
+    *fitHeight = height;
+    if (maxSide <= 0 || longest <= side)
+        return;
+    *fitWidth =
+        static_cast<uint32_t>(std::max<uint64_t>(1, (width * side + longest / 2) / longest));
+    *fitHeight =
+        static_cast<uint32_t>(std::max<uint64_t>(1, (height * side + longest / 2) / longest));
+}
+
 bool decode(png_structp png, png_infop info, ReadSource* source, Image* image,
-            std::vector<png_bytep>* rows) {
+            std::vector<png_bytep>* rows, ShrinkRows* shrink) {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_read_fn(png, source, readFromMemory);
@@ -106,6 +202,15 @@ bool decode(png_structp png, png_infop info, ReadSource* source, Image* image,
         png_error(png, "unexpected row layout");
     }
 
+    uint32_t fitWidth = 0, fitHeight = 0;
+    fittedSize(width, height, shrink->maxSide, &fitWidth, &fitHeight);
+    if (fitWidth != width || fitHeight != height) {
+        image->width = static_cast<int>(fitWidth);
+        image->height = static_cast<int>(fitHeight);
+        image->pixels.resize(static_cast<size_t>(fitWidth) * fitHeight * 4);
+        readShrunk(png, info, shrink, image, width, height, rows);
+        return true;
+    }
     image->pixels.resize(static_cast<size_t>(width) * height * 4);
     rows->resize(height);
     for (png_uint_32 y = 0; y < height; ++y) {
@@ -190,6 +295,10 @@ bool Image::readPngSize(const std::string& path, int* width, int* height, std::s
 }
 
 bool Image::loadPngData(const uint8_t* data, size_t size, std::string* why) {
+    return loadPngDataFitting(data, size, 0, why);
+}
+
+bool Image::loadPngDataFitting(const uint8_t* data, size_t size, int maxSide, std::string* why) {
     *this = Image();
     setReason(why, "not a PNG picture or damaged");
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0)
@@ -207,9 +316,11 @@ bool Image::loadPngData(const uint8_t* data, size_t size, std::string* why) {
     }
     ReadSource source{data, size, 0};
     std::vector<png_bytep> rows;
+    ShrinkRows shrink;
+    shrink.maxSide = maxSide;
     bool ok = false;
     try {
-        ok = decode(png, info, &source, this, &rows);
+        ok = decode(png, info, &source, this, &rows, &shrink);
     } catch (const std::bad_alloc&) {
         ok = false;
     }

@@ -21,6 +21,12 @@ struct Image {
     // refused from its header, before anything is decoded.
     bool loadPng(const std::string& path, std::string* why = nullptr);
     bool loadPngData(const uint8_t* data, size_t size, std::string* why = nullptr);
+    // As loadPngData, scaled down on decode so that neither side exceeds `maxSide` (each pixel
+    // the alpha-weighted average of the pixels it covers, the aspect kept); a picture that fits
+    // is read as it is. The full-size pixels are never held at once, except for an interlaced
+    // picture, whose passes need them.
+    bool loadPngDataFitting(const uint8_t* data, size_t size, int maxSide,
+                            std::string* why = nullptr);
     // The size a PNG file's header gives, without decoding it: false (with the reason) for a
     // file that cannot be read, is no PNG, or is larger than kMaxSide. Its pixels may still
     // turn out damaged when decoded.

@@ -124,6 +124,25 @@ std::function<bool()>& selfTypeReader() {
     return reader;
 }
 
+std::function<bool()>& bannerHold() {
+    static std::function<bool()> hold;
+    return hold;
+}
+
+// The host of a link after its scheme: up to the path, query or fragment.
+bool isPlainHost(const std::string& link, size_t start) {
+    const size_t end = std::min(link.find_first_of("/?#", start), link.size());
+    if (end == start)
+        return false;
+    for (size_t i = start; i < end; ++i) {
+        const unsigned char c = static_cast<unsigned char>(link[i]);
+        if (!(c < 0x80 &&
+              (std::isalnum(c) || c == '-' || c == '.' || c == ':' || c == '[' || c == ']')))
+            return false;
+    }
+    return true;
+}
+
 void setLiftedLayersY(float y) {
     LumoMainLayer::getInstance()->setPositionY(y);
     LumoEffectLayer::getInstance()->setPositionY(y);
@@ -133,6 +152,8 @@ void setLiftedLayersY(float y) {
 
 void LumoSDKManager::showBanner() {
     if (LumoScreenManager::getInstance()->getCurrentScene() < SCENE_SAUNA)
+        return;
+    if (bannerHold() && bannerHold()())
         return;
     LumoData* data = LumoData::getInstance();
     if (data->getBannerClose())
@@ -217,6 +238,10 @@ void LumoSDKManager::setSelfTypeReader(std::function<bool()> reader) {
     selfTypeReader() = std::move(reader);
 }
 
+void LumoSDKManager::setBannerHold(std::function<bool()> hold) {
+    bannerHold() = std::move(hold);
+}
+
 void LumoSDKManager::onApp(const std::string& link, const std::string& package, bool is_recommend) {
     const bool selfType = selfTypeReader() ? selfTypeReader()() : true;
     ENG_LOGI("LumoSDKManager", "tovra_test_download type = %d, self_type = %d",
@@ -231,8 +256,10 @@ void LumoSDKManager::onApp(const std::string& link, const std::string& package, 
         callJava(JavaCall::OnDownApp, package);
     } else {
         if (!isOpenableAppLink(link)) {
-            ENG_LOGW("LumoSDKManager",
-                     "onApp not called: \"%s\" is neither an https nor a store link", link.c_str());
+            ENG_LOGW(
+                "LumoSDKManager",
+                "onApp not called: \"%s\" is neither an https nor a store link with a plain host",
+                link.c_str());
             return;
         }
         callJava(JavaCall::OnApp, link);
@@ -254,8 +281,8 @@ bool LumoSDKManager::isOpenableAppLink(const std::string& link) {
             if (std::tolower(static_cast<unsigned char>(link[i])) != scheme[i])
                 same = false;
         }
-        // Something other than a path must follow: a host, or the store's "details".
-        if (same && link[length] != '/')
+        // A host must follow (the store's "details" counts as one).
+        if (same && isPlainHost(link, length))
             return true;
     }
     return false;

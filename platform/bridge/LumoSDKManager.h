@@ -16,8 +16,12 @@ class LumoSDKManager {
     static constexpr float kBannerHeightOffset = 15.0f;
 
     // Banner: requested from the station screens on (scene 4 and above) unless the player closed
-    // it less than 120 s ago; the screen makes room only for a banner the Java part has loaded.
+    // it less than 120 s ago or the hold below says a view over the screen keeps it hidden; the
+    // screen makes room only for a banner the Java part has loaded.
     static void showBanner();
+    // Set by the application: true while a view open over the screen (a promotion page, dialog
+    // or panel) keeps the banner hidden. Without one nothing holds it.
+    static void setBannerHold(std::function<bool()> hold);
     static void hideBanner();
     // Shows the placeholders and lifts the main and effect layers by the banner height.
     static void changeBanner();
@@ -44,7 +48,8 @@ class LumoSDKManager {
     // the application (the cross-promotion's service), true without one.
     static void setSelfTypeReader(std::function<bool()> reader);
     // An https link with a host, or a store link ("market://"), without spaces or control
-    // characters.
+    // characters, whose host holds only ASCII letters, digits, '-', '.', a ':' port or an IPv6
+    // address in brackets: no look-alike or reordering characters, no user part before an '@'.
     static bool isOpenableAppLink(const std::string& link);
     // Android's package-name grammar: two or more dot-separated segments, each a letter followed
     // by letters, digits or underscores.

@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,9 +17,13 @@
 #include "engine/net/HttpClient.h"
 #include "engine/scene/Scene.h"
 #include "framework/managers/LumoData.h"
+#include "framework/managers/LumoScreenManager.h"
 
 namespace {
 constexpr const char* kLogTag = "AppList";
+// The design canvas the promotion layouts are drawn for and fitted to the window from.
+constexpr float kDesignWidth = 680;
+constexpr float kDesignHeight = 1024;
 
 double engineTime() {
     return eng::Engine::getInstance().getTotalTime();
@@ -317,6 +322,46 @@ std::string AppManager::packageOfLink(const std::string& link) {
 
 // --- icons ---
 
+struct AppManager::IconList {
+    std::vector<APP_TYPE> AppManager::*apps;
+    const char* prefix;  // of the icon tags
+    float frame;         // the largest frame its icons fill, in design points
+};
+
+namespace {
+size_t decodedBytes(int side) {
+    return static_cast<size_t>(side) * static_cast<size_t>(side) * 4;
+}
+}  // namespace
+
+const std::vector<AppManager::IconList>& AppManager::iconLists() {
+    // In the fetcher's order: the exit dialog's list first, which the back key may open at any
+    // time.
+    static const std::vector<IconList> kinds = {
+        {&AppManager::tuichuApps, "tuichu_", kExitIconFrame},
+        {&AppManager::xinApps, "xin_", kIconFrame},
+        {&AppManager::huobaoApps, "huobao_", kIconFrame},
+    };
+    return kinds;
+}
+
+const AppManager::IconList* AppManager::iconListOfTag(const std::string& tag) {
+    for (const IconList& kind : iconLists()) {
+        if (tag.rfind(kind.prefix, 0) == 0)
+            return &kind;
+    }
+    return nullptr;
+}
+
+int AppManager::iconSideOf(const std::string& prefix) {
+    const IconList* kind = iconListOfTag(prefix);
+    const float frame = kind ? kind->frame : kExitIconFrame;
+    const float side =
+        std::ceil(frame * LumoScreenManager::getScreenSmallScale(kDesignWidth, kDesignHeight));
+    // A window of no size still decodes something to show.
+    return side >= 1 ? static_cast<int>(std::min<float>(side, kMaxIconSide)) : 1;
+}
+
 std::shared_ptr<const eng::Image> AppManager::placeholderIcon() {
     static const std::shared_ptr<const eng::Image> placeholder = [] {
         auto image = std::make_shared<eng::Image>();
@@ -339,7 +384,7 @@ std::shared_ptr<const eng::Image> AppManager::placeholderIcon() {
 }
 
 std::shared_ptr<const eng::Image> AppManager::decodeIcon(const std::string& body,
-                                                         const std::string& tag) {
+                                                         const std::string& tag, int maxSide) {
     if (body.size() > kMaxReplyBytes) {
         ENG_LOGW(kLogTag, "http png %s: %zu bytes, more than %zu; placeholder shown", tag.c_str(),
                  body.size(), kMaxReplyBytes);
@@ -353,7 +398,8 @@ std::shared_ptr<const eng::Image> AppManager::decodeIcon(const std::string& body
         return placeholderIcon();
     }
     auto image = std::make_shared<eng::Image>();
-    if (!image->loadPngData(reinterpret_cast<const uint8_t*>(body.data()), body.size()) ||
+    if (!image->loadPngDataFitting(reinterpret_cast<const uint8_t*>(body.data()), body.size(),
+                                   maxSide) ||
         image->empty()) {
         ENG_LOGW(kLogTag, "http png %s: not a PNG picture; placeholder shown", tag.c_str());
         return placeholderIcon();
@@ -367,26 +413,35 @@ bool AppManager::iconWaiting(const std::string& tag) const {
 }
 
 void AppManager::addPngHttp(int index) {
-    addIconHttp(xinApps, "xin_", index);
+    addIconHttp(*iconListOfTag("xin_"), index);
 }
 
 void AppManager::addPngHttp2(int index) {
-    addIconHttp(tuichuApps, "tuichu_", index);
+    addIconHttp(*iconListOfTag("tuichu_"), index);
 }
 
 void AppManager::addPngHttp3(int index) {
-    addIconHttp(huobaoApps, "huobao_", index);
+    addIconHttp(*iconListOfTag("huobao_"), index);
 }
 
-void AppManager::addIconHttp(std::vector<APP_TYPE>& list, const char* prefix, int index) {
+void AppManager::addIconHttp(const IconList& kind, int index) {
+    const std::vector<APP_TYPE>& list = this->*kind.apps;
     if (index < 0 || static_cast<size_t>(index) >= list.size())
         return;
     const APP_TYPE& app = list[static_cast<size_t>(index)];
     if (app.icon)
         return;
-    const std::string tag = prefix + app.app_name;
+    const std::string tag = kind.prefix + app.app_name;
     if (ishadValueFromVector(requestedIconTags, tag) || iconWaiting(tag))
         return;
+    if (!eng::hasHttpScheme(app.app_image)) {
+        // Nothing to fetch: the views show the placeholder instead of waiting for good.
+        ENG_LOGW(kLogTag,
+                 "http png %s: the address \"%s\" is not an http(s) URL; placeholder shown",
+                 tag.c_str(), app.app_image.c_str());
+        storeIcon(tag, placeholderIcon());
+        return;
+    }
     eng::HttpRequest request;
     request.url = app.app_image;
     request.tag = tag;
@@ -400,51 +455,77 @@ void AppManager::addIconHttp(std::vector<APP_TYPE>& list, const char* prefix, in
 void AppManager::onResponseCallbackApp(eng::HttpClient& /*client*/,
                                        const eng::HttpResponse& response) {
     const std::string& tag = response.request.tag;
+    requestedIconTags.erase(std::remove(requestedIconTags.begin(), requestedIconTags.end(), tag),
+                            requestedIconTags.end());
     if (!response.succeeded) {
-        requestedIconTags.erase(
-            std::remove(requestedIconTags.begin(), requestedIconTags.end(), tag),
-            requestedIconTags.end());
+        const double delay = nextDelay(iconBackoff_, tag, kMaxIconRetryDelay);
+        if (++iconBackoff_[tag].failures >= kMaxIconFailures) {
+            // The views stop waiting: the slot shows the placeholder for the rest of the run.
+            ENG_LOGW(kLogTag, "http fail: %s (%s failed %d times; placeholder shown)",
+                     response.error.c_str(), tag.c_str(), kMaxIconFailures);
+            storeIcon(tag, placeholderIcon());
+            return;
+        }
         // Asked for again by the fetcher or a view once the wait is over; meanwhile the fetcher
         // goes on with the other icons.
-        const double delay = nextDelay(iconBackoff_, tag, kMaxIconRetryDelay);
         ENG_LOGW(kLogTag, "http fail: %s (%s again in %.0f s at the earliest)",
                  response.error.c_str(), tag.c_str(), delay);
         return;
     }
     iconBackoff_.erase(tag);
-    const std::shared_ptr<const eng::Image> icon = decodeIcon(response.body, tag);
-    struct Walk {
-        std::vector<APP_TYPE>* list;
-        const char* prefix;
-        bool logs;
-    };
-    for (const Walk& walk : {Walk{&tuichuApps, "tuichu_", true}, Walk{&xinApps, "xin_", false},
-                             Walk{&huobaoApps, "huobao_", false}}) {
-        for (APP_TYPE& app : *walk.list) {
-            if (app.icon || walk.prefix + app.app_name != tag)
-                continue;
-            app.icon = icon;
-            if (walk.logs)
-                ENG_LOGI(kLogTag, "http png success");
-        }
+    storeIcon(tag, decodeIcon(response.body, tag, iconSideOf(tag)));
+}
+
+void AppManager::storeIcon(const std::string& tag, const std::shared_ptr<const eng::Image>& icon) {
+    const IconList* kind = iconListOfTag(tag);
+    if (!kind)
+        return;
+    std::vector<APP_TYPE*> waiting;
+    for (APP_TYPE& app : this->*kind->apps) {
+        if (!app.icon && kind->prefix + app.app_name == tag)
+            waiting.push_back(&app);
+    }
+    if (waiting.empty())
+        return;
+    if (icon != placeholderIcon()) {
+        const size_t bytes = icon->pixels.size();
+        while (!heldIcons_.empty() && iconBytes_ + bytes > kIconBudgetBytes)
+            dropOldestIcon();
+        heldIcons_.push_back({tag, bytes});
+        iconBytes_ += bytes;
+    }
+    droppedIconTags_.erase(tag);
+    for (APP_TYPE* app : waiting)
+        app->icon = icon;
+    if (kind->apps == &AppManager::tuichuApps)
+        ENG_LOGI(kLogTag, "http png success");
+}
+
+void AppManager::dropOldestIcon() {
+    const HeldIcon oldest = heldIcons_.front();
+    heldIcons_.pop_front();
+    iconBytes_ -= oldest.bytes;
+    droppedIconTags_.insert(oldest.tag);
+    const IconList* kind = iconListOfTag(oldest.tag);
+    for (APP_TYPE& app : this->*kind->apps) {
+        if (kind->prefix + app.app_name == oldest.tag)
+            app.icon.reset();
     }
 }
 
 void AppManager::fetchNextIcon() {
-    struct Walk {
-        std::vector<APP_TYPE>* list;
-        const char* prefix;
-        void (AppManager::*request)(int);
-    };
-    for (const Walk& walk : {Walk{&tuichuApps, "tuichu_", &AppManager::addPngHttp2},
-                             Walk{&xinApps, "xin_", &AppManager::addPngHttp},
-                             Walk{&huobaoApps, "huobao_", &AppManager::addPngHttp3}}) {
-        for (int i = static_cast<int>(walk.list->size()) - 1; i >= 0; --i) {
-            const APP_TYPE& app = (*walk.list)[static_cast<size_t>(i)];
+    for (const IconList& kind : iconLists()) {
+        // Fetching ahead never pushes out an icon held: past the budget only views ask.
+        if (iconBytes_ + decodedBytes(iconSideOf(kind.prefix)) > kIconBudgetBytes)
+            continue;
+        const std::vector<APP_TYPE>& list = this->*kind.apps;
+        for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
+            const APP_TYPE& app = list[static_cast<size_t>(i)];
+            const std::string tag = kind.prefix + app.app_name;
             // An icon waiting after a failure does not hold the others back.
-            if (app.icon || iconWaiting(walk.prefix + app.app_name))
+            if (app.icon || iconWaiting(tag) || droppedIconTags_.count(tag))
                 continue;
-            (this->*walk.request)(i);
+            addIconHttp(kind, i);
             return;
         }
     }

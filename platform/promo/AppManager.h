@@ -1,7 +1,9 @@
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,9 @@ struct APP_TYPE {
     std::string app_image;
     std::string ac_image2;
     std::string ac_image1;
-    // Set once by the icon download (a placeholder picture when the bytes were unusable).
+    // Set by the icon download, scaled to the size the views draw it (the placeholder when the
+    // icon was unusable or could not be had); dropped again when the icons held outgrow their
+    // budget.
     std::shared_ptr<const eng::Image> icon;
     bool is_recommend = false;
     // The "package" query parameter of app_link; empty when it has none.
@@ -45,10 +49,19 @@ class AppManager {
     static constexpr size_t kMaxListEntries = 200;
     // Icons declaring a larger side are refused before decoding.
     static constexpr int kMaxIconSide = 1024;
+    // The largest frames the views fill with an icon, in points of the 680 x 1024 design: the
+    // exit dialog's slots, and the frames of the other views.
+    static constexpr float kExitIconFrame = 140;
+    static constexpr float kIconFrame = 120;
+    // Decoded icons held at once; past it the oldest are dropped (asked for again when a view
+    // shows them) and the fetcher fetches no more ahead.
+    static constexpr size_t kIconBudgetBytes = 8u << 20;
     // Retry delays after a failure: the first, and the caps of lists and of icons.
     static constexpr double kFirstRetryDelay = 1.0;
     static constexpr double kMaxListRetryDelay = 300.0;
     static constexpr double kMaxIconRetryDelay = 60.0;
+    // Failed downloads of an icon before it takes the placeholder for the run.
+    static constexpr int kMaxIconFailures = 4;
     // Redraws of a crowded badge index before the indices are spread evenly instead.
     static constexpr int kMaxBadgeRedraws = 64;
 
@@ -62,13 +75,20 @@ class AppManager {
     void onResponseCallback(eng::HttpClient& client, const eng::HttpResponse& response);
 
     // Icon of entry `index` of the "new", exit-dialog or "hot" list: nothing for an index out of
-    // range, an entry with its icon, a tag requested or still waiting after a failure.
+    // range, an entry with its icon, a tag requested or still waiting after a failure. An entry
+    // whose icon address is not an http(s) URL takes the placeholder at once.
     void addPngHttp(int index);
     void addPngHttp2(int index);
     void addPngHttp3(int index);
     void onResponseCallbackApp(eng::HttpClient& client, const eng::HttpResponse& response);
-    // One tick of the icon fetcher on the running scene.
+    // One tick of the icon fetcher on the running scene: the next icon missing, while the
+    // budget has room for it; an icon dropped for the budget waits for a view to ask for it.
     void fetchNextIcon();
+    // Bytes of the decoded icons held (the placeholder not counted).
+    size_t getIconBytes() const { return iconBytes_; }
+    // The side icons of the list named by `prefix` ("tuichu_", "xin_", "huobao_") decode to:
+    // its largest frame fitted to this window, in window points.
+    static int iconSideOf(const std::string& prefix);
 
     virtual bool getisFirst() const { return isFirst; }
     virtual void setisFirst(bool first) { isFirst = first; }
@@ -91,9 +111,10 @@ class AppManager {
     static bool readApps(const std::string& body, std::vector<APP_TYPE>* apps);
     // The picture an entry takes when its icon's bytes were unusable: one shared, valid image.
     static std::shared_ptr<const eng::Image> placeholderIcon();
-    // The icon of a reply body, or the placeholder (with one log line naming `tag`).
+    // The icon of a reply body scaled down to fit `maxSide`, or the placeholder (with one log
+    // line naming `tag`).
     static std::shared_ptr<const eng::Image> decodeIcon(const std::string& body,
-                                                        const std::string& tag);
+                                                        const std::string& tag, int maxSide);
 
     bool tuichuLoaded = false;
     bool xinLoaded = false;
@@ -114,9 +135,15 @@ class AppManager {
 
   private:
     struct ListKind;
+    struct IconList;
     struct Backoff {
         double delay = 0;
         double notBefore = 0;
+        int failures = 0;
+    };
+    struct HeldIcon {
+        std::string tag;
+        size_t bytes;
     };
     static const ListKind* kindOfTag(const std::string& tag);
     void addAppHttp(const ListKind& kind);
@@ -124,11 +151,21 @@ class AppManager {
     void readReply(const ListKind& kind, const std::string& body);
     void spreadBadges();
     void startIconFetcher();
-    void addIconHttp(std::vector<APP_TYPE>& list, const char* prefix, int index);
+    static const std::vector<IconList>& iconLists();
+    static const IconList* iconListOfTag(const std::string& tag);
+    void addIconHttp(const IconList& kind, int index);
     bool iconWaiting(const std::string& tag) const;
+    // Gives every entry of `tag` the icon, dropping the oldest icons held past the budget.
+    void storeIcon(const std::string& tag, const std::shared_ptr<const eng::Image>& icon);
+    void dropOldestIcon();
     // The next delay after a failure of `tag`, doubled from the last one up to `cap`.
     double nextDelay(std::map<std::string, Backoff>& table, const std::string& tag, double cap);
 
     std::map<std::string, Backoff> listBackoff_;
     std::map<std::string, Backoff> iconBackoff_;
+    // The decoded icons held, oldest first, and their bytes.
+    std::deque<HeldIcon> heldIcons_;
+    size_t iconBytes_ = 0;
+    // Icons dropped for the budget: the fetcher leaves them to the views.
+    std::set<std::string> droppedIconTags_;
 };

@@ -142,9 +142,9 @@ void CaiNiXiHuanView::onEnter() {
 }
 
 void CaiNiXiHuanView::onExit() {
-    eng::Scene* scene = eng::Engine::getInstance().getRunningScene();
-    if (!scene || (!scene->getChildByName(PromoViewKit::kAppViewName) &&
-                   !scene->getChildByName(PromoViewKit::kTuiChuViewName)))
+    // Renamed first, so the check (and the banner's hold) no longer counts the leaving panel.
+    setName("removed_cai_view");
+    if (!PromoViewKit::anotherPromotionViewOpen(eng::Engine::getInstance().getRunningScene()))
         LumoSDKManager::showBanner();
     LumoBaseView::onExit();
 }

@@ -13,7 +13,7 @@ runs=${RUNS:--1}
 CC=clang CXX=clang++ cmake -S "$src" -B "$out" -G Ninja -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF \
   -DVELMORA_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 all=(yinsi_reply layout layout_build skeleton particles png tiff base64_inflate text bmfont app_list
-  java_answers stored_values play_script service_request)
+  app_reply java_answers stored_values play_script service_request)
 targets=("${all[@]}")
 [ $# -gt 0 ] && targets=("$@")
 ninja -C "$out" -j"$jobs" "${targets[@]/#/fuzz_}"
@@ -48,12 +48,19 @@ for f in tests/engine/fixtures/pictures/*.tif; do
   { printf '\0'; base64 -w 76 "$f"; } >"$corpus/base64_inflate/b64_$(basename "$f")"
   { printf '\1'; gzip -c "$f"; } >"$corpus/base64_inflate/gz_$(basename "$f")"
 done
+# The app-reply target's first byte picks a list reply (even) or an icon body (odd, then the side).
+for f in assets/service/appList_type*.json; do
+  { printf '\0'; cat "$f"; } >"$corpus/app_reply/$(basename "$f")"
+done
+for f in $(find build -path '*/assets/service/icons/*.png' 2>/dev/null | head -4); do
+  { printf '\1\x8b'; cat "$f"; } >"$corpus/app_reply/icon_$(basename "$f")"
+done
 # The staged placeholder fonts, when a build made them.
 find build -path '*/assets/*' -name '*.fnt' -exec cp {} "$corpus/bmfont/" \; 2>/dev/null || true
 
 run() {
   local t=$1 len=8192
-  case $t in yinsi_reply | text | play_script) len=65536 ;; png) len=32768 ;; esac
+  case $t in yinsi_reply | text | play_script) len=65536 ;; png | app_reply) len=32768 ;; esac
   "$out/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -runs="$runs" -rss_limit_mb=2048 -timeout=10 \
     -max_len=$len -artifact_prefix="$out/artifacts/$t/" -print_final_stats=1 "$corpus/$t" \
     >"$out/logs/$t.log" 2>&1 && echo "fuzz_$t: clean, $(grep -o 'stat::number_of_executed_units: [0-9]*' "$out/logs/$t.log" | grep -o '[0-9]*$') inputs" ||

@@ -372,5 +372,61 @@ TEST(ImageTest, APictureLargerThanTheLimitIsRefusedBeforeDecoding) {
     EXPECT_EQ(why, "");
 }
 
+// Scaled down on decode, each pixel averages the block it covers weighted by alpha: a
+// transparent pixel lends no colour. Rows streamed and an interlaced picture read whole agree.
+TEST(ImageTest, AFittingDecodeAveragesEachBlockByAlphaAndKeepsTheAspect) {
+    // 4 x 2 RGBA: the left 2 x 2 block opaque red beside transparent blue, the right one grey
+    // levels 0, 100, 200, 255.
+    const std::vector<uint8_t> rows = {
+        255, 0, 0, 255, 0, 0, 255, 0, 0,   0,   0,   255, 100, 100, 100, 255,
+        255, 0, 0, 255, 0, 0, 255, 0, 200, 200, 200, 255, 255, 255, 255, 255,
+    };
+    const std::vector<uint8_t> shrunk = {255, 0, 0, 128, 139, 139, 139, 255};
+    for (bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "rows");
+        const Fixture f{"4 x 2", 4, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, rows, {}, {}, interlaced, {}};
+        const std::vector<uint8_t> png = encodeFixture(f);
+        Image image;
+        std::string why = "stale";
+        ASSERT_TRUE(image.loadPngDataFitting(png.data(), png.size(), 2, &why));
+        EXPECT_EQ(why, "");
+        EXPECT_EQ(image.width, 2);
+        EXPECT_EQ(image.height, 1);
+        EXPECT_EQ(image.pixels, shrunk);
+        // A picture that fits is read as it is.
+        ASSERT_TRUE(image.loadPngDataFitting(png.data(), png.size(), 4));
+        EXPECT_EQ(image.width, 4);
+        EXPECT_EQ(image.pixels, rows);
+    }
+    struct Size {
+        int width, height, maxSide, fitWidth, fitHeight;
+    };
+    const Size sizes[] = {{1024, 1024, 140, 140, 140}, {1000, 10, 100, 100, 1},
+                          {10, 1000, 100, 1, 100},     {300, 200, 150, 150, 100},
+                          {2000, 1, 96, 96, 1},        {96, 96, 140, 96, 96}};
+    for (const Size& size : sizes) {
+        Image source;
+        source.width = size.width;
+        source.height = size.height;
+        source.pixels.assign(static_cast<size_t>(size.width) * size.height * 4, 77);
+        const std::vector<uint8_t> png = source.encodePng();
+        Image image;
+        ASSERT_TRUE(image.loadPngDataFitting(png.data(), png.size(), size.maxSide));
+        EXPECT_EQ(image.width, size.fitWidth) << size.width << " x " << size.height;
+        EXPECT_EQ(image.height, size.fitHeight) << size.width << " x " << size.height;
+        EXPECT_EQ(image.pixels, std::vector<uint8_t>(image.pixels.size(), 77));
+    }
+    // Damage found while shrinking leaves the image empty.
+    Image big;
+    big.width = big.height = 64;
+    big.pixels.assign(64 * 64 * 4, 5);
+    std::vector<uint8_t> png = big.encodePng();
+    png.resize(png.size() / 2);
+    Image image;
+    EXPECT_FALSE(image.loadPngDataFitting(png.data(), png.size(), 8));
+    EXPECT_TRUE(image.empty());
+    EXPECT_EQ(image.width, 0);
+}
+
 }  // namespace
 }  // namespace eng

@@ -515,6 +515,16 @@ TEST_F(BridgeTest, OnlyWellFormedLinksAndPackagesReachTheJavaPart) {
         {"file:///data/x", "", false, nullptr},
         {"https://a.example/x y", "", false, nullptr},
         {"https://a.example/x\n", "", false, nullptr},
+        {"https://store.example:443/app?id=1#top", "", false, "onApp"},
+        {"https://[2001:db8::1]/app", "", false, "onApp"},
+        {"https://store.exa\xE2\x80\xAE"
+         "elpmaxe/app",
+         "", false, nullptr},  // right-to-left override
+        {"https://st\xC3\xB6re.example/app", "", false, nullptr},
+        {"https://store.example@evil.example/app", "", false, nullptr},
+        {"https://store.example%2Eevil/app", "", false, nullptr},
+        {"https://?id=1", "", false, nullptr},
+        {"market://details\xE2\x80\x8B?id=a.b", "", false, nullptr},
         {"", "a.b", true, "onDownApp"},
         {"", "com.example_1.App2", true, "onDownApp"},
         {"", "ab", true, nullptr},

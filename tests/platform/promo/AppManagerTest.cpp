@@ -13,6 +13,7 @@
 #include "framework/managers/LumoData.h"
 #include "platform/bridge/LumoJavaCallbacks.h"
 #include "platform/promo/AppManager.h"
+#include "platform/promo/AppView.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/PromoService.h"
 
@@ -382,7 +383,7 @@ TEST_F(AppListTest, AFailingListIsSentAgainAfterDoublingDelaysDrivenByEngineTime
     EXPECT_TRUE(apps()->xinLoaded);
 }
 
-TEST_F(AppListTest, AFailingIconWaitsAndDoesNotHoldTheFetcherBackFromTheOthers) {
+TEST_F(AppListTest, AFailingIconTakesThePlaceholderAfterItsRetriesAndHoldsNoOtherBack) {
     LumoJavaCallbacks::setAppList("");
     promo_service::answerList(game, AppManager::kXinTag, promo_service::apps("X", 3));
     promo_service::answerList(game, AppManager::kHuoBaoTag, promo_service::apps("H", 1));
@@ -399,12 +400,114 @@ TEST_F(AppListTest, AFailingIconWaitsAndDoesNotHoldTheFetcherBackFromTheOthers) 
     EXPECT_NE(apps()->xinApps[0].icon, nullptr);
     EXPECT_NE(apps()->xinApps[2].icon, nullptr);
     EXPECT_NE(apps()->huobaoApps[0].icon, nullptr);
-    EXPECT_EQ(apps()->xinApps[1].icon, nullptr);
-    // 1, 2, 4, 8, 16, 32 s apart at most: seven tries in the minute.
-    EXPECT_LE(requestsTo(game, "xin_X2"), 7u);
-    EXPECT_GE(requestsTo(game, "xin_X2"), 5u);
+    // Tried at 0, 1, 2 and 4 s after each failure, then the placeholder for the run.
+    EXPECT_EQ(apps()->xinApps[1].icon, AppManager::placeholderIcon());
+    EXPECT_EQ(requestsTo(game, "xin_X2"), static_cast<size_t>(AppManager::kMaxIconFailures));
+    EXPECT_TRUE(logged("xin_X2 failed 4 times; placeholder shown"));
     for (const char* tag : {"xin_X1", "xin_X3", "huobao_H1", "tuichu_T1"})
         EXPECT_EQ(requestsTo(game, tag), 1u) << tag;
+}
+
+size_t warnings(const std::string& fragment) {
+    size_t n = 0;
+    for (const auto& entry : eng::Engine::getInstance().getLog().getEntries())
+        n += entry.level == eng::LogLevel::Warn && entry.text.find(fragment) != std::string::npos;
+    return n;
+}
+
+// Nothing to download: the entry takes the placeholder at once, with one line, and nothing is
+// sent or retried.
+TEST_F(AppListTest, AnIconAddressThatIsNotAnHttpUrlTakesThePlaceholderOnce) {
+    const char* addresses[] = {"",
+                               "ftp://icons.test/a.png",
+                               "file:///etc/passwd",
+                               "/icons/a.png",
+                               "icons.test/a.png",
+                               "javascript:alert(1)"};
+    std::string body = R"({"data":{"apps":[)";
+    for (size_t i = 0; i < std::size(addresses); ++i) {
+        body += std::string(i ? "," : "") + R"({"app_name":"B)" + std::to_string(i) +
+                R"(","app_link":"https://s/a?id=)" + std::to_string(i) + R"(","app_image":")" +
+                addresses[i] + R"("})";
+    }
+    body += "]}}";
+    LumoJavaCallbacks::setAppList("");
+    ASSERT_TRUE(game.http().respondTo(AppManager::kHuoBaoTag, 200, body));
+    promo_service::answerList(game, AppManager::kXinTag, {});
+    promo_service::answerList(game, AppManager::kTuiChuTag, {});
+    for (int second = 0; second < 60; ++second) {
+        game.advance(1);
+        apps()->addPngHttp3(second % static_cast<int>(std::size(addresses)));
+    }
+    ASSERT_EQ(apps()->huobaoApps.size(), std::size(addresses));
+    for (const APP_TYPE& app : apps()->huobaoApps) {
+        EXPECT_EQ(app.icon, AppManager::placeholderIcon()) << app.app_image;
+        EXPECT_EQ(requestsTo(game, "huobao_" + app.app_name), 0u) << app.app_image;
+        EXPECT_EQ(warnings("huobao_" + app.app_name + ":"), 1u) << app.app_image;
+    }
+}
+
+// The exit dialog's list is one of the three the fetcher waits for, whatever the order.
+TEST_F(AppListTest, TheFetcherWaitsForTheExitList) {
+    LumoJavaCallbacks::setAppList("");
+    promo_service::answerList(game, AppManager::kXinTag, promo_service::apps("X", 2));
+    promo_service::answerList(game, AppManager::kHuoBaoTag, promo_service::apps("H", 2));
+    game.advance(1);
+    EXPECT_EQ(game.scene()->getChildByName(AppManager::kFetcherName), nullptr);
+    EXPECT_EQ(openTags(game), std::vector<std::string>{AppManager::kTuiChuTag});
+    promo_service::answerList(game, AppManager::kTuiChuTag, promo_service::apps("T", 2));
+    EXPECT_NE(game.scene()->getChildByName(AppManager::kFetcherName), nullptr);
+    game.advance(0.05f);
+    EXPECT_EQ(openTags(game), std::vector<std::string>{"tuichu_T2"});
+}
+
+// Three lists of 200 with icons of 1024 x 1024: each decodes at its frame's size, the icons held
+// stay within the budget (against some 2.4 GB at full size) and pages and dialogs still fill,
+// asking again for what was dropped.
+TEST_F(AppListTest, ThreeListsOfLargeIconsStayWithinTheBudgetAndTheViewsStillFill) {
+    for (const char* prefix : {"tuichu_", "xin_", "huobao_"})
+        EXPECT_EQ(AppManager::iconSideOf(prefix), prefix[0] == 't' ? 140 : 120);
+    LumoJavaCallbacks::setAppList("");
+    promo_service::answerList(game, AppManager::kXinTag, promo_service::apps("X", 200));
+    promo_service::answerList(game, AppManager::kHuoBaoTag, promo_service::apps("H", 200));
+    promo_service::answerList(game, AppManager::kTuiChuTag, promo_service::apps("T", 200));
+    const std::string large = promo_service::png(1024, 1024);
+    size_t peak = 0;
+    auto serve = [&](int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            for (const auto& record : game.http().getOpenRequests()) {
+                const std::string& tag = record.request.tag;
+                if (tag.find('_') == std::string::npos || tag.rfind("http_", 0) == 0)
+                    continue;
+                game.http().respond(record.id, 200, large);
+            }
+            game.advance(1.0f / 60);
+            peak = std::max(peak, apps()->getIconBytes());
+        }
+    };
+    serve(60 * 10);
+    EXPECT_LE(peak, AppManager::kIconBudgetBytes);
+    EXPECT_GT(peak, AppManager::kIconBudgetBytes * 3 / 4);
+    size_t held = 0;
+    for (const APP_TYPE& app : apps()->tuichuApps) {
+        if (!app.icon)
+            continue;
+        ++held;
+        EXPECT_EQ(app.icon->width, 140);
+    }
+    EXPECT_GT(held, 50u);
+    EXPECT_LT(held, 200u);
+
+    // The more-apps page shows every "new" and "hot" app, asking for what the budget left out.
+    AppManager::getInstance()->setisFirst(false);
+    AppView* page = AppView::openOnRunningScene();
+    serve(60 * 20);
+    size_t filled = 0;
+    for (eng::Node* row : page->findUINode("gundong/gengduo")->getChildren())
+        for (eng::Node* slot : row->getChildByName("gengduo")->getChildren())
+            filled += slot->isVisible() && slot->getChildByName("kuang")->getChildrenCount() > 0;
+    EXPECT_EQ(filled, 200u);
+    EXPECT_LE(peak, AppManager::kIconBudgetBytes);
 }
 
 }  // namespace

@@ -241,4 +241,72 @@ TEST_F(AppViewTest, OverTheExitDialogThePageIsAskedFirstAndClosingItKeepsTheBann
     EXPECT_EQ(game.javaCalls("showBanner"), shows + 1);
 }
 
+// Each grid row sits one row spacing (scaled as the slots) below the one before.
+TEST_F(AppViewTest, GridRowsStandAtTheirOwnHeightsOneSpacingApart) {
+    promo_service::loadAll(game, 1, 4, 14);
+    AppView* page = open();
+    game.advance(4);
+    const std::vector<eng::Node*> rows = page->findUINode("gundong/gengduo")->getChildren();
+    ASSERT_EQ(rows.size(), 4u);
+    eng::Node* grid = page->findUINode("gundong/gengduo");
+    const float worldScale =
+        grid->convertToWorldSpace({0, 1}).y - grid->convertToWorldSpace({0, 0}).y;
+    const float spacing =
+        AppView::kRowSpacing * rows[0]->getChildByName("gengduo")->getScaleY() * worldScale;
+    ASSERT_GT(spacing, 100);
+    const float top = rows[0]->getChildByName("gengduo")->getChildren()[0]->getWorldPosition().y;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        for (eng::Node* slot : rows[row]->getChildByName("gengduo")->getChildren()) {
+            if (!slot->isVisible())
+                continue;
+            EXPECT_NEAR(slot->getWorldPosition().y, top - spacing * static_cast<float>(row), 0.5f)
+                << slot->getName();
+        }
+    }
+    EXPECT_EQ(shown(gridSlots(page)), 14u);
+}
+
+// An icon that never downloads ends in the placeholder after its retries: the row and the grid
+// go on past it and the spinner goes.
+TEST_F(AppViewTest, AnIconThatNeverDownloadsTakesThePlaceholderAndThePageFillsOn) {
+    promo_service::loadAll(game, 1, 3, 4, false);
+    AppManager::getInstance()->setisFirst(false);
+    AppView* page = open();
+    eng::Node* spinner = page->getUINode()->getChildByName("app_loading");
+    for (int frame = 0; frame < 60 * 30; ++frame) {
+        for (const auto& record : game.http().getOpenRequests()) {
+            if (record.request.tag == "xin_X2")
+                game.http().respond(record.id, 404, "");
+            else if (record.request.tag.find('_') != std::string::npos)
+                game.http().respond(record.id, 200, promo_service::png(6, 6));
+        }
+        game.advance(1.0f / 60);
+    }
+    EXPECT_EQ(shown(xinSlots(page)), 3u);
+    EXPECT_EQ(shown(gridSlots(page)), 4u);
+    EXPECT_FALSE(spinner->isVisible());
+    EXPECT_EQ(AppManager::getInstance()->xinApps[1].icon, AppManager::placeholderIcon());
+}
+
+// A scene switch under the open page leaves the banner hidden; closing the page brings it.
+TEST_F(AppViewTest, ASceneSwitchUnderThePageKeepsTheBannerHidden) {
+    promo_service::loadAll(game, 1, 2, 2);
+    game.defineJavaVoid("showBanner");
+    LumoScreenManager::getInstance()->changeScene(SCENE_SAUNA, false);
+    game.advance(1.5f);
+    ASSERT_EQ(game.javaCalls("showBanner"), 1u);
+    open();
+    game.advance(1);
+    for (CURRENTSCENE scene : {SCENE_SPA, SCENE_MAP, SCENE_MAKE_HAIR}) {
+        LumoScreenManager::getInstance()->changeScene(scene, false);
+        game.advance(1.5f);
+        ASSERT_NE(game.scene()->getChildByName("app_view"), nullptr);
+        EXPECT_EQ(game.javaCalls("showBanner"), 1u) << scene;
+    }
+    game.engine().tapNode("app_view/apps_shu_close/close");
+    game.advance(0.9f);
+    EXPECT_EQ(game.scene()->getChildByName("app_view"), nullptr);
+    EXPECT_EQ(game.javaCalls("showBanner"), 2u);
+}
+
 }  // namespace

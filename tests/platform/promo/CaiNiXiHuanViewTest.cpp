@@ -180,4 +180,21 @@ TEST(CaiNiXiHuanLabel, CutsAtEighteenBytesOnACharacterBoundary) {
     EXPECT_EQ(PromoViewKit::labelOf("ab" + seven), "ab" + seven.substr(0, 15));
 }
 
+// On a station the banner hides while the panel is open and comes back when it closes: the
+// banner's hold must not count the panel that is leaving.
+TEST_F(CaiNiXiHuanViewTest, TheBannerHidesWhileThePanelIsOpenAndComesBackAfter) {
+    promo_service::loadAll(game, 1, 1, 8);
+    LumoScreenManager::getInstance()->changeScene(SCENE_SAUNA, false);
+    game.advance(1.5f);
+    const size_t shows = game.javaCalls("showBanner");
+    const size_t hides = game.javaCalls("hideBanner");
+    CaiNiXiHuanView::openOnUiLayer();
+    game.advance(1);
+    EXPECT_EQ(game.javaCalls("hideBanner"), hides + 1);
+    close();
+    game.advance(0.6f);
+    ASSERT_EQ(panel(), nullptr);
+    EXPECT_EQ(game.javaCalls("showBanner"), shows + 1);
+}
+
 }  // namespace

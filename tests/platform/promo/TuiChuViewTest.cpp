@@ -9,6 +9,8 @@
 #include "engine/java/JavaBridge.h"
 #include "engine/scene/Scene.h"
 #include "engine/testing/EngineHarness.h"
+#include "framework/managers/LumoScreenManager.h"
+#include "framework/views/LumoMainLayer.h"
 #include "platform/bridge/LumoJavaCallbacks.h"
 #include "platform/promo/AppManager.h"
 #include "platform/promo/AppView.h"
@@ -201,6 +203,56 @@ TEST_F(TuiChuViewTest, OfTwoFingersOnLeaveAndOnAGameOnlyTheFirstOneActs) {
     game.touchUp(3);
     EXPECT_EQ(game.javaCalls("onExit"), 1u);
     EXPECT_EQ(game.javaCalls("onApp"), 1u);
+}
+
+// Icons that can never be had (a 404, a refused address, a body over the client's cap) end in
+// the placeholder after their retries: the dialog shows its three games and drops its spinners.
+TEST_F(TuiChuViewTest, IconsThatNeverDownloadTakeThePlaceholderAndTheSpinnersGo) {
+    const char* failures[] = {"HTTP 404", "unsupported URL: file:///x.png",
+                              "the body is larger than 524288 bytes"};
+    loadExitList(game, 3);
+    game.pressBack();
+    for (int frame = 0; frame < 60 * 30; ++frame) {
+        for (const std::string& tag : openIcons(game))
+            game.http().failTo(tag, failures[(tag.back() - '1') % 3]);
+        game.advance(1.0f / 60);
+    }
+    EXPECT_EQ(shownNames().size(), 3u);
+    EXPECT_EQ(spinners(), 0u);
+    for (const APP_TYPE& app : AppManager::getInstance()->tuichuApps) {
+        EXPECT_EQ(app.icon, AppManager::placeholderIcon()) << app.app_name;
+        size_t asked = 0;
+        for (const auto& record : game.http().getRequests())
+            asked += record.request.tag == "tuichu_" + app.app_name;
+        EXPECT_EQ(asked, static_cast<size_t>(AppManager::kMaxIconFailures)) << app.app_name;
+    }
+}
+
+// The dialog is modal: a press on it away from its buttons reaches nothing beneath it, here the
+// title screen's start button.
+TEST_F(TuiChuViewTest, APressAwayFromItsButtonsChangesNothingBeneath) {
+    LumoScreenManager::getInstance()->changeScene(SCENE_HOME, false);
+    game.advance(2);
+    auto* home = dynamic_cast<LumoBaseView*>(LumoMainLayer::getInstance()->getUINode());
+    ASSERT_NE(home, nullptr);
+    eng::Node* start = home->getUINode()->getChildByName("start");
+    ASSERT_NE(start, nullptr);
+    loadExitList(game, 3);
+    game.pressBack();
+    promo_service::answerIcons(game, 60);
+    ASSERT_EQ(shownNames().size(), 3u);
+    const size_t clicks = game.audio().countEffects("click_btn.mp3");
+    for (const eng::Vec2& point : {eng::EngineHarness::worldCentre(start), eng::Vec2(5, 5),
+                                   eng::Vec2(675, 1019), eng::Vec2(340, 400)}) {
+        game.tap(point);
+        game.advance(0.1f);
+    }
+    game.advance(2);
+    EXPECT_EQ(LumoScreenManager::getInstance()->getCurrentScene(), SCENE_HOME);
+    EXPECT_NE(dialog(), nullptr);
+    EXPECT_EQ(game.audio().countEffects("click_btn.mp3"), clicks);
+    EXPECT_EQ(game.javaCalls("onApp"), 0u);
+    EXPECT_EQ(game.javaCalls("onExit"), 0u);
 }
 
 }  // namespace
