@@ -13,10 +13,10 @@ namespace {
 
 constexpr const char* kTimerKey = "eng.armature";
 constexpr float kPi = 3.14159265358979f;
-// Nesting is bounded in depth and in count per armature: a file may nest an armature in itself,
-// many times over.
-constexpr int kMaxDepth = 2;
-constexpr int kMaxNested = 4;
+// A file may nest an armature in itself, many times over: nesting is bounded in depth, and the
+// nested armatures below one top armature in number.
+constexpr int kMaxDepth = 4;
+constexpr int kMaxNestedInTree = 256;
 
 // The y of a cubic bezier from (0, 0) to (1, 1) at x = u; control points in `c` as pairs, three
 // more for each further piece.
@@ -175,7 +175,7 @@ Node* Armature::buildDisplay(const SkeletonDisplayData& dd, SkeletonMesh** mesh)
                      armature_->name.c_str(), dd.path.c_str());
             return nullptr;
         }
-        if (depth_ >= kMaxDepth || nested_ >= kMaxNested) {
+        if (depth_ >= kMaxDepth || *nestedInTree_ >= kMaxNestedInTree) {
             if (!reportedNesting_) {
                 ENG_LOGE(kAssetLogTag,
                          "armature \"%s\": armature \"%s\" nested too deep or too often",
@@ -184,9 +184,12 @@ Node* Armature::buildDisplay(const SkeletonDisplayData& dd, SkeletonMesh** mesh)
             }
             return nullptr;
         }
-        ++nested_;
+        ++*nestedInTree_;
         Armature* child = createView<Armature>();
-        if (!child || !child->build(data_, index, atlas_, depth_ + 1))
+        if (!child)
+            return nullptr;
+        child->nestedInTree_ = nestedInTree_;
+        if (!child->build(data_, index, atlas_, depth_ + 1))
             return nullptr;
         const std::string& first = child->armature_->defaultAnimation;
         if (!child->armature_->animations.empty())
@@ -249,6 +252,8 @@ Node* Armature::buildDisplay(const SkeletonDisplayData& dd, SkeletonMesh** mesh)
 bool Armature::buildDisplays(size_t s, const std::vector<SkeletonDisplayData>& displays) {
     SlotState& state = slots_[s];
     for (const RefPtr<Node>& d : state.displays) {
+        if (auto* nested = dynamic_cast<Armature*>(d.get()))
+            *nestedInTree_ -= 1 + nested->countNested();
         if (d)
             d->removeFromParent();
     }
@@ -285,7 +290,6 @@ bool Armature::setSkin(const std::string& name) {
                  name.c_str());
         return false;
     }
-    nested_ = 0;
     for (size_t s = 0; s < slots_.size(); ++s) {
         auto it = skin->slots.find(static_cast<int>(s));
         buildDisplays(s, it != skin->slots.end() ? it->second : armature_->slots[s].displays);
@@ -293,6 +297,17 @@ bool Armature::setSkin(const std::string& name) {
     skin_ = name;
     applyPose(frame_);
     return true;
+}
+
+int Armature::countNested() const {
+    int n = 0;
+    for (const SlotState& slot : slots_) {
+        for (const RefPtr<Node>& d : slot.displays) {
+            if (auto* nested = dynamic_cast<const Armature*>(d.get()))
+                n += 1 + nested->countNested();
+        }
+    }
+    return n;
 }
 
 std::vector<std::string> Armature::getAnimationNames() const {
@@ -432,41 +447,48 @@ void Armature::advance(float dt) {
     }
 }
 
+// A bone that takes the parent's scale takes its whole map. One that does not is composed from
+// angles: the parent's map places its origin, its own rotation turns on from the parent's x
+// axis (backwards, with its y axis flipped by a further half turn of skew, under a mirroring
+// parent), and its own skew and scale stand; without the rotation too, its own angles stand. One
+// that takes the scale but not the rotation first turns back by the parent's rotation, where
+// the parent's x scale is negative the rotation that keeps it so, not the direction of its axis.
 void Armature::computeWorlds(const std::vector<SkeletonTransform>& locals,
                              std::vector<AffineTransform>& worlds) const {
+    constexpr float kDeg = 180.0f / kPi;
     worlds.resize(locals.size());
+    std::vector<bool> negativeX(locals.size(), false);  // the bone's x scale, as composed
     for (size_t i = 0; i < locals.size(); ++i) {
         const SkeletonBoneData& b = armature_->bones[i];
-        AffineTransform local = locals[i].matrix();
+        SkeletonTransform local = locals[i];
+        negativeX[i] = local.scaleX < 0;
         if (b.parent < 0) {
-            worlds[i] = local;
+            worlds[i] = local.matrix();
             continue;
         }
-        const AffineTransform& parent = worlds[static_cast<size_t>(b.parent)];
-        if (b.inheritRotation && b.inheritScale) {
-            worlds[i] = parent.after(local);
+        const size_t p = static_cast<size_t>(b.parent);
+        const AffineTransform& parent = worlds[p];
+        // The direction of the parent's x axis, clockwise.
+        const float axis = std::atan2(-parent.b, parent.a) * kDeg;
+        if (b.inheritScale) {
+            if (!b.inheritRotation)
+                local.rotation -= negativeX[p] ? axis - 180 : axis;
+            worlds[i] = parent.after(local.matrix());
+            negativeX[i] = negativeX[i] && worlds[i].a < 0;
             continue;
         }
-        // The parent places the origin; its axes are taken without their scale, or without their
-        // turn (keeping a mirror), or not at all.
-        Vec2 origin = parent.apply(Vec2(locals[i].x, locals[i].y));
-        float sx = length(parent.a, parent.b), sy = length(parent.c, parent.d);
-        float mirror = parent.determinant() < 0 ? -1.0f : 1.0f;
-        AffineTransform basis;
+        Vec2 origin = parent.apply(Vec2(local.x, local.y));
         if (b.inheritRotation) {
-            basis.a = sx > 0 ? parent.a / sx : 1;
-            basis.b = sx > 0 ? parent.b / sx : 0;
-            basis.c = sy > 0 ? parent.c / sy : 0;
-            basis.d = sy > 0 ? parent.d / sy : 1;
-        } else {
-            basis.a = b.inheritScale ? sx : 1;
-            basis.d = (b.inheritScale ? sy : 1) * mirror;
+            if (parent.determinant() < 0) {
+                local.rotation = axis - local.rotation;
+                local.skew += 180;
+            } else {
+                local.rotation += axis;
+            }
         }
-        local.tx = 0;
-        local.ty = 0;
-        worlds[i] = basis.after(local);
-        worlds[i].tx = origin.x;
-        worlds[i].ty = origin.y;
+        local.x = origin.x;
+        local.y = origin.y;
+        worlds[i] = local.matrix();
     }
 }
 

@@ -94,6 +94,8 @@ class Armature : public Node {
                std::shared_ptr<const SkeletonAtlas> atlas, int depth);
     bool buildDisplays(size_t slot, const std::vector<SkeletonDisplayData>& displays);
     Node* buildDisplay(const SkeletonDisplayData& display, SkeletonMesh** mesh);
+    // Nested armatures shown or hidden below this one, at every depth.
+    int countNested() const;
     const SkeletonAnimationData* findAnimation(const std::string& name) const;
     // The same, with a log line when there is none.
     const SkeletonAnimationData* findAnimationOrWarn(const std::string& name) const;
@@ -110,7 +112,8 @@ class Armature : public Node {
     RefPtr<Texture> texture_;
     const SkeletonArmatureData* armature_ = nullptr;
     int depth_ = 0;
-    int nested_ = 0;  // nested armatures built for the displays
+    // Nested armatures built below the top armature, shared by all of them.
+    std::shared_ptr<int> nestedInTree_ = std::make_shared<int>(0);
     bool reportedNesting_ = false;
     std::vector<RefPtr<Node>> bones_;
     std::vector<AffineTransform> worlds_;

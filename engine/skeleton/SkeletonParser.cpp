@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -48,6 +49,7 @@ struct Parser {
     JsonReader json;
     std::vector<std::string>* unsupported = nullptr;
     size_t deformFloats = 0;
+    std::vector<int> fileBones;  // the current armature's bones in file order -> their index
 
     void outside(const std::string& feature) {
         if (unsupported &&
@@ -75,13 +77,20 @@ struct Parser {
         return json.ok();
     }
 
-    // A flag written as true/false (5.x) or 0/1 (4.5).
+    // A flag written as true/false (5.x), 0/1 (4.5) or a string, as exporters also write them:
+    // "0", "NaN", "", "false", "null" and "undefined" are false, any other string true.
     bool flag(const Value& object, const char* key, bool fallback) {
         const Value* v = JsonReader::find(object, key);
         if (!v)
             return fallback;
         if (v->IsBool())
             return v->GetBool();
+        if (v->IsString()) {
+            static const char* const kFalse[] = {"0", "NaN", "", "false", "null", "undefined"};
+            const std::string text = v->GetString();
+            return std::none_of(std::begin(kFalse), std::end(kFalse),
+                                [&](const char* f) { return text == f; });
+        }
         return json.asNumber(*v, key) != 0;
     }
 
@@ -163,8 +172,9 @@ struct Parser {
             out.curve = std::move(points);
             return true;
         }
+        // "NaN" (as null) is how some exporters write a key that holds.
         const Value* v = JsonReader::find(frame, "tweenEasing");
-        if (!v) {
+        if (!v || (v->IsString() && std::strcmp(v->GetString(), "NaN") == 0)) {
             out.tween = SkeletonTween::None;
             return true;
         }
@@ -238,12 +248,15 @@ struct Parser {
                 if (json.ok() && frame.display < -1)
                     json.fail(where + ": display index below -1");
                 break;
-            case FrameKind::Color:
-                if (const Value* c = json.object(f, old ? "color" : "value")) {
+            case FrameKind::Color: {
+                // 5.x writes the colour under "value", some exporters under "color" as 4.5 does.
+                const char* colorKey = old || !JsonReader::find(f, "value") ? "color" : "value";
+                if (const Value* c = json.object(f, colorKey)) {
                     if (!color(*c, frame.color, where + " colour"))
                         return false;
                 }
                 break;
+            }
             case FrameKind::Deform: {
                 int offset = json.integer(f, "offset", 0);
                 std::vector<float> values = numbers(f, "vertices", kMaxVertices * 2);
@@ -397,7 +410,10 @@ struct Parser {
         std::string where = "animation";
         if (!isObject(a, where))
             return false;
-        out.name = name(a, where);
+        // An animation without a name is the armature's "default" one.
+        out.name = json.string(a, "name");
+        if (out.name.empty())
+            out.name = "default";
         where = "animation \"" + out.name + "\"";
         out.duration = json.integer(a, "duration", 1);
         out.playTimes = json.integer(a, "playTimes", 1);
@@ -562,8 +578,14 @@ struct Parser {
         };
         AffineTransform slot = slotPose.size() == 6 ? matrix(slotPose, 0) : AffineTransform();
         std::map<int, AffineTransform> poses;
+        // Weights and poses count bones in the file's order.
+        auto boneAt = [&](float fileIndex) {
+            return fileIndex >= 0 && fileIndex < static_cast<float>(fileBones.size())
+                       ? fileBones[static_cast<size_t>(fileIndex)]
+                       : -1;
+        };
         for (size_t i = 0; i + 7 <= bonePose.size(); i += 7)
-            poses[static_cast<int>(bonePose[i])] = matrix(bonePose, i + 1);
+            poses[boneAt(bonePose[i])] = matrix(bonePose, i + 1);
         size_t at = 0;
         out.binds.resize(count);
         for (size_t v = 0; v < count; ++v) {
@@ -575,7 +597,7 @@ struct Parser {
             }
             ++at;
             for (size_t k = 0; k < n; ++k, at += 2) {
-                int bone = static_cast<int>(w[at]);
+                int bone = boneAt(w[at]);
                 auto pose = poses.find(bone);
                 if (bone < 0 || bone >= static_cast<int>(arm.bones.size()) || pose == poses.end() ||
                     !pose->second.isInvertible()) {
@@ -652,6 +674,38 @@ struct Parser {
         return true;
     }
 
+    // A bone may come before its parent in the file: bones are ordered parents first, each
+    // placed as soon as its parent is, over repeated passes in the file's order. `fileBones`
+    // keeps where each bone of the file went, for the mesh weights that count them in file order.
+    bool orderBones(std::vector<SkeletonBoneData>& listed, const std::vector<std::string>& parents,
+                    std::vector<SkeletonBoneData>& out, const std::string& where) {
+        fileBones.assign(listed.size(), -1);
+        size_t placed = 0;
+        for (bool progress = true; progress && placed < listed.size();) {
+            progress = false;
+            for (size_t i = 0; i < listed.size(); ++i) {
+                if (fileBones[i] >= 0)
+                    continue;
+                int parent = parents[i].empty() ? -1 : indexOf(out, parents[i]);
+                if (!parents[i].empty() && parent < 0)
+                    continue;
+                listed[i].parent = parent;
+                fileBones[i] = static_cast<int>(out.size());
+                out.push_back(std::move(listed[i]));
+                ++placed;
+                progress = true;
+            }
+        }
+        for (size_t i = 0; i < listed.size(); ++i) {
+            if (fileBones[i] < 0) {
+                json.fail(where + " bone \"" + listed[i].name + "\": parent \"" + parents[i] +
+                          "\" is not a bone above it");
+                return false;
+            }
+        }
+        return true;
+    }
+
     bool armature(const Value& a, float defaultRate, SkeletonArmatureData& out) {
         if (!isObject(a, "armature"))
             return false;
@@ -680,6 +734,8 @@ struct Parser {
         }
         if (!json.ok())
             return false;
+        std::vector<SkeletonBoneData> listed;  // in the file's order
+        std::vector<std::string> parents;
         if (bones) {
             for (rapidjson::SizeType i = 0; i < bones->Size(); ++i) {
                 const Value& b = (*bones)[i];
@@ -691,14 +747,9 @@ struct Parser {
                 std::string boneType = json.string(b, "type", "bone");
                 if (json.ok() && boneType != "bone")
                     outside("\"" + boneType + "\" bones");
-                if (json.ok() && indexOf(out.bones, bone.name) >= 0)
+                if (json.ok() && indexOf(listed, bone.name) >= 0)
                     json.fail(w + " is defined twice");
-                std::string parent = json.string(b, "parent");
-                if (json.ok() && !parent.empty()) {
-                    bone.parent = indexOf(out.bones, parent);
-                    if (bone.parent < 0)
-                        json.fail(w + ": parent \"" + parent + "\" is not defined before it");
-                }
+                parents.push_back(json.string(b, "parent"));
                 bone.length = json.number(b, "length", 0);
                 bone.inheritRotation = flag(b, "inheritRotation", true);
                 bone.inheritScale = flag(b, "inheritScale", true);
@@ -708,9 +759,11 @@ struct Parser {
                     outside("bones not inheriting reflection");
                 if (!json.ok() || !transform(b, bone.transform))
                     return false;
-                out.bones.push_back(std::move(bone));
+                listed.push_back(std::move(bone));
             }
         }
+        if (!orderBones(listed, parents, out.bones, where))
+            return false;
         if (slots) {
             for (rapidjson::SizeType i = 0; i < slots->Size(); ++i) {
                 const Value& s = (*slots)[i];

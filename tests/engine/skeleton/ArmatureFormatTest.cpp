@@ -263,7 +263,8 @@ TEST(ArmatureFormat, OutsideFeaturesAreNamedOnceAndTheRestLoads) {
     }
 }
 
-// An armature nested in itself twelve times a level stops at two levels of four.
+// An armature nested in itself twelve times a level stops at 256 nested armatures below the
+// top one, four levels deep at most.
 TEST(ArmatureFormat, SelfNestingIsBounded) {
     PicsAssets assets;
     std::string slots, skin;
@@ -288,7 +289,7 @@ TEST(ArmatureFormat, SelfNestingIsBounded) {
         }
         return n;
     };
-    EXPECT_EQ(count(armature), 1 + 4 + 16);
+    EXPECT_EQ(count(armature), 1 + 256);
     EXPECT_FALSE(test::LoaderAssets::assetLines().empty());
 }
 

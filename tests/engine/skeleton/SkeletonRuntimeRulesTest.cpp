@@ -1,0 +1,231 @@
+// Skeleton files written as the exporters write them where they stray from the plain format:
+// each read and posed as the reference runtime does, checked against poses worked out by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/skeleton/Armature.h"
+#include "engine/skeleton/SkeletonParser.h"
+#include "tests/engine/fixtures/LoaderAssets.h"
+
+namespace eng {
+namespace {
+
+constexpr float kRad = 3.14159265358979f / 180.0f;
+
+std::shared_ptr<SkeletonData> parse(const std::string& json) {
+    auto data = std::make_shared<SkeletonData>();
+    std::string error;
+    EXPECT_TRUE(SkeletonParser::parseSkeleton(json, *data, error)) << error;
+    return data;
+}
+
+std::string refusal(const std::string& json) {
+    SkeletonData data;
+    std::string error;
+    EXPECT_FALSE(SkeletonParser::parseSkeleton(json, data, error));
+    return error;
+}
+
+// One armature "a" with these bones (and whatever else follows them), no pictures.
+std::string armature(const std::string& bones, const std::string& rest = "") {
+    return R"({"name": "rules", "version": "5.5", "armature": [{"name": "a", "bone": [)" + bones +
+           "]" + rest + "}]}";
+}
+
+struct Built : test::LoaderAssets {
+    Armature* build(const std::string& json) {
+        Armature* a = Armature::create(parse(json), 0, nullptr);
+        EXPECT_NE(a, nullptr);
+        return a;
+    }
+};
+
+void expectMap(const AffineTransform& m, const AffineTransform& expected) {
+    EXPECT_NEAR(m.a, expected.a, 1e-4);
+    EXPECT_NEAR(m.b, expected.b, 1e-4);
+    EXPECT_NEAR(m.c, expected.c, 1e-4);
+    EXPECT_NEAR(m.d, expected.d, 1e-4);
+    EXPECT_NEAR(m.tx, expected.tx, 1e-3);
+    EXPECT_NEAR(m.ty, expected.ty, 1e-3);
+}
+
+// The x axis turned `rx` and the y axis `ry` degrees clockwise (y up), scaled, at (x, y).
+AffineTransform axes(float rx, float ry, float sx, float sy, float x, float y) {
+    return AffineTransform{std::cos(rx * kRad) * sx,
+                           -std::sin(rx * kRad) * sx,
+                           std::sin(ry * kRad) * sy,
+                           std::cos(ry * kRad) * sy,
+                           x,
+                           y};
+}
+
+// A bone that does not take its parent's scale turns on from the parent's x axis with its own
+// skew and scale; under a mirroring parent its rotation runs backwards and its y axis turns a
+// half turn further. One that takes neither keeps its own angles. One that takes the scale but
+// not the rotation turns back by the parent's rotation (30 here, though the parent's x axis
+// points at 210 since its x scale is -1) before the parent's map.
+TEST(SkeletonRuntimeRules, BonesNotInheritingScaleOrRotationComposeFromAngles) {
+    Built b;
+    Armature* a = b.build(armature(R"(
+        {"name": "lean", "transform": {"skX": 40, "skY": 30, "scX": 2}},
+        {"name": "hand", "parent": "lean", "inheritScale": false,
+         "transform": {"x": 10, "skX": 20, "skY": 20, "scX": 1.5}},
+        {"name": "badge", "parent": "lean", "inheritScale": false, "inheritRotation": false,
+         "transform": {"x": 10, "skX": 20, "skY": 20, "scX": 1.5}},
+        {"name": "mirror", "transform": {"skX": 30, "skY": 30, "scY": -1}},
+        {"name": "thumb", "parent": "mirror", "inheritScale": false,
+         "transform": {"x": 10, "skX": 25, "skY": 20, "scX": 1.5}},
+        {"name": "flipped", "transform": {"skX": 30, "skY": 30, "scX": -1}},
+        {"name": "finger", "parent": "flipped", "inheritRotation": false,
+         "transform": {"x": 10, "skX": 20, "skY": 20}})"));
+    ASSERT_NE(a, nullptr);
+    const float c30 = std::cos(30 * kRad), s30 = std::sin(30 * kRad);
+    // "lean" doubles its x axis turned 30 degrees: the children sit at (20 cos 30, -20 sin 30).
+    expectMap(a->getBoneTransform("hand"), axes(50, 50, 1.5f, 1, 20 * c30, -20 * s30));
+    expectMap(a->getBoneTransform("badge"), axes(20, 20, 1.5f, 1, 20 * c30, -20 * s30));
+    // 30 - 20 = 10 for the x axis; the y axis leans 5 on and turns over: 195.
+    expectMap(a->getBoneTransform("thumb"), axes(10, 195, 1.5f, 1, 10 * c30, -10 * s30));
+    // Turned back by 30 to -10, then the parent's map: x axis reversed at 40, y axis at 40.
+    expectMap(a->getBoneTransform("finger"), axes(40, 40, -1, 1, -10 * c30, 10 * s30));
+}
+
+// Seven armature displays in one armature are all built, each playing its first animation.
+TEST(SkeletonRuntimeRules, EveryNestedArmatureDisplayIsBuilt) {
+    Built b;
+    std::string slots, skin;
+    for (int i = 0; i < 7; ++i) {
+        std::string n = "\"s" + std::to_string(i) + "\"";
+        slots += std::string(i ? ", " : "") + R"({"name": )" + n + R"(, "parent": "root"})";
+        skin += std::string(i ? ", " : "") + R"({"name": )" + n +
+                R"(, "display": [{"type": "armature", "name": "gun"}]})";
+    }
+    Armature* a = b.build(R"({"name": "rack", "armature": [{"name": "rack",
+        "bone": [{"name": "root"}], "slot": [)" +
+                          slots + R"(], "skin": [{"slot": [)" + skin +
+                          R"(]}]}, {"name": "gun", "bone": [{"name": "root"}],
+        "animation": [{"name": "fire", "duration": 4}]}]})");
+    ASSERT_NE(a, nullptr);
+    for (int i = 0; i < 7; ++i) {
+        auto* gun = dynamic_cast<Armature*>(a->getSlotDisplayNode("s" + std::to_string(i), 0));
+        ASSERT_NE(gun, nullptr) << i;
+        EXPECT_EQ(gun->getCurrentAnimation(), "fire");
+    }
+    EXPECT_TRUE(test::LoaderAssets::assetLines().empty());
+}
+
+// Flags written as strings: these six are false, every other string true; numbers by != 0.
+TEST(SkeletonRuntimeRules, FlagsWrittenAsStrings) {
+    struct Case {
+        const char* value;
+        bool expected;
+    } cases[] = {{R"("0")", false},     {R"("NaN")", false},  {R"("")", false},
+                 {R"("false")", false}, {R"("null")", false}, {R"("undefined")", false},
+                 {R"("true")", true},   {R"("1")", true},     {R"("no")", true},
+                 {R"("False")", true},  {"0", false},         {"0.5", true},
+                 {"false", false},      {"true", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        auto data = parse(armature(R"({"name": "root"}, {"name": "b", "parent": "root",
+            "inheritScale": )" + std::string(c.value) +
+                                   "}"));
+        ASSERT_EQ(data->armatures.size(), 1u);
+        EXPECT_EQ(data->armatures[0].bones[1].inheritScale, c.expected);
+    }
+    // As the IK bend the stock files write.
+    auto data = parse(armature(R"({"name": "upper"}, {"name": "lower", "parent": "upper"},
+        {"name": "target"})",
+                               R"(, "ik": [{"name": "k", "bone": "lower", "target": "target",
+        "chain": 1, "bendPositive": "false"}])"));
+    ASSERT_EQ(data->armatures[0].iks.size(), 1u);
+    EXPECT_FALSE(data->armatures[0].iks[0].bendPositive);
+}
+
+// "tweenEasing": "NaN" or null holds the key until the next; 0 tweens straight.
+TEST(SkeletonRuntimeRules, TweenEasingNaNOrNullHoldsTheKey) {
+    struct Case {
+        const char* easing;
+        float x;  // at frame 5 of 10, from 0 to 10
+    } cases[] = {{R"("NaN")", 0}, {"null", 0}, {"0", 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.easing);
+        Built b;
+        Armature* a = b.build(armature(R"({"name": "root"})", R"(, "animation": [{"name": "move",
+            "duration": 10, "bone": [{"name": "root", "translateFrame": [
+              {"duration": 10, "tweenEasing": )" + std::string(c.easing) +
+                                                                  R"(, "x": 0},
+              {"duration": 0, "x": 10}]}]}])"));
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(a->gotoAndStopByFrame("move", 5));
+        EXPECT_NEAR(a->getBoneTransform("root").tx, c.x, 1e-4);
+    }
+}
+
+// A bone may come before its parent: bones are ordered parents first and posed through their
+// parents, and mesh weights, which count bones in the file's order, still name the same bone.
+// A parent that never comes, or bones that are each other's parents, are refused.
+TEST(SkeletonRuntimeRules, ParentsLaterInTheFileAreLinked) {
+    const std::string bones = R"({"name": "hand", "parent": "arm", "transform": {"x": 20}},
+        {"name": "arm", "parent": "root", "transform": {"x": 10}},
+        {"name": "root", "transform": {"x": 5}})";
+    const std::string rest = R"(, "slot": [{"name": "s", "parent": "hand"}],
+        "skin": [{"slot": [{"name": "s", "display": [{"type": "mesh", "name": "m",
+          "vertices": [0, 0, 10, 0, 0, 10], "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2],
+          "weights": [1, 0, 1, 1, 0, 1, 1, 0, 1], "slotPose": [1, 0, 0, 1, 0, 0],
+          "bonePose": [0, 1, 0, 0, 1, 35, 0]}]}]}])";
+    auto data = parse(armature(bones, rest));
+    ASSERT_EQ(data->armatures.size(), 1u);
+    const SkeletonArmatureData& arm = data->armatures[0];
+    ASSERT_EQ(arm.bones.size(), 3u);
+    EXPECT_EQ(arm.bones[0].name, "root");
+    EXPECT_EQ(arm.bones[1].name, "arm");
+    EXPECT_EQ(arm.bones[2].name, "hand");
+    EXPECT_EQ(arm.bones[2].parent, 1);
+    const SkeletonMeshData& mesh = arm.slots[0].displays[0].mesh;
+    ASSERT_EQ(mesh.binds.size(), 3u);
+    EXPECT_EQ(mesh.binds[0][0].bone, 2);  // "hand", first in the file
+    EXPECT_NEAR(mesh.binds[0][0].x, -35, 1e-4);
+
+    Built b;
+    Armature* a = b.build(armature(bones));
+    ASSERT_NE(a, nullptr);
+    EXPECT_NEAR(a->getBoneTransform("hand").tx, 35, 1e-4);
+    EXPECT_EQ(a->getBone("hand")->getParent(), a->getBone("arm"));
+
+    EXPECT_NE(refusal(armature(R"({"name": "a", "parent": "nobody"})")).find("\"nobody\""),
+              std::string::npos);
+    EXPECT_NE(refusal(armature(R"({"name": "a", "parent": "b"}, {"name": "b", "parent": "a"})"))
+                  .find("bone \"a\""),
+              std::string::npos);
+}
+
+// A 5.x colour key may be written under "color" in place of "value".
+TEST(SkeletonRuntimeRules, ColourKeysUnderColor) {
+    Built b;
+    Armature* a = b.build(armature(R"({"name": "root"})", R"(,
+        "slot": [{"name": "s", "parent": "root"}],
+        "animation": [{"name": "fade", "duration": 10, "slot": [{"name": "s", "colorFrame": [
+          {"duration": 10, "tweenEasing": 0, "color": {"aM": 0}},
+          {"duration": 0, "value": {"aM": 50}}]}]}])"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->gotoAndStopByFrame("fade", 0));
+    EXPECT_EQ(a->getSlot("s")->getOpacity(), 0);
+    ASSERT_TRUE(a->gotoAndStopByFrame("fade", 5));
+    EXPECT_EQ(a->getSlot("s")->getOpacity(), 64);  // a quarter of 255
+}
+
+// An animation named "" is the armature's "default" one.
+TEST(SkeletonRuntimeRules, AnUnnamedAnimationIsDefault) {
+    Built b;
+    Armature* a =
+        b.build(armature(R"({"name": "root"})", R"(, "animation": [{"name": "", "duration": 4}])"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getAnimationNames(), std::vector<std::string>{"default"});
+    EXPECT_TRUE(a->play("default"));
+}
+
+}  // namespace
+}  // namespace eng
