@@ -367,9 +367,10 @@ bool Armature::gotoAndStopByFrame(const std::string& animation, int frame) {
     ++generation_;
     playing_ = false;
     complete_ = false;
-    int f = std::min(anim->duration, std::max(0, frame));
-    time_ = static_cast<float>(f) / armature_->frameRate;
-    applyPose(static_cast<float>(f));
+    // A frame as the file counts them.
+    float f = std::min(anim->duration, static_cast<float>(std::max(0, frame)) * anim->stretch);
+    time_ = f / armature_->frameRate;
+    applyPose(f);
     return true;
 }
 
@@ -537,6 +538,21 @@ void Armature::solveIk(std::vector<SkeletonTransform>& locals,
     }
 }
 
+float Armature::timelineFrame(const SkeletonBoneTimeline& timeline, float frame) const {
+    if (timeline.timeOffset == 0 && timeline.timeScale == 1)
+        return frame;
+    const double duration = animation_->duration;
+    if (duration <= 0)
+        return 0;
+    // Its own time runs over all plays, wrapping within the animation, until the last play ends.
+    const double played = playing_ || complete_ ? std::max(position_, double{frame}) : frame;
+    double at = played / timeline.timeScale + timeline.timeOffset * duration;
+    if (playTimes_ > 0 && at >= playTimes_ * duration)
+        return static_cast<float>(duration);
+    at = std::fmod(at, duration);
+    return static_cast<float>(at < 0 ? at + duration : at);
+}
+
 void Armature::applyPose(float frame) {
     if (animation_)
         frame = std::min(frame, static_cast<float>(animation_->duration));
@@ -559,15 +575,16 @@ void Armature::applyPose(float frame) {
     if (animation_) {
         for (const SkeletonBoneTimeline& tl : animation_->bones) {
             SkeletonTransform& t = pose[static_cast<size_t>(tl.bone)];
-            if (const SkeletonFrame* f = locate(tl.translate, frame, u, next)) {
+            const float at = timelineFrame(tl, frame);
+            if (const SkeletonFrame* f = locate(tl.translate, at, u, next)) {
                 t.x += next ? mix(f->x, next->x, u) : f->x;
                 t.y += next ? mix(f->y, next->y, u) : f->y;
             }
-            if (const SkeletonFrame* f = locate(tl.rotate, frame, u, next)) {
+            if (const SkeletonFrame* f = locate(tl.rotate, at, u, next)) {
                 t.rotation += next ? mix(f->x, next->x, u) : f->x;
                 t.skew += next ? mix(f->y, next->y, u) : f->y;
             }
-            if (const SkeletonFrame* f = locate(tl.scale, frame, u, next)) {
+            if (const SkeletonFrame* f = locate(tl.scale, at, u, next)) {
                 t.scaleX *= next ? mix(f->x, next->x, u) : f->x;
                 t.scaleY *= next ? mix(f->y, next->y, u) : f->y;
             }

@@ -100,6 +100,8 @@ class Armature : public Node {
     // The same, with a log line when there is none.
     const SkeletonAnimationData* findAnimationOrWarn(const std::string& name) const;
     void applyPose(float frame);
+    // Where a bone timeline with its own time keys stands at `frame` of the current play.
+    float timelineFrame(const SkeletonBoneTimeline& timeline, float frame) const;
     void solveIk(std::vector<SkeletonTransform>& locals, std::vector<AffineTransform>& worlds);
     void computeWorlds(const std::vector<SkeletonTransform>& locals,
                        std::vector<AffineTransform>& worlds) const;

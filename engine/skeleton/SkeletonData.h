@@ -91,8 +91,9 @@ struct SkeletonIkData {
 enum class SkeletonTween { None, Linear, QuadIn, QuadOut, QuadInOut, Curve };
 
 struct SkeletonFrame {
-    int start = 0;  // frame where it begins
-    int duration = 0;
+    // Frames, fractional where a 4.5 animation's scale stretched them.
+    float start = 0;  // frame where it begins
+    float duration = 0;
     SkeletonTween tween = SkeletonTween::None;
     float easing = 1;           // strength of the quadratic tweens
     std::vector<float> curve;   // control points between (0, 0) and (1, 1), x y pairs
@@ -107,6 +108,9 @@ struct SkeletonFrame {
 
 struct SkeletonBoneTimeline {
     int bone = 0;
+    // 4.5 time keys: the timeline's time is the animation's divided by `timeScale`, plus
+    // `timeOffset` times the animation's duration.
+    float timeOffset = 0, timeScale = 1;
     std::vector<SkeletonFrame> translate, rotate, scale;
 };
 
@@ -124,7 +128,7 @@ struct SkeletonDeformTimeline {
 // An action, event or sound key of an animation, delivered when playback passes it.
 struct SkeletonEvent {
     enum class Type { Action, Event, Sound } type = Type::Event;
-    int frame = 0;
+    float frame = 0;
     std::string name;
     std::string bone;  // the bone an event is tied to, if any
     std::vector<int> ints;
@@ -134,8 +138,11 @@ struct SkeletonEvent {
 
 struct SkeletonAnimationData {
     std::string name;
-    int duration = 0;   // frames
-    int playTimes = 1;  // 0: for ever
+    float duration = 0;  // frames
+    int playTimes = 1;   // 0: for ever
+    // A 4.5 animation's "scale" plays it at 1 / scale speed: the keys and the duration are
+    // stretched by it, a frame of the file is this many frames.
+    float stretch = 1;
     std::vector<SkeletonBoneTimeline> bones;
     std::vector<SkeletonSlotTimeline> slots;
     std::vector<SkeletonDeformTimeline> deforms;

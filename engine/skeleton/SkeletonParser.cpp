@@ -50,6 +50,7 @@ struct Parser {
     std::vector<std::string>* unsupported = nullptr;
     size_t deformFloats = 0;
     std::vector<int> fileBones;  // the current armature's bones in file order -> their index
+    float stretch = 1;           // the current animation's 4.5 scale
 
     void outside(const std::string& feature) {
         if (unsupported &&
@@ -302,19 +303,20 @@ struct Parser {
             if (!isObject(f, where + " frame"))
                 return false;
             SkeletonFrame frame;
-            frame.start = start;
-            frame.duration = json.integer(f, "duration", 1);
+            const int duration = json.integer(f, "duration", 1);
             if (!json.ok())
                 return false;
-            if (frame.duration < 0 || frame.duration > animationDuration - start) {
+            if (duration < 0 || duration > animationDuration - start) {
                 json.fail(where + ": frames run past the animation");
                 return false;
             }
+            frame.start = static_cast<float>(start) * stretch;
+            frame.duration = static_cast<float>(duration) * stretch;
             if (kind != FrameKind::Display && kind != FrameKind::ZOrder && !tween(f, frame))
                 return false;
             if (!key(f, kind, old, out.empty() ? nullptr : &out.back(), frame, deformSize, where))
                 return false;
-            start += frame.duration;
+            start += duration;
             out.push_back(std::move(frame));
         }
         return true;
@@ -330,7 +332,8 @@ struct Parser {
     }
 
     // Action, event and sound keys of an animation's own frames.
-    bool events(const Value& list, SkeletonAnimationData& out, const std::string& where) {
+    bool events(const Value& list, int length, SkeletonAnimationData& out,
+                const std::string& where) {
         if (!list.IsArray()) {
             json.fail(where + " frames are not an array");
             return false;
@@ -345,7 +348,7 @@ struct Parser {
                     return;
                 SkeletonEvent e;
                 e.type = type;
-                e.frame = start;
+                e.frame = static_cast<float>(start) * stretch;
                 e.name = n;
                 out.events.push_back(std::move(e));
             };
@@ -356,7 +359,7 @@ struct Parser {
                     if (!isObject(e, where + " event"))
                         return false;
                     SkeletonEvent ev;
-                    ev.frame = start;
+                    ev.frame = static_cast<float>(start) * stretch;
                     ev.name = json.string(e, "name");
                     ev.bone = json.string(e, "bone");
                     for (float v : numbers(e, "ints", 256))
@@ -383,7 +386,7 @@ struct Parser {
                 }
             }
             int duration = json.integer(f, "duration", 1);
-            if (json.ok() && (duration < 0 || duration > out.duration - start))
+            if (json.ok() && (duration < 0 || duration > length - start))
                 json.fail(where + ": frames run past the animation");
             start += duration;
         }
@@ -406,6 +409,13 @@ struct Parser {
         return nullptr;
     }
 
+    // The factor a 4.5 animation or timeline stretches its time by (1 / scale speed).
+    bool timeScale(float scale, const std::string& where) {
+        if (!(scale >= 0.01f))
+            json.fail(where + ": time scale below 0.01");
+        return json.ok();
+    }
+
     bool animation(const Value& a, SkeletonArmatureData& arm, SkeletonAnimationData& out) {
         std::string where = "animation";
         if (!isObject(a, where))
@@ -415,16 +425,26 @@ struct Parser {
         if (out.name.empty())
             out.name = "default";
         where = "animation \"" + out.name + "\"";
-        out.duration = json.integer(a, "duration", 1);
+        const int length = json.integer(a, "duration", 1);  // frames as the file counts them
         out.playTimes = json.integer(a, "playTimes", 1);
+        // A 4.5 animation's "scale" plays it at 1 / scale speed: its frames are stretched by it.
+        stretch = json.number(a, "scale", 1);
         if (!json.ok())
             return false;
-        if (out.duration < 0 || out.duration > kMaxFrames || out.playTimes < 0) {
+        if (length < 0 || length > kMaxFrames || out.playTimes < 0) {
             json.fail(where + ": duration or play count out of range");
             return false;
         }
+        if (!timeScale(stretch, where))
+            return false;
+        if (!(static_cast<float>(length) * stretch <= kMaxFrames)) {
+            json.fail(where + ": scale out of range");
+            return false;
+        }
+        out.duration = static_cast<float>(length) * stretch;
+        out.stretch = stretch;
         if (const Value* f = json.array(a, "frame")) {
-            if (!events(*f, out, where))
+            if (!events(*f, length, out, where))
                 return false;
         }
         if (JsonReader::find(a, "ik"))
@@ -444,20 +464,23 @@ struct Parser {
                 if (!json.ok())
                     return false;
                 std::string w = where + " bone \"" + boneName + "\"";
+                tl.timeOffset = json.number(b, "offset", 0);
+                tl.timeScale = json.number(b, "scale", 1);
+                if (!json.ok() || !timeScale(tl.timeScale, w))
+                    return false;
                 const Value* t = JsonReader::find(b, "translateFrame");
                 const Value* r = JsonReader::find(b, "rotateFrame");
                 const Value* s = JsonReader::find(b, "scaleFrame");
                 const Value* old = JsonReader::find(b, "frame");
-                if ((t &&
-                     !frames(*t, FrameKind::Translate, false, out.duration, tl.translate, w)) ||
-                    (r && !frames(*r, FrameKind::Rotate, false, out.duration, tl.rotate, w)) ||
-                    (s && !frames(*s, FrameKind::Scale, false, out.duration, tl.scale, w))) {
+                if ((t && !frames(*t, FrameKind::Translate, false, length, tl.translate, w)) ||
+                    (r && !frames(*r, FrameKind::Rotate, false, length, tl.rotate, w)) ||
+                    (s && !frames(*s, FrameKind::Scale, false, length, tl.scale, w))) {
                     return false;
                 }
                 if (old && !t && !r && !s &&
-                    (!frames(*old, FrameKind::Translate, true, out.duration, tl.translate, w) ||
-                     !frames(*old, FrameKind::Rotate, true, out.duration, tl.rotate, w) ||
-                     !frames(*old, FrameKind::Scale, true, out.duration, tl.scale, w))) {
+                    (!frames(*old, FrameKind::Translate, true, length, tl.translate, w) ||
+                     !frames(*old, FrameKind::Rotate, true, length, tl.rotate, w) ||
+                     !frames(*old, FrameKind::Scale, true, length, tl.scale, w))) {
                     return false;
                 }
                 out.bones.push_back(std::move(tl));
@@ -481,13 +504,13 @@ struct Parser {
                 const Value* d = JsonReader::find(s, "displayFrame");
                 const Value* c = JsonReader::find(s, "colorFrame");
                 const Value* old = JsonReader::find(s, "frame");
-                if ((d && !frames(*d, FrameKind::Display, false, out.duration, tl.display, w)) ||
-                    (c && !frames(*c, FrameKind::Color, false, out.duration, tl.color, w))) {
+                if ((d && !frames(*d, FrameKind::Display, false, length, tl.display, w)) ||
+                    (c && !frames(*c, FrameKind::Color, false, length, tl.color, w))) {
                     return false;
                 }
                 if (old && !d && !c &&
-                    (!frames(*old, FrameKind::Display, true, out.duration, tl.display, w) ||
-                     !frames(*old, FrameKind::Color, true, out.duration, tl.color, w))) {
+                    (!frames(*old, FrameKind::Display, true, length, tl.display, w) ||
+                     !frames(*old, FrameKind::Color, true, length, tl.color, w))) {
                     return false;
                 }
                 out.slots.push_back(std::move(tl));
@@ -514,7 +537,7 @@ struct Parser {
                 if (!json.ok())
                     return false;
                 std::string w = where + " deform \"" + tl.display + "\"";
-                if (f && !frames(*f, FrameKind::Deform, false, out.duration, tl.frames, w,
+                if (f && !frames(*f, FrameKind::Deform, false, length, tl.frames, w,
                                  mesh->mesh.deformSize())) {
                     return false;
                 }
@@ -523,8 +546,7 @@ struct Parser {
         }
         if (const Value* z = json.object(a, "zOrder")) {
             if (const Value* f = json.array(*z, "frame")) {
-                if (!frames(*f, FrameKind::ZOrder, false, out.duration, out.zOrder,
-                            where + " z-order")) {
+                if (!frames(*f, FrameKind::ZOrder, false, length, out.zOrder, where + " z-order")) {
                     return false;
                 }
             }

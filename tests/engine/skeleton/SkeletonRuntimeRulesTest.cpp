@@ -227,5 +227,36 @@ TEST(SkeletonRuntimeRules, AnUnnamedAnimationIsDefault) {
     EXPECT_TRUE(a->play("default"));
 }
 
+// 4.5 time keys at 10 frames a second: "slow" (scale 2) plays its 10 frames in 2 s. Bone "b"
+// runs x from 0 to 10 over them; bone "c" the same on its own time, the animation's divided by
+// 0.5 plus half the duration, wrapping.
+TEST(SkeletonRuntimeRules, TimeKeysOfTheOlderFormat) {
+    Built b;
+    Armature* a = b.build(R"({"name": "t", "version": "4.5", "frameRate": 10, "armature": [{
+        "name": "a", "bone": [{"name": "b"}, {"name": "c"}],
+        "animation": [{"name": "slow", "scale": 2, "duration": 10, "playTimes": 0, "bone": [
+          {"name": "b", "frame": [{"duration": 10, "tweenEasing": 0, "transform": {}},
+                                  {"duration": 0, "transform": {"x": 10}}]},
+          {"name": "c", "offset": 0.5, "scale": 0.5,
+           "frame": [{"duration": 10, "tweenEasing": 0, "transform": {}},
+                     {"duration": 0, "transform": {"x": 10}}]}]}]}]})");
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->play("slow"));
+    a->advance(0.3f);  // frame 1.5 of the file; "c" at 0.3 / 0.5 s + 0.5 s: frame 8
+    EXPECT_NEAR(a->getBoneTransform("b").tx, 1.5f, 1e-3);
+    EXPECT_NEAR(a->getBoneTransform("c").tx, 8, 1e-3);
+    a->advance(0.4f);  // frame 3.5; "c" at 1.4 s + 0.5 s, wrapped to frame 2
+    EXPECT_NEAR(a->getBoneTransform("b").tx, 3.5f, 1e-3);
+    EXPECT_NEAR(a->getBoneTransform("c").tx, 2, 1e-3);
+    ASSERT_TRUE(a->gotoAndStopByFrame("slow", 5));  // the file's frame
+    EXPECT_NEAR(a->getBoneTransform("b").tx, 5, 1e-3);
+
+    ASSERT_TRUE(a->play("slow", 1));
+    a->advance(1.5f);
+    EXPECT_FALSE(a->isComplete());
+    a->advance(0.6f);
+    EXPECT_TRUE(a->isComplete());
+}
+
 }  // namespace
 }  // namespace eng
