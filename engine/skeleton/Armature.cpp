@@ -139,8 +139,10 @@ bool Armature::build(std::shared_ptr<const SkeletonData> data, size_t index,
         parent->addChild(bone);
         bones_.emplace_back(bone);
     }
-    if (atlas_)
-        texture_.reset(TextureCache::getInstance().addImage(atlas_->imagePath));
+    if (atlas_) {
+        for (const std::string& page : atlas_->imagePaths)
+            textures_.emplace_back(TextureCache::getInstance().addImage(page));
+    }
     for (size_t s = 0; s < armature_->slots.size(); ++s) {
         const SkeletonSlotData& sd = armature_->slots[s];
         SlotState state;
@@ -212,22 +214,23 @@ Node* Armature::buildDisplay(const SkeletonDisplayData& dd, SkeletonMesh** mesh)
     const SkeletonSubTexture& sub = *found;
     float storedW = sub.rotated ? sub.region.size.height : sub.region.size.width;
     float storedH = sub.rotated ? sub.region.size.width : sub.region.size.height;
-    if (!texture_ || sub.region.origin.x + storedW > texture_->getPixelsWide() ||
-        sub.region.origin.y + storedH > texture_->getPixelsHigh()) {
+    Texture* texture = sub.page < textures_.size() ? textures_[sub.page].get() : nullptr;
+    if (!texture || sub.region.origin.x + storedW > texture->getPixelsWide() ||
+        sub.region.origin.y + storedH > texture->getPixelsHigh()) {
         if (!reportedBadRect_) {
             ENG_LOGE(kAssetLogTag, "atlas picture \"%s\" is smaller than its sub-textures",
-                     atlas_->imagePath.c_str());
+                     atlas_->imagePaths[sub.page].c_str());
             reportedBadRect_ = true;
         }
         return nullptr;
     }
     if (dd.type == Type::Mesh) {
-        *mesh = SkeletonMesh::create(&dd.mesh, texture_.get(), sub.region, sub.rotated, this);
+        *mesh = SkeletonMesh::create(&dd.mesh, texture, sub.region, sub.rotated, this);
         if (*mesh)
             (*mesh)->setName(dd.name);
         return *mesh;
     }
-    Sprite* sprite = Sprite::createWithTexture(texture_.get(), sub.region, sub.rotated);
+    Sprite* sprite = Sprite::createWithTexture(texture, sub.region, sub.rotated);
     if (!sprite)
         return nullptr;
     sprite->setName(dd.name);

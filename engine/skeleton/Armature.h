@@ -111,7 +111,7 @@ class Armature : public Node {
 
     std::shared_ptr<const SkeletonData> data_;
     std::shared_ptr<const SkeletonAtlas> atlas_;
-    RefPtr<Texture> texture_;
+    std::vector<RefPtr<Texture>> textures_;  // per atlas page
     const SkeletonArmatureData* armature_ = nullptr;
     int depth_ = 0;
     // Nested armatures built below the top armature, shared by all of them.

@@ -161,10 +161,14 @@ struct SkeletonArmatureData {
     std::string defaultAnimation;  // of the default actions, else empty
 };
 
+struct SkeletonAtlas;
+
 struct SkeletonData {
     std::string name;
     float frameRate = 24;
     std::vector<SkeletonArmatureData> armatures;
+    // Atlases the file carries itself ("textureAtlas"), those of one name as pages of one.
+    std::vector<SkeletonAtlas> atlases;
     // Features the file uses that are not read, each named once.
     std::vector<std::string> unsupported;
 };
@@ -173,12 +177,14 @@ struct SkeletonSubTexture {
     Rect region;  // pixels, top-left origin; the upright size
     bool rotated = false;
     bool trimmed = false;
-    Rect frame;  // frameX, frameY (<= 0), frameWidth, frameHeight when trimmed
+    Rect frame;       // frameX, frameY (<= 0), frameWidth, frameHeight when trimmed
+    size_t page = 0;  // the atlas picture it is cut from
 };
 
 struct SkeletonAtlas {
     std::string name;
-    std::string imagePath;  // resolved against the atlas file's directory
+    // The pictures, one a page, resolved against the file's directory; most atlases have one.
+    std::vector<std::string> imagePaths;
     float width = 0, height = 0;
     float scale = 1;
     std::map<std::string, SkeletonSubTexture> subTextures;

@@ -892,11 +892,78 @@ struct Parser {
             }
         }
     }
+
+    // One atlas: its picture, resolved against `directory`, and its sub-textures.
+    bool atlas(const Value& doc, const std::string& directory, SkeletonAtlas& atlas) {
+        if (!isObject(doc, "atlas"))
+            return false;
+        atlas.name = json.string(doc, "name");
+        std::string image = json.string(doc, "imagePath");
+        atlas.width = json.number(doc, "width", 0);
+        atlas.height = json.number(doc, "height", 0);
+        atlas.scale = json.number(doc, "scale", 1);
+        if (json.ok() && !isSafeAssetName(image)) {
+            json.fail("atlas: image path \"" + image +
+                      "\" refused (empty or outside the asset tree)");
+        }
+        if (json.ok() && !(atlas.scale > 0))
+            json.fail("atlas: scale is not positive");
+        atlas.imagePaths = {directory + image};
+        const Value* subs = json.array(doc, "SubTexture");
+        if (json.ok() && subs) {
+            for (rapidjson::SizeType i = 0; i < subs->Size() && json.ok(); ++i) {
+                const Value& s = (*subs)[i];
+                if (!isObject(s, "sub-texture"))
+                    break;
+                std::string n = name(s, "sub-texture");
+                SkeletonSubTexture sub;
+                sub.region = Rect(json.number(s, "x", 0), json.number(s, "y", 0),
+                                  json.number(s, "width", 0), json.number(s, "height", 0));
+                sub.rotated = flag(s, "rotated", false);
+                if (JsonReader::find(s, "frameWidth") || JsonReader::find(s, "frameHeight")) {
+                    sub.trimmed = true;
+                    sub.frame = Rect(json.number(s, "frameX", 0), json.number(s, "frameY", 0),
+                                     json.number(s, "frameWidth", sub.region.size.width),
+                                     json.number(s, "frameHeight", sub.region.size.height));
+                }
+                if (json.ok() && (sub.region.origin.x < 0 || sub.region.origin.y < 0 ||
+                                  sub.region.size.width < 0 || sub.region.size.height < 0)) {
+                    json.fail("sub-texture \"" + n + "\" has a negative rectangle");
+                }
+                atlas.subTextures[n] = sub;
+            }
+        }
+        return json.ok();
+    }
+
+    // The atlases a skeleton file carries; the pages of one name become one atlas.
+    bool embeddedAtlases(const Value& doc, const std::string& directory,
+                         std::vector<SkeletonAtlas>& out) {
+        const Value* list = json.array(doc, "textureAtlas");
+        for (rapidjson::SizeType i = 0; list && i < list->Size() && json.ok(); ++i) {
+            SkeletonAtlas page;
+            if (!atlas((*list)[i], directory, page))
+                return false;
+            auto same = std::find_if(out.begin(), out.end(),
+                                     [&](const SkeletonAtlas& a) { return a.name == page.name; });
+            if (same == out.end()) {
+                out.push_back(std::move(page));
+                continue;
+            }
+            for (auto& entry : page.subTextures) {
+                entry.second.page = same->imagePaths.size();
+                same->subTextures[entry.first] = entry.second;
+            }
+            same->imagePaths.push_back(page.imagePaths.front());
+        }
+        return json.ok();
+    }
 };
 
 }  // namespace
 
-bool SkeletonParser::parseSkeleton(const std::string& text, SkeletonData& out, std::string& error) {
+bool SkeletonParser::parseSkeleton(const std::string& text, SkeletonData& out, std::string& error,
+                                   const std::string& file) {
     Parser p;
     rapidjson::Document doc;
     SkeletonData data;
@@ -909,6 +976,7 @@ bool SkeletonParser::parseSkeleton(const std::string& text, SkeletonData& out, s
         }
         if (p.flag(doc, "isGlobal", false))
             p.outside("global transforms");
+        p.embeddedAtlases(doc, assetDirectory(file), data.atlases);
         const Value* armatures = p.json.array(doc, "armature");
         if (p.json.ok() && (!armatures || armatures->Empty()))
             p.json.fail("skeleton: no armature");
@@ -934,44 +1002,8 @@ bool SkeletonParser::parseAtlas(const std::string& text, const std::string& file
     Parser p;
     rapidjson::Document doc;
     SkeletonAtlas atlas;
-    if (p.parseText(text, doc)) {
-        atlas.name = p.json.string(doc, "name");
-        std::string image = p.json.string(doc, "imagePath");
-        atlas.width = p.json.number(doc, "width", 0);
-        atlas.height = p.json.number(doc, "height", 0);
-        atlas.scale = p.json.number(doc, "scale", 1);
-        if (p.json.ok() && !isSafeAssetName(image)) {
-            p.json.fail("atlas: image path \"" + image +
-                        "\" refused (empty or outside the asset tree)");
-        }
-        if (p.json.ok() && !(atlas.scale > 0))
-            p.json.fail("atlas: scale is not positive");
-        atlas.imagePath = assetDirectory(file) + image;
-        const Value* subs = p.json.array(doc, "SubTexture");
-        if (p.json.ok() && subs) {
-            for (rapidjson::SizeType i = 0; i < subs->Size() && p.json.ok(); ++i) {
-                const Value& s = (*subs)[i];
-                if (!p.isObject(s, "sub-texture"))
-                    break;
-                std::string n = p.name(s, "sub-texture");
-                SkeletonSubTexture sub;
-                sub.region = Rect(p.json.number(s, "x", 0), p.json.number(s, "y", 0),
-                                  p.json.number(s, "width", 0), p.json.number(s, "height", 0));
-                sub.rotated = p.flag(s, "rotated", false);
-                if (JsonReader::find(s, "frameWidth") || JsonReader::find(s, "frameHeight")) {
-                    sub.trimmed = true;
-                    sub.frame = Rect(p.json.number(s, "frameX", 0), p.json.number(s, "frameY", 0),
-                                     p.json.number(s, "frameWidth", sub.region.size.width),
-                                     p.json.number(s, "frameHeight", sub.region.size.height));
-                }
-                if (p.json.ok() && (sub.region.origin.x < 0 || sub.region.origin.y < 0 ||
-                                    sub.region.size.width < 0 || sub.region.size.height < 0)) {
-                    p.json.fail("sub-texture \"" + n + "\" has a negative rectangle");
-                }
-                atlas.subTextures[n] = sub;
-            }
-        }
-    }
+    if (p.parseText(text, doc))
+        p.atlas(doc, assetDirectory(file), atlas);
     if (!p.json.ok()) {
         error = p.json.error();
         return false;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Renderer.h"
 #include "engine/skeleton/Armature.h"
+#include "engine/skeleton/SkeletonFactory.h"
 #include "engine/skeleton/SkeletonParser.h"
 #include "tests/engine/fixtures/LoaderAssets.h"
 
@@ -256,6 +258,35 @@ TEST(SkeletonRuntimeRules, TimeKeysOfTheOlderFormat) {
     EXPECT_FALSE(a->isComplete());
     a->advance(0.6f);
     EXPECT_TRUE(a->isComplete());
+}
+
+// A skeleton file may carry its atlas, here in two pages of one name: "a" is cut from the red
+// picture, "b" from the green one, drawn side by side.
+TEST(SkeletonRuntimeRules, AtlasesCarriedInTheSkeletonFile) {
+    Built b;
+    b.picture("skeleton/inline_0.png", 2, 2, Color4B(255, 0, 0, 255));
+    b.picture("skeleton/inline_1.png", 2, 2, Color4B(0, 255, 0, 255));
+    b.write("skeleton/inline_ske.json", R"({"name": "inline", "armature": [{"name": "a",
+        "bone": [{"name": "root"}],
+        "slot": [{"name": "left", "parent": "root"}, {"name": "right", "parent": "root"}],
+        "skin": [{"slot": [
+          {"name": "left", "display": [{"name": "a", "transform": {"x": 1, "y": -1}}]},
+          {"name": "right", "display": [{"name": "b", "transform": {"x": 3, "y": -1}}]}]}]}],
+        "textureAtlas": [
+          {"name": "inline", "imagePath": "inline_0.png", "width": 2, "height": 2,
+           "SubTexture": [{"name": "a", "x": 0, "y": 0, "width": 2, "height": 2}]},
+          {"name": "inline", "imagePath": "inline_1.png", "width": 2, "height": 2,
+           "SubTexture": [{"name": "b", "x": 0, "y": 0, "width": 2, "height": 2}]}]})");
+    SkeletonFactory factory;
+    ASSERT_TRUE(factory.loadSkeletonData("skeleton/inline_ske.json"));
+    Armature* a = factory.buildArmature();
+    ASSERT_NE(a, nullptr);
+    Renderer renderer(4, 2);
+    renderer.render(a);
+    Image pixels = renderer.readPixels();
+    EXPECT_EQ(test::pixelAt(pixels, 0, 0), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(test::pixelAt(pixels, 3, 1), Color4B(0, 255, 0, 255));
+    EXPECT_TRUE(test::LoaderAssets::assetLines().empty());
 }
 
 }  // namespace
