@@ -263,15 +263,15 @@ bool Armature::buildDisplays(size_t s, const std::vector<SkeletonDisplayData>& d
     state.displays.clear();
     state.meshes.clear();
     state.names.clear();
-    const bool additive = armature_->slots[s].additive;
+    const BlendMode blend = armature_->slots[s].blend;
     for (const SkeletonDisplayData& dd : displays) {
         SkeletonMesh* mesh = nullptr;
         RefPtr<Node> node(buildDisplay(dd, &mesh));
         if (node) {
             if (auto* sprite = dynamic_cast<Sprite*>(node.get()))
-                sprite->setBlendMode(additive ? BlendMode::Additive : BlendMode::Normal);
+                sprite->setBlendMode(blend);
             if (mesh)
-                mesh->setBlendMode(additive ? BlendMode::Additive : BlendMode::Normal);
+                mesh->setBlendMode(blend);
             state.node->addChild(node.get());
         }
         state.displays.push_back(node);

@@ -73,7 +73,7 @@ struct SkeletonSlotData {
     int bone = 0;
     int displayIndex = 0;  // -1: nothing shown
     SkeletonColor color;
-    bool additive = false;
+    BlendMode blend = BlendMode::Normal;
     std::vector<SkeletonDisplayData> displays;  // of the default skin
 };
 

@@ -696,6 +696,45 @@ struct Parser {
         return true;
     }
 
+    // A slot's blend mode, by name or by its number in the format's list. Those that cannot be
+    // drawn are drawn as normal, named once.
+    BlendMode blendMode(const Value& slot) {
+        struct Mode {
+            const char* name;
+            bool drawn;
+            BlendMode blend;
+        };
+        static const Mode kModes[] = {
+            {"normal", true, BlendMode::Normal},         {"add", true, BlendMode::Additive},
+            {"alpha", false, BlendMode::Normal},         {"darken", true, BlendMode::Darken},
+            {"difference", true, BlendMode::Difference}, {"erase", true, BlendMode::Erase},
+            {"hardlight", true, BlendMode::HardLight},   {"invert", false, BlendMode::Normal},
+            {"layer", false, BlendMode::Normal},         {"lighten", true, BlendMode::Lighten},
+            {"multiply", true, BlendMode::Multiply},     {"overlay", true, BlendMode::Overlay},
+            {"screen", true, BlendMode::Screen},         {"subtract", false, BlendMode::Normal}};
+        constexpr size_t kCount = sizeof(kModes) / sizeof(kModes[0]);
+        const Value* v = JsonReader::find(slot, "blendMode");
+        if (!v)
+            return BlendMode::Normal;
+        const Mode* mode = nullptr;
+        std::string written;
+        if (v->IsString()) {
+            written = v->GetString();
+            for (const Mode& m : kModes)
+                mode = written == m.name ? &m : mode;
+        } else {
+            int number = json.asInteger(*v, "blendMode");
+            written = std::to_string(number);
+            if (json.ok() && number >= 0 && static_cast<size_t>(number) < kCount)
+                mode = &kModes[number];
+        }
+        if (!json.ok())
+            return BlendMode::Normal;
+        if (!mode || !mode->drawn)
+            outside("\"" + (mode ? mode->name : written) + "\" blend mode");
+        return mode ? mode->blend : BlendMode::Normal;
+    }
+
     // A bone may come before its parent in the file: bones are ordered parents first, each
     // placed as soon as its parent is, over repeated passes in the file's order. `fileBones`
     // keeps where each bone of the file went, for the mesh weights that count them in file order.
@@ -803,10 +842,7 @@ struct Parser {
                 slot.displayIndex = json.integer(s, "displayIndex", 0);
                 if (json.ok() && slot.displayIndex < -1)
                     json.fail(w + ": display index below -1");
-                std::string blend = json.string(s, "blendMode", "normal");
-                slot.additive = blend == "add";
-                if (json.ok() && blend != "normal" && blend != "add")
-                    outside("\"" + blend + "\" blend mode");
+                slot.blend = blendMode(s);
                 const Value* c = json.object(s, "color");
                 if (!json.ok() || (c && !color(*c, slot.color, w + " color")))
                     return false;

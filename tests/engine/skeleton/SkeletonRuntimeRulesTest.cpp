@@ -2,6 +2,7 @@
 // each read and posed as the reference runtime does, checked against poses worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -286,6 +287,83 @@ TEST(SkeletonRuntimeRules, AtlasesCarriedInTheSkeletonFile) {
     Image pixels = renderer.readPixels();
     EXPECT_EQ(test::pixelAt(pixels, 0, 0), Color4B(255, 0, 0, 255));
     EXPECT_EQ(test::pixelAt(pixels, 3, 1), Color4B(0, 255, 0, 255));
+    EXPECT_TRUE(test::LoaderAssets::assetLines().empty());
+}
+
+// Blend modes by name or by their number in the format's list; alpha, invert, layer and
+// subtract cannot be drawn, are drawn as normal and named once.
+TEST(SkeletonRuntimeRules, BlendModesByNameOrNumber) {
+    using B = BlendMode;
+    const B byNumber[] = {B::Normal,   B::Additive,  B::Normal, B::Darken, B::Difference,
+                          B::Erase,    B::HardLight, B::Normal, B::Normal, B::Lighten,
+                          B::Multiply, B::Overlay,   B::Screen, B::Normal};
+    const std::vector<int> undrawn = {2, 7, 8, 13};
+    for (int n = 0; n < 14; ++n) {
+        SCOPED_TRACE(n);
+        auto data = parse(armature(R"({"name": "root"})", R"(, "slot": [{"name": "s",
+            "parent": "root", "blendMode": )" + std::to_string(n) +
+                                                              "}]"));
+        ASSERT_EQ(data->armatures.size(), 1u);
+        EXPECT_EQ(data->armatures[0].slots[0].blend, byNumber[n]);
+        bool named = std::find(undrawn.begin(), undrawn.end(), n) != undrawn.end();
+        EXPECT_EQ(data->unsupported.size(), named ? 1u : 0u);
+    }
+    auto data = parse(armature(R"({"name": "root"})", R"(, "slot": [
+        {"name": "a", "parent": "root", "blendMode": "hardlight"},
+        {"name": "b", "parent": "root", "blendMode": "subtract"},
+        {"name": "c", "parent": "root", "blendMode": 99}])"));
+    EXPECT_EQ(data->armatures[0].slots[0].blend, B::HardLight);
+    EXPECT_EQ(data->armatures[0].slots[1].blend, B::Normal);
+    EXPECT_EQ(data->armatures[0].slots[2].blend, B::Normal);
+    EXPECT_EQ(data->unsupported,
+              (std::vector<std::string>{"\"subtract\" blend mode", "\"99\" blend mode"}));
+}
+
+// A red picture over an (200, 100, 50) ground: multiplied, multiplied as a mesh with its red
+// halved by the slot's colour, erasing, and multiplied as a picture with its red halved.
+TEST(SkeletonRuntimeRules, BlendModesDrawAsPixmanBlends) {
+    Built b;
+    b.picture("skeleton/blend.png", 2, 2, Color4B(255, 0, 0, 255));
+    b.picture("skeleton/ground.png", 8, 2, Color4B(200, 100, 50, 255));
+    b.write("skeleton/blend_ske.json", R"({"name": "blend", "armature": [{"name": "a",
+        "bone": [{"name": "root"}],
+        "slot": [{"name": "multiply", "parent": "root", "blendMode": 10},
+                 {"name": "mesh", "parent": "root", "blendMode": "multiply",
+                  "color": {"rM": 50}},
+                 {"name": "erase", "parent": "root", "blendMode": 5},
+                 {"name": "tinted", "parent": "root", "blendMode": 10, "color": {"rM": 50}}],
+        "skin": [{"slot": [
+          {"name": "multiply", "display": [{"name": "r", "transform": {"x": 1, "y": -1}}]},
+          {"name": "mesh", "display": [{"type": "mesh", "name": "r",
+            "vertices": [2, -2, 4, -2, 4, 0, 2, 0], "uvs": [0, 0, 1, 0, 1, 1, 0, 1],
+            "triangles": [0, 1, 2, 0, 2, 3]}]},
+          {"name": "erase", "display": [{"name": "r", "transform": {"x": 5, "y": -1}}]},
+          {"name": "tinted", "display": [{"name": "r", "transform": {"x": 7, "y": -1}}]}]}]}],
+        "textureAtlas": [{"name": "blend", "imagePath": "blend.png", "width": 2, "height": 2,
+          "SubTexture": [{"name": "r", "x": 0, "y": 0, "width": 2, "height": 2}]}]})");
+    SkeletonFactory factory;
+    ASSERT_TRUE(factory.loadSkeletonData("skeleton/blend_ske.json"));
+    Armature* a = factory.buildArmature();
+    ASSERT_NE(a, nullptr);
+    Sprite* ground = Sprite::create("skeleton/ground.png");
+    ASSERT_NE(ground, nullptr);
+    ground->setPosition(Vec2(4, 1));
+    Renderer renderer(8, 2);
+    renderer.setFilter(Renderer::Filter::Nearest);
+    renderer.render(ground);
+    renderer.render(a);
+    Image pixels = renderer.readPixels();
+    auto expectPixel = [&](int x, const Color4B& expected) {
+        Color4B p = test::pixelAt(pixels, x, 1);
+        EXPECT_NEAR(p.r, expected.r, 1) << x;
+        EXPECT_NEAR(p.g, expected.g, 1) << x;
+        EXPECT_NEAR(p.b, expected.b, 1) << x;
+        EXPECT_NEAR(p.a, expected.a, 1) << x;
+    };
+    expectPixel(0, Color4B(200, 0, 0, 255));
+    expectPixel(3, Color4B(100, 0, 0, 255));
+    expectPixel(4, Color4B(0, 0, 0, 0));
+    expectPixel(7, Color4B(100, 0, 0, 255));
     EXPECT_TRUE(test::LoaderAssets::assetLines().empty());
 }
 
