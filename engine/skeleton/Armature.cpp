@@ -137,6 +137,7 @@ bool Armature::build(std::shared_ptr<const SkeletonData> data, size_t index,
         bone->setName(b.name);
         Node* parent = b.parent >= 0 ? bones_[static_cast<size_t>(b.parent)].get() : this;
         parent->addChild(bone);
+        boneIndex_.emplace(b.name, bones_.size());
         bones_.emplace_back(bone);
     }
     if (atlas_) {
@@ -461,7 +462,7 @@ void Armature::computeWorlds(const std::vector<SkeletonTransform>& locals,
                              std::vector<AffineTransform>& worlds) const {
     constexpr float kDeg = 180.0f / kPi;
     worlds.resize(locals.size());
-    std::vector<bool> negativeX(locals.size(), false);  // the bone's x scale, as composed
+    std::vector<char> negativeX(locals.size(), 0);  // the bone's x scale, as composed
     for (size_t i = 0; i < locals.size(); ++i) {
         const SkeletonBoneData& b = armature_->bones[i];
         SkeletonTransform local = locals[i];
@@ -678,11 +679,9 @@ void Armature::applyPose(float frame) {
                                        offset(c.blueOffset), offset(c.alphaOffset));
             }
         }
-        for (SkeletonMesh* mesh : state.meshes) {
-            if (mesh)
-                mesh->update(worlds_, {});
-        }
     }
+    // Only a shown mesh is posed (a hidden one is when it is shown), once: deformed, else plain.
+    std::vector<char> posed(slots_.size(), 0);
     if (animation_) {
         std::vector<float> deform;
         for (const SkeletonDeformTimeline& tl : animation_->deforms) {
@@ -696,28 +695,31 @@ void Armature::applyPose(float frame) {
                     deform[i] = mix(deform[i], next->deform[i], u);
             }
             for (size_t d = 0; d < state.meshes.size(); ++d) {
-                if (state.meshes[d] && state.names[d] == tl.display)
+                if (state.meshes[d] && state.names[d] == tl.display &&
+                    static_cast<int>(d) == state.displayIndex) {
                     state.meshes[d]->update(worlds_, deform);
+                    posed[static_cast<size_t>(tl.slot)] = true;
+                }
             }
         }
+    }
+    for (size_t s = 0; s < slots_.size(); ++s) {
+        const SlotState& state = slots_[s];
+        if (!posed[s] && state.displayIndex >= 0 &&
+            state.meshes[static_cast<size_t>(state.displayIndex)])
+            state.meshes[static_cast<size_t>(state.displayIndex)]->update(worlds_, {});
     }
     drawOrder_ = std::move(order);
 }
 
 Node* Armature::getBone(const std::string& name) const {
-    for (const RefPtr<Node>& b : bones_) {
-        if (b->getName() == name)
-            return b.get();
-    }
-    return nullptr;
+    auto it = boneIndex_.find(name);
+    return it != boneIndex_.end() ? bones_[it->second].get() : nullptr;
 }
 
 AffineTransform Armature::getBoneTransform(const std::string& name) const {
-    for (size_t i = 0; i < bones_.size(); ++i) {
-        if (bones_[i]->getName() == name)
-            return worlds_[i];
-    }
-    return AffineTransform();
+    auto it = boneIndex_.find(name);
+    return it != boneIndex_.end() ? worlds_[it->second] : AffineTransform();
 }
 
 Node* Armature::getSlot(const std::string& name) const {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/WeakPtr.h"
@@ -118,6 +119,7 @@ class Armature : public Node {
     std::shared_ptr<int> nestedInTree_ = std::make_shared<int>(0);
     bool reportedNesting_ = false;
     std::vector<RefPtr<Node>> bones_;
+    std::unordered_map<std::string, size_t> boneIndex_;  // by name (read per bone per frame)
     std::vector<AffineTransform> worlds_;
     std::vector<SlotState> slots_;
     std::vector<size_t> drawOrder_;
