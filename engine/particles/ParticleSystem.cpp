@@ -395,6 +395,8 @@ void ParticleSystem::advance(float dt) {
             while (particles_.size() < limit)
                 emit();
         } else {
+            // A full system stops banking time for emissions, but keeps what it banked: places
+            // freed are refilled from it at once.
             float interval = 1.0f / config_.emissionRate;
             if (particles_.size() < limit)
                 emitCounter_ += dt;
@@ -402,9 +404,6 @@ void ParticleSystem::advance(float dt) {
                 emit();
                 emitCounter_ -= interval;
             }
-            // A full system does not bank emissions for later.
-            if (particles_.size() >= limit)
-                emitCounter_ = std::min(emitCounter_, interval);
         }
     }
     if (active_) {

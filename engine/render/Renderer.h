@@ -143,6 +143,12 @@ class Renderer {
     Affine frameToPixel(size_t index) const;
     Affine walkToPixel(const Node* node) const;
     Box clipBox() const;
+    // drawTriangles for the blends the span painter does not do: each triangle composited by
+    // pixman, a tinted copy of the covered texels where the tint cannot ride on the mask.
+    void drawTrianglesComposited(const Node* node, Texture* texture,
+                                 const std::vector<Vec2>& positions,
+                                 const std::vector<Vec2>& texels, const std::vector<int>& indices,
+                                 uint8_t opacity, const Color3B& color, BlendMode blend);
     // Draws the texels `region` of `image` (in image texels), whose own texel space maps to
     // target pixels by `regionToPixel`. `texture`, when `image` holds its pixels, lets a
     // picture held at one scale keep its resampled copy.

@@ -13,10 +13,10 @@ namespace {
 
 constexpr const char* kTimerKey = "eng.armature";
 constexpr float kPi = 3.14159265358979f;
-// Nesting is bounded in depth and in count per armature: a file may nest an armature in itself,
-// many times over.
-constexpr int kMaxDepth = 2;
-constexpr int kMaxNested = 4;
+// A file may nest an armature in itself, many times over: nesting is bounded in depth, and the
+// nested armatures below one top armature in number.
+constexpr int kMaxDepth = 4;
+constexpr int kMaxNestedInTree = 256;
 
 // The y of a cubic bezier from (0, 0) to (1, 1) at x = u; control points in `c` as pairs, three
 // more for each further piece.
@@ -137,10 +137,13 @@ bool Armature::build(std::shared_ptr<const SkeletonData> data, size_t index,
         bone->setName(b.name);
         Node* parent = b.parent >= 0 ? bones_[static_cast<size_t>(b.parent)].get() : this;
         parent->addChild(bone);
+        boneIndex_.emplace(b.name, bones_.size());
         bones_.emplace_back(bone);
     }
-    if (atlas_)
-        texture_.reset(TextureCache::getInstance().addImage(atlas_->imagePath));
+    if (atlas_) {
+        for (const std::string& page : atlas_->imagePaths)
+            textures_.emplace_back(TextureCache::getInstance().addImage(page));
+    }
     for (size_t s = 0; s < armature_->slots.size(); ++s) {
         const SkeletonSlotData& sd = armature_->slots[s];
         SlotState state;
@@ -175,7 +178,7 @@ Node* Armature::buildDisplay(const SkeletonDisplayData& dd, SkeletonMesh** mesh)
                      armature_->name.c_str(), dd.path.c_str());
             return nullptr;
         }
-        if (depth_ >= kMaxDepth || nested_ >= kMaxNested) {
+        if (depth_ >= kMaxDepth || *nestedInTree_ >= kMaxNestedInTree) {
             if (!reportedNesting_) {
                 ENG_LOGE(kAssetLogTag,
                          "armature \"%s\": armature \"%s\" nested too deep or too often",
@@ -184,9 +187,12 @@ Node* Armature::buildDisplay(const SkeletonDisplayData& dd, SkeletonMesh** mesh)
             }
             return nullptr;
         }
-        ++nested_;
+        ++*nestedInTree_;
         Armature* child = createView<Armature>();
-        if (!child || !child->build(data_, index, atlas_, depth_ + 1))
+        if (!child)
+            return nullptr;
+        child->nestedInTree_ = nestedInTree_;
+        if (!child->build(data_, index, atlas_, depth_ + 1))
             return nullptr;
         const std::string& first = child->armature_->defaultAnimation;
         if (!child->armature_->animations.empty())
@@ -209,22 +215,23 @@ Node* Armature::buildDisplay(const SkeletonDisplayData& dd, SkeletonMesh** mesh)
     const SkeletonSubTexture& sub = *found;
     float storedW = sub.rotated ? sub.region.size.height : sub.region.size.width;
     float storedH = sub.rotated ? sub.region.size.width : sub.region.size.height;
-    if (!texture_ || sub.region.origin.x + storedW > texture_->getPixelsWide() ||
-        sub.region.origin.y + storedH > texture_->getPixelsHigh()) {
+    Texture* texture = sub.page < textures_.size() ? textures_[sub.page].get() : nullptr;
+    if (!texture || sub.region.origin.x + storedW > texture->getPixelsWide() ||
+        sub.region.origin.y + storedH > texture->getPixelsHigh()) {
         if (!reportedBadRect_) {
             ENG_LOGE(kAssetLogTag, "atlas picture \"%s\" is smaller than its sub-textures",
-                     atlas_->imagePath.c_str());
+                     atlas_->imagePaths[sub.page].c_str());
             reportedBadRect_ = true;
         }
         return nullptr;
     }
     if (dd.type == Type::Mesh) {
-        *mesh = SkeletonMesh::create(&dd.mesh, texture_.get(), sub.region, sub.rotated, this);
+        *mesh = SkeletonMesh::create(&dd.mesh, texture, sub.region, sub.rotated, this);
         if (*mesh)
             (*mesh)->setName(dd.name);
         return *mesh;
     }
-    Sprite* sprite = Sprite::createWithTexture(texture_.get(), sub.region, sub.rotated);
+    Sprite* sprite = Sprite::createWithTexture(texture, sub.region, sub.rotated);
     if (!sprite)
         return nullptr;
     sprite->setName(dd.name);
@@ -249,21 +256,23 @@ Node* Armature::buildDisplay(const SkeletonDisplayData& dd, SkeletonMesh** mesh)
 bool Armature::buildDisplays(size_t s, const std::vector<SkeletonDisplayData>& displays) {
     SlotState& state = slots_[s];
     for (const RefPtr<Node>& d : state.displays) {
+        if (auto* nested = dynamic_cast<Armature*>(d.get()))
+            *nestedInTree_ -= 1 + nested->countNested();
         if (d)
             d->removeFromParent();
     }
     state.displays.clear();
     state.meshes.clear();
     state.names.clear();
-    const bool additive = armature_->slots[s].additive;
+    const BlendMode blend = armature_->slots[s].blend;
     for (const SkeletonDisplayData& dd : displays) {
         SkeletonMesh* mesh = nullptr;
         RefPtr<Node> node(buildDisplay(dd, &mesh));
         if (node) {
             if (auto* sprite = dynamic_cast<Sprite*>(node.get()))
-                sprite->setBlendMode(additive ? BlendMode::Additive : BlendMode::Normal);
+                sprite->setBlendMode(blend);
             if (mesh)
-                mesh->setBlendMode(additive ? BlendMode::Additive : BlendMode::Normal);
+                mesh->setBlendMode(blend);
             state.node->addChild(node.get());
         }
         state.displays.push_back(node);
@@ -285,7 +294,6 @@ bool Armature::setSkin(const std::string& name) {
                  name.c_str());
         return false;
     }
-    nested_ = 0;
     for (size_t s = 0; s < slots_.size(); ++s) {
         auto it = skin->slots.find(static_cast<int>(s));
         buildDisplays(s, it != skin->slots.end() ? it->second : armature_->slots[s].displays);
@@ -293,6 +301,17 @@ bool Armature::setSkin(const std::string& name) {
     skin_ = name;
     applyPose(frame_);
     return true;
+}
+
+int Armature::countNested() const {
+    int n = 0;
+    for (const SlotState& slot : slots_) {
+        for (const RefPtr<Node>& d : slot.displays) {
+            if (auto* nested = dynamic_cast<const Armature*>(d.get()))
+                n += 1 + nested->countNested();
+        }
+    }
+    return n;
 }
 
 std::vector<std::string> Armature::getAnimationNames() const {
@@ -352,9 +371,10 @@ bool Armature::gotoAndStopByFrame(const std::string& animation, int frame) {
     ++generation_;
     playing_ = false;
     complete_ = false;
-    int f = std::min(anim->duration, std::max(0, frame));
-    time_ = static_cast<float>(f) / armature_->frameRate;
-    applyPose(static_cast<float>(f));
+    // A frame as the file counts them.
+    float f = std::min(anim->duration, static_cast<float>(std::max(0, frame)) * anim->stretch);
+    time_ = f / armature_->frameRate;
+    applyPose(f);
     return true;
 }
 
@@ -432,41 +452,48 @@ void Armature::advance(float dt) {
     }
 }
 
+// A bone that takes the parent's scale takes its whole map. One that does not is composed from
+// angles: the parent's map places its origin, its own rotation turns on from the parent's x
+// axis (backwards, with its y axis flipped by a further half turn of skew, under a mirroring
+// parent), and its own skew and scale stand; without the rotation too, its own angles stand. One
+// that takes the scale but not the rotation first turns back by the parent's rotation, where
+// the parent's x scale is negative the rotation that keeps it so, not the direction of its axis.
 void Armature::computeWorlds(const std::vector<SkeletonTransform>& locals,
                              std::vector<AffineTransform>& worlds) const {
+    constexpr float kDeg = 180.0f / kPi;
     worlds.resize(locals.size());
+    std::vector<char> negativeX(locals.size(), 0);  // the bone's x scale, as composed
     for (size_t i = 0; i < locals.size(); ++i) {
         const SkeletonBoneData& b = armature_->bones[i];
-        AffineTransform local = locals[i].matrix();
+        SkeletonTransform local = locals[i];
+        negativeX[i] = local.scaleX < 0;
         if (b.parent < 0) {
-            worlds[i] = local;
+            worlds[i] = local.matrix();
             continue;
         }
-        const AffineTransform& parent = worlds[static_cast<size_t>(b.parent)];
-        if (b.inheritRotation && b.inheritScale) {
-            worlds[i] = parent.after(local);
+        const size_t p = static_cast<size_t>(b.parent);
+        const AffineTransform& parent = worlds[p];
+        // The direction of the parent's x axis, clockwise.
+        const float axis = std::atan2(-parent.b, parent.a) * kDeg;
+        if (b.inheritScale) {
+            if (!b.inheritRotation)
+                local.rotation -= negativeX[p] ? axis - 180 : axis;
+            worlds[i] = parent.after(local.matrix());
+            negativeX[i] = negativeX[i] && worlds[i].a < 0;
             continue;
         }
-        // The parent places the origin; its axes are taken without their scale, or without their
-        // turn (keeping a mirror), or not at all.
-        Vec2 origin = parent.apply(Vec2(locals[i].x, locals[i].y));
-        float sx = length(parent.a, parent.b), sy = length(parent.c, parent.d);
-        float mirror = parent.determinant() < 0 ? -1.0f : 1.0f;
-        AffineTransform basis;
+        Vec2 origin = parent.apply(Vec2(local.x, local.y));
         if (b.inheritRotation) {
-            basis.a = sx > 0 ? parent.a / sx : 1;
-            basis.b = sx > 0 ? parent.b / sx : 0;
-            basis.c = sy > 0 ? parent.c / sy : 0;
-            basis.d = sy > 0 ? parent.d / sy : 1;
-        } else {
-            basis.a = b.inheritScale ? sx : 1;
-            basis.d = (b.inheritScale ? sy : 1) * mirror;
+            if (parent.determinant() < 0) {
+                local.rotation = axis - local.rotation;
+                local.skew += 180;
+            } else {
+                local.rotation += axis;
+            }
         }
-        local.tx = 0;
-        local.ty = 0;
-        worlds[i] = basis.after(local);
-        worlds[i].tx = origin.x;
-        worlds[i].ty = origin.y;
+        local.x = origin.x;
+        local.y = origin.y;
+        worlds[i] = local.matrix();
     }
 }
 
@@ -515,6 +542,21 @@ void Armature::solveIk(std::vector<SkeletonTransform>& locals,
     }
 }
 
+float Armature::timelineFrame(const SkeletonBoneTimeline& timeline, float frame) const {
+    if (timeline.timeOffset == 0 && timeline.timeScale == 1)
+        return frame;
+    const double duration = animation_->duration;
+    if (duration <= 0)
+        return 0;
+    // Its own time runs over all plays, wrapping within the animation, until the last play ends.
+    const double played = playing_ || complete_ ? std::max(position_, double{frame}) : frame;
+    double at = played / timeline.timeScale + timeline.timeOffset * duration;
+    if (playTimes_ > 0 && at >= playTimes_ * duration)
+        return static_cast<float>(duration);
+    at = std::fmod(at, duration);
+    return static_cast<float>(at < 0 ? at + duration : at);
+}
+
 void Armature::applyPose(float frame) {
     if (animation_)
         frame = std::min(frame, static_cast<float>(animation_->duration));
@@ -537,15 +579,16 @@ void Armature::applyPose(float frame) {
     if (animation_) {
         for (const SkeletonBoneTimeline& tl : animation_->bones) {
             SkeletonTransform& t = pose[static_cast<size_t>(tl.bone)];
-            if (const SkeletonFrame* f = locate(tl.translate, frame, u, next)) {
+            const float at = timelineFrame(tl, frame);
+            if (const SkeletonFrame* f = locate(tl.translate, at, u, next)) {
                 t.x += next ? mix(f->x, next->x, u) : f->x;
                 t.y += next ? mix(f->y, next->y, u) : f->y;
             }
-            if (const SkeletonFrame* f = locate(tl.rotate, frame, u, next)) {
+            if (const SkeletonFrame* f = locate(tl.rotate, at, u, next)) {
                 t.rotation += next ? mix(f->x, next->x, u) : f->x;
                 t.skew += next ? mix(f->y, next->y, u) : f->y;
             }
-            if (const SkeletonFrame* f = locate(tl.scale, frame, u, next)) {
+            if (const SkeletonFrame* f = locate(tl.scale, at, u, next)) {
                 t.scaleX *= next ? mix(f->x, next->x, u) : f->x;
                 t.scaleY *= next ? mix(f->y, next->y, u) : f->y;
             }
@@ -636,11 +679,9 @@ void Armature::applyPose(float frame) {
                                        offset(c.blueOffset), offset(c.alphaOffset));
             }
         }
-        for (SkeletonMesh* mesh : state.meshes) {
-            if (mesh)
-                mesh->update(worlds_, {});
-        }
     }
+    // Only a shown mesh is posed (a hidden one is when it is shown), once: deformed, else plain.
+    std::vector<char> posed(slots_.size(), 0);
     if (animation_) {
         std::vector<float> deform;
         for (const SkeletonDeformTimeline& tl : animation_->deforms) {
@@ -654,28 +695,31 @@ void Armature::applyPose(float frame) {
                     deform[i] = mix(deform[i], next->deform[i], u);
             }
             for (size_t d = 0; d < state.meshes.size(); ++d) {
-                if (state.meshes[d] && state.names[d] == tl.display)
+                if (state.meshes[d] && state.names[d] == tl.display &&
+                    static_cast<int>(d) == state.displayIndex) {
                     state.meshes[d]->update(worlds_, deform);
+                    posed[static_cast<size_t>(tl.slot)] = true;
+                }
             }
         }
+    }
+    for (size_t s = 0; s < slots_.size(); ++s) {
+        const SlotState& state = slots_[s];
+        if (!posed[s] && state.displayIndex >= 0 &&
+            state.meshes[static_cast<size_t>(state.displayIndex)])
+            state.meshes[static_cast<size_t>(state.displayIndex)]->update(worlds_, {});
     }
     drawOrder_ = std::move(order);
 }
 
 Node* Armature::getBone(const std::string& name) const {
-    for (const RefPtr<Node>& b : bones_) {
-        if (b->getName() == name)
-            return b.get();
-    }
-    return nullptr;
+    auto it = boneIndex_.find(name);
+    return it != boneIndex_.end() ? bones_[it->second].get() : nullptr;
 }
 
 AffineTransform Armature::getBoneTransform(const std::string& name) const {
-    for (size_t i = 0; i < bones_.size(); ++i) {
-        if (bones_[i]->getName() == name)
-            return worlds_[i];
-    }
-    return AffineTransform();
+    auto it = boneIndex_.find(name);
+    return it != boneIndex_.end() ? worlds_[it->second] : AffineTransform();
 }
 
 Node* Armature::getSlot(const std::string& name) const {

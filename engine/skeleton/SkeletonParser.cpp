@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -48,6 +49,8 @@ struct Parser {
     JsonReader json;
     std::vector<std::string>* unsupported = nullptr;
     size_t deformFloats = 0;
+    std::vector<int> fileBones;  // the current armature's bones in file order -> their index
+    float stretch = 1;           // the current animation's 4.5 scale
 
     void outside(const std::string& feature) {
         if (unsupported &&
@@ -75,13 +78,20 @@ struct Parser {
         return json.ok();
     }
 
-    // A flag written as true/false (5.x) or 0/1 (4.5).
+    // A flag written as true/false (5.x), 0/1 (4.5) or a string, as exporters also write them:
+    // "0", "NaN", "", "false", "null" and "undefined" are false, any other string true.
     bool flag(const Value& object, const char* key, bool fallback) {
         const Value* v = JsonReader::find(object, key);
         if (!v)
             return fallback;
         if (v->IsBool())
             return v->GetBool();
+        if (v->IsString()) {
+            static const char* const kFalse[] = {"0", "NaN", "", "false", "null", "undefined"};
+            const std::string text = v->GetString();
+            return std::none_of(std::begin(kFalse), std::end(kFalse),
+                                [&](const char* f) { return text == f; });
+        }
         return json.asNumber(*v, key) != 0;
     }
 
@@ -163,8 +173,9 @@ struct Parser {
             out.curve = std::move(points);
             return true;
         }
+        // "NaN" (as null) is how some exporters write a key that holds.
         const Value* v = JsonReader::find(frame, "tweenEasing");
-        if (!v) {
+        if (!v || (v->IsString() && std::strcmp(v->GetString(), "NaN") == 0)) {
             out.tween = SkeletonTween::None;
             return true;
         }
@@ -238,12 +249,15 @@ struct Parser {
                 if (json.ok() && frame.display < -1)
                     json.fail(where + ": display index below -1");
                 break;
-            case FrameKind::Color:
-                if (const Value* c = json.object(f, old ? "color" : "value")) {
+            case FrameKind::Color: {
+                // 5.x writes the colour under "value", some exporters under "color" as 4.5 does.
+                const char* colorKey = old || !JsonReader::find(f, "value") ? "color" : "value";
+                if (const Value* c = json.object(f, colorKey)) {
                     if (!color(*c, frame.color, where + " colour"))
                         return false;
                 }
                 break;
+            }
             case FrameKind::Deform: {
                 int offset = json.integer(f, "offset", 0);
                 std::vector<float> values = numbers(f, "vertices", kMaxVertices * 2);
@@ -289,19 +303,20 @@ struct Parser {
             if (!isObject(f, where + " frame"))
                 return false;
             SkeletonFrame frame;
-            frame.start = start;
-            frame.duration = json.integer(f, "duration", 1);
+            const int duration = json.integer(f, "duration", 1);
             if (!json.ok())
                 return false;
-            if (frame.duration < 0 || frame.duration > animationDuration - start) {
+            if (duration < 0 || duration > animationDuration - start) {
                 json.fail(where + ": frames run past the animation");
                 return false;
             }
+            frame.start = static_cast<float>(start) * stretch;
+            frame.duration = static_cast<float>(duration) * stretch;
             if (kind != FrameKind::Display && kind != FrameKind::ZOrder && !tween(f, frame))
                 return false;
             if (!key(f, kind, old, out.empty() ? nullptr : &out.back(), frame, deformSize, where))
                 return false;
-            start += frame.duration;
+            start += duration;
             out.push_back(std::move(frame));
         }
         return true;
@@ -317,7 +332,8 @@ struct Parser {
     }
 
     // Action, event and sound keys of an animation's own frames.
-    bool events(const Value& list, SkeletonAnimationData& out, const std::string& where) {
+    bool events(const Value& list, int length, SkeletonAnimationData& out,
+                const std::string& where) {
         if (!list.IsArray()) {
             json.fail(where + " frames are not an array");
             return false;
@@ -332,7 +348,7 @@ struct Parser {
                     return;
                 SkeletonEvent e;
                 e.type = type;
-                e.frame = start;
+                e.frame = static_cast<float>(start) * stretch;
                 e.name = n;
                 out.events.push_back(std::move(e));
             };
@@ -343,7 +359,7 @@ struct Parser {
                     if (!isObject(e, where + " event"))
                         return false;
                     SkeletonEvent ev;
-                    ev.frame = start;
+                    ev.frame = static_cast<float>(start) * stretch;
                     ev.name = json.string(e, "name");
                     ev.bone = json.string(e, "bone");
                     for (float v : numbers(e, "ints", 256))
@@ -370,7 +386,7 @@ struct Parser {
                 }
             }
             int duration = json.integer(f, "duration", 1);
-            if (json.ok() && (duration < 0 || duration > out.duration - start))
+            if (json.ok() && (duration < 0 || duration > length - start))
                 json.fail(where + ": frames run past the animation");
             start += duration;
         }
@@ -393,22 +409,42 @@ struct Parser {
         return nullptr;
     }
 
+    // The factor a 4.5 animation or timeline stretches its time by (1 / scale speed).
+    bool timeScale(float scale, const std::string& where) {
+        if (!(scale >= 0.01f))
+            json.fail(where + ": time scale below 0.01");
+        return json.ok();
+    }
+
     bool animation(const Value& a, SkeletonArmatureData& arm, SkeletonAnimationData& out) {
         std::string where = "animation";
         if (!isObject(a, where))
             return false;
-        out.name = name(a, where);
+        // An animation without a name is the armature's "default" one.
+        out.name = json.string(a, "name");
+        if (out.name.empty())
+            out.name = "default";
         where = "animation \"" + out.name + "\"";
-        out.duration = json.integer(a, "duration", 1);
+        const int length = json.integer(a, "duration", 1);  // frames as the file counts them
         out.playTimes = json.integer(a, "playTimes", 1);
+        // A 4.5 animation's "scale" plays it at 1 / scale speed: its frames are stretched by it.
+        stretch = json.number(a, "scale", 1);
         if (!json.ok())
             return false;
-        if (out.duration < 0 || out.duration > kMaxFrames || out.playTimes < 0) {
+        if (length < 0 || length > kMaxFrames || out.playTimes < 0) {
             json.fail(where + ": duration or play count out of range");
             return false;
         }
+        if (!timeScale(stretch, where))
+            return false;
+        if (!(static_cast<float>(length) * stretch <= kMaxFrames)) {
+            json.fail(where + ": scale out of range");
+            return false;
+        }
+        out.duration = static_cast<float>(length) * stretch;
+        out.stretch = stretch;
         if (const Value* f = json.array(a, "frame")) {
-            if (!events(*f, out, where))
+            if (!events(*f, length, out, where))
                 return false;
         }
         if (JsonReader::find(a, "ik"))
@@ -428,20 +464,23 @@ struct Parser {
                 if (!json.ok())
                     return false;
                 std::string w = where + " bone \"" + boneName + "\"";
+                tl.timeOffset = json.number(b, "offset", 0);
+                tl.timeScale = json.number(b, "scale", 1);
+                if (!json.ok() || !timeScale(tl.timeScale, w))
+                    return false;
                 const Value* t = JsonReader::find(b, "translateFrame");
                 const Value* r = JsonReader::find(b, "rotateFrame");
                 const Value* s = JsonReader::find(b, "scaleFrame");
                 const Value* old = JsonReader::find(b, "frame");
-                if ((t &&
-                     !frames(*t, FrameKind::Translate, false, out.duration, tl.translate, w)) ||
-                    (r && !frames(*r, FrameKind::Rotate, false, out.duration, tl.rotate, w)) ||
-                    (s && !frames(*s, FrameKind::Scale, false, out.duration, tl.scale, w))) {
+                if ((t && !frames(*t, FrameKind::Translate, false, length, tl.translate, w)) ||
+                    (r && !frames(*r, FrameKind::Rotate, false, length, tl.rotate, w)) ||
+                    (s && !frames(*s, FrameKind::Scale, false, length, tl.scale, w))) {
                     return false;
                 }
                 if (old && !t && !r && !s &&
-                    (!frames(*old, FrameKind::Translate, true, out.duration, tl.translate, w) ||
-                     !frames(*old, FrameKind::Rotate, true, out.duration, tl.rotate, w) ||
-                     !frames(*old, FrameKind::Scale, true, out.duration, tl.scale, w))) {
+                    (!frames(*old, FrameKind::Translate, true, length, tl.translate, w) ||
+                     !frames(*old, FrameKind::Rotate, true, length, tl.rotate, w) ||
+                     !frames(*old, FrameKind::Scale, true, length, tl.scale, w))) {
                     return false;
                 }
                 out.bones.push_back(std::move(tl));
@@ -465,13 +504,13 @@ struct Parser {
                 const Value* d = JsonReader::find(s, "displayFrame");
                 const Value* c = JsonReader::find(s, "colorFrame");
                 const Value* old = JsonReader::find(s, "frame");
-                if ((d && !frames(*d, FrameKind::Display, false, out.duration, tl.display, w)) ||
-                    (c && !frames(*c, FrameKind::Color, false, out.duration, tl.color, w))) {
+                if ((d && !frames(*d, FrameKind::Display, false, length, tl.display, w)) ||
+                    (c && !frames(*c, FrameKind::Color, false, length, tl.color, w))) {
                     return false;
                 }
                 if (old && !d && !c &&
-                    (!frames(*old, FrameKind::Display, true, out.duration, tl.display, w) ||
-                     !frames(*old, FrameKind::Color, true, out.duration, tl.color, w))) {
+                    (!frames(*old, FrameKind::Display, true, length, tl.display, w) ||
+                     !frames(*old, FrameKind::Color, true, length, tl.color, w))) {
                     return false;
                 }
                 out.slots.push_back(std::move(tl));
@@ -498,7 +537,7 @@ struct Parser {
                 if (!json.ok())
                     return false;
                 std::string w = where + " deform \"" + tl.display + "\"";
-                if (f && !frames(*f, FrameKind::Deform, false, out.duration, tl.frames, w,
+                if (f && !frames(*f, FrameKind::Deform, false, length, tl.frames, w,
                                  mesh->mesh.deformSize())) {
                     return false;
                 }
@@ -507,8 +546,7 @@ struct Parser {
         }
         if (const Value* z = json.object(a, "zOrder")) {
             if (const Value* f = json.array(*z, "frame")) {
-                if (!frames(*f, FrameKind::ZOrder, false, out.duration, out.zOrder,
-                            where + " z-order")) {
+                if (!frames(*f, FrameKind::ZOrder, false, length, out.zOrder, where + " z-order")) {
                     return false;
                 }
             }
@@ -562,8 +600,14 @@ struct Parser {
         };
         AffineTransform slot = slotPose.size() == 6 ? matrix(slotPose, 0) : AffineTransform();
         std::map<int, AffineTransform> poses;
+        // Weights and poses count bones in the file's order.
+        auto boneAt = [&](float fileIndex) {
+            return fileIndex >= 0 && fileIndex < static_cast<float>(fileBones.size())
+                       ? fileBones[static_cast<size_t>(fileIndex)]
+                       : -1;
+        };
         for (size_t i = 0; i + 7 <= bonePose.size(); i += 7)
-            poses[static_cast<int>(bonePose[i])] = matrix(bonePose, i + 1);
+            poses[boneAt(bonePose[i])] = matrix(bonePose, i + 1);
         size_t at = 0;
         out.binds.resize(count);
         for (size_t v = 0; v < count; ++v) {
@@ -575,7 +619,7 @@ struct Parser {
             }
             ++at;
             for (size_t k = 0; k < n; ++k, at += 2) {
-                int bone = static_cast<int>(w[at]);
+                int bone = boneAt(w[at]);
                 auto pose = poses.find(bone);
                 if (bone < 0 || bone >= static_cast<int>(arm.bones.size()) || pose == poses.end() ||
                     !pose->second.isInvertible()) {
@@ -652,6 +696,77 @@ struct Parser {
         return true;
     }
 
+    // A slot's blend mode, by name or by its number in the format's list. Those that cannot be
+    // drawn are drawn as normal, named once.
+    BlendMode blendMode(const Value& slot) {
+        struct Mode {
+            const char* name;
+            bool drawn;
+            BlendMode blend;
+        };
+        static const Mode kModes[] = {
+            {"normal", true, BlendMode::Normal},         {"add", true, BlendMode::Additive},
+            {"alpha", false, BlendMode::Normal},         {"darken", true, BlendMode::Darken},
+            {"difference", true, BlendMode::Difference}, {"erase", true, BlendMode::Erase},
+            {"hardlight", true, BlendMode::HardLight},   {"invert", false, BlendMode::Normal},
+            {"layer", false, BlendMode::Normal},         {"lighten", true, BlendMode::Lighten},
+            {"multiply", true, BlendMode::Multiply},     {"overlay", true, BlendMode::Overlay},
+            {"screen", true, BlendMode::Screen},         {"subtract", false, BlendMode::Normal}};
+        constexpr size_t kCount = sizeof(kModes) / sizeof(kModes[0]);
+        const Value* v = JsonReader::find(slot, "blendMode");
+        if (!v)
+            return BlendMode::Normal;
+        const Mode* mode = nullptr;
+        std::string written;
+        if (v->IsString()) {
+            written = v->GetString();
+            for (const Mode& m : kModes)
+                mode = written == m.name ? &m : mode;
+        } else {
+            int number = json.asInteger(*v, "blendMode");
+            written = std::to_string(number);
+            if (json.ok() && number >= 0 && static_cast<size_t>(number) < kCount)
+                mode = &kModes[number];
+        }
+        if (!json.ok())
+            return BlendMode::Normal;
+        if (!mode || !mode->drawn)
+            outside("\"" + (mode ? mode->name : written) + "\" blend mode");
+        return mode ? mode->blend : BlendMode::Normal;
+    }
+
+    // A bone may come before its parent in the file: bones are ordered parents first, each
+    // placed as soon as its parent is, over repeated passes in the file's order. `fileBones`
+    // keeps where each bone of the file went, for the mesh weights that count them in file order.
+    bool orderBones(std::vector<SkeletonBoneData>& listed, const std::vector<std::string>& parents,
+                    std::vector<SkeletonBoneData>& out, const std::string& where) {
+        fileBones.assign(listed.size(), -1);
+        size_t placed = 0;
+        for (bool progress = true; progress && placed < listed.size();) {
+            progress = false;
+            for (size_t i = 0; i < listed.size(); ++i) {
+                if (fileBones[i] >= 0)
+                    continue;
+                int parent = parents[i].empty() ? -1 : indexOf(out, parents[i]);
+                if (!parents[i].empty() && parent < 0)
+                    continue;
+                listed[i].parent = parent;
+                fileBones[i] = static_cast<int>(out.size());
+                out.push_back(std::move(listed[i]));
+                ++placed;
+                progress = true;
+            }
+        }
+        for (size_t i = 0; i < listed.size(); ++i) {
+            if (fileBones[i] < 0) {
+                json.fail(where + " bone \"" + listed[i].name + "\": parent \"" + parents[i] +
+                          "\" is not a bone above it");
+                return false;
+            }
+        }
+        return true;
+    }
+
     bool armature(const Value& a, float defaultRate, SkeletonArmatureData& out) {
         if (!isObject(a, "armature"))
             return false;
@@ -680,6 +795,8 @@ struct Parser {
         }
         if (!json.ok())
             return false;
+        std::vector<SkeletonBoneData> listed;  // in the file's order
+        std::vector<std::string> parents;
         if (bones) {
             for (rapidjson::SizeType i = 0; i < bones->Size(); ++i) {
                 const Value& b = (*bones)[i];
@@ -691,14 +808,9 @@ struct Parser {
                 std::string boneType = json.string(b, "type", "bone");
                 if (json.ok() && boneType != "bone")
                     outside("\"" + boneType + "\" bones");
-                if (json.ok() && indexOf(out.bones, bone.name) >= 0)
+                if (json.ok() && indexOf(listed, bone.name) >= 0)
                     json.fail(w + " is defined twice");
-                std::string parent = json.string(b, "parent");
-                if (json.ok() && !parent.empty()) {
-                    bone.parent = indexOf(out.bones, parent);
-                    if (bone.parent < 0)
-                        json.fail(w + ": parent \"" + parent + "\" is not defined before it");
-                }
+                parents.push_back(json.string(b, "parent"));
                 bone.length = json.number(b, "length", 0);
                 bone.inheritRotation = flag(b, "inheritRotation", true);
                 bone.inheritScale = flag(b, "inheritScale", true);
@@ -708,9 +820,11 @@ struct Parser {
                     outside("bones not inheriting reflection");
                 if (!json.ok() || !transform(b, bone.transform))
                     return false;
-                out.bones.push_back(std::move(bone));
+                listed.push_back(std::move(bone));
             }
         }
+        if (!orderBones(listed, parents, out.bones, where))
+            return false;
         if (slots) {
             for (rapidjson::SizeType i = 0; i < slots->Size(); ++i) {
                 const Value& s = (*slots)[i];
@@ -728,10 +842,7 @@ struct Parser {
                 slot.displayIndex = json.integer(s, "displayIndex", 0);
                 if (json.ok() && slot.displayIndex < -1)
                     json.fail(w + ": display index below -1");
-                std::string blend = json.string(s, "blendMode", "normal");
-                slot.additive = blend == "add";
-                if (json.ok() && blend != "normal" && blend != "add")
-                    outside("\"" + blend + "\" blend mode");
+                slot.blend = blendMode(s);
                 const Value* c = json.object(s, "color");
                 if (!json.ok() || (c && !color(*c, slot.color, w + " color")))
                     return false;
@@ -817,11 +928,78 @@ struct Parser {
             }
         }
     }
+
+    // One atlas: its picture, resolved against `directory`, and its sub-textures.
+    bool atlas(const Value& doc, const std::string& directory, SkeletonAtlas& atlas) {
+        if (!isObject(doc, "atlas"))
+            return false;
+        atlas.name = json.string(doc, "name");
+        std::string image = json.string(doc, "imagePath");
+        atlas.width = json.number(doc, "width", 0);
+        atlas.height = json.number(doc, "height", 0);
+        atlas.scale = json.number(doc, "scale", 1);
+        if (json.ok() && !isSafeAssetName(image)) {
+            json.fail("atlas: image path \"" + image +
+                      "\" refused (empty or outside the asset tree)");
+        }
+        if (json.ok() && !(atlas.scale > 0))
+            json.fail("atlas: scale is not positive");
+        atlas.imagePaths = {directory + image};
+        const Value* subs = json.array(doc, "SubTexture");
+        if (json.ok() && subs) {
+            for (rapidjson::SizeType i = 0; i < subs->Size() && json.ok(); ++i) {
+                const Value& s = (*subs)[i];
+                if (!isObject(s, "sub-texture"))
+                    break;
+                std::string n = name(s, "sub-texture");
+                SkeletonSubTexture sub;
+                sub.region = Rect(json.number(s, "x", 0), json.number(s, "y", 0),
+                                  json.number(s, "width", 0), json.number(s, "height", 0));
+                sub.rotated = flag(s, "rotated", false);
+                if (JsonReader::find(s, "frameWidth") || JsonReader::find(s, "frameHeight")) {
+                    sub.trimmed = true;
+                    sub.frame = Rect(json.number(s, "frameX", 0), json.number(s, "frameY", 0),
+                                     json.number(s, "frameWidth", sub.region.size.width),
+                                     json.number(s, "frameHeight", sub.region.size.height));
+                }
+                if (json.ok() && (sub.region.origin.x < 0 || sub.region.origin.y < 0 ||
+                                  sub.region.size.width < 0 || sub.region.size.height < 0)) {
+                    json.fail("sub-texture \"" + n + "\" has a negative rectangle");
+                }
+                atlas.subTextures[n] = sub;
+            }
+        }
+        return json.ok();
+    }
+
+    // The atlases a skeleton file carries; the pages of one name become one atlas.
+    bool embeddedAtlases(const Value& doc, const std::string& directory,
+                         std::vector<SkeletonAtlas>& out) {
+        const Value* list = json.array(doc, "textureAtlas");
+        for (rapidjson::SizeType i = 0; list && i < list->Size() && json.ok(); ++i) {
+            SkeletonAtlas page;
+            if (!atlas((*list)[i], directory, page))
+                return false;
+            auto same = std::find_if(out.begin(), out.end(),
+                                     [&](const SkeletonAtlas& a) { return a.name == page.name; });
+            if (same == out.end()) {
+                out.push_back(std::move(page));
+                continue;
+            }
+            for (auto& entry : page.subTextures) {
+                entry.second.page = same->imagePaths.size();
+                same->subTextures[entry.first] = entry.second;
+            }
+            same->imagePaths.push_back(page.imagePaths.front());
+        }
+        return json.ok();
+    }
 };
 
 }  // namespace
 
-bool SkeletonParser::parseSkeleton(const std::string& text, SkeletonData& out, std::string& error) {
+bool SkeletonParser::parseSkeleton(const std::string& text, SkeletonData& out, std::string& error,
+                                   const std::string& file) {
     Parser p;
     rapidjson::Document doc;
     SkeletonData data;
@@ -834,6 +1012,7 @@ bool SkeletonParser::parseSkeleton(const std::string& text, SkeletonData& out, s
         }
         if (p.flag(doc, "isGlobal", false))
             p.outside("global transforms");
+        p.embeddedAtlases(doc, assetDirectory(file), data.atlases);
         const Value* armatures = p.json.array(doc, "armature");
         if (p.json.ok() && (!armatures || armatures->Empty()))
             p.json.fail("skeleton: no armature");
@@ -859,44 +1038,8 @@ bool SkeletonParser::parseAtlas(const std::string& text, const std::string& file
     Parser p;
     rapidjson::Document doc;
     SkeletonAtlas atlas;
-    if (p.parseText(text, doc)) {
-        atlas.name = p.json.string(doc, "name");
-        std::string image = p.json.string(doc, "imagePath");
-        atlas.width = p.json.number(doc, "width", 0);
-        atlas.height = p.json.number(doc, "height", 0);
-        atlas.scale = p.json.number(doc, "scale", 1);
-        if (p.json.ok() && !isSafeAssetName(image)) {
-            p.json.fail("atlas: image path \"" + image +
-                        "\" refused (empty or outside the asset tree)");
-        }
-        if (p.json.ok() && !(atlas.scale > 0))
-            p.json.fail("atlas: scale is not positive");
-        atlas.imagePath = assetDirectory(file) + image;
-        const Value* subs = p.json.array(doc, "SubTexture");
-        if (p.json.ok() && subs) {
-            for (rapidjson::SizeType i = 0; i < subs->Size() && p.json.ok(); ++i) {
-                const Value& s = (*subs)[i];
-                if (!p.isObject(s, "sub-texture"))
-                    break;
-                std::string n = p.name(s, "sub-texture");
-                SkeletonSubTexture sub;
-                sub.region = Rect(p.json.number(s, "x", 0), p.json.number(s, "y", 0),
-                                  p.json.number(s, "width", 0), p.json.number(s, "height", 0));
-                sub.rotated = p.flag(s, "rotated", false);
-                if (JsonReader::find(s, "frameWidth") || JsonReader::find(s, "frameHeight")) {
-                    sub.trimmed = true;
-                    sub.frame = Rect(p.json.number(s, "frameX", 0), p.json.number(s, "frameY", 0),
-                                     p.json.number(s, "frameWidth", sub.region.size.width),
-                                     p.json.number(s, "frameHeight", sub.region.size.height));
-                }
-                if (p.json.ok() && (sub.region.origin.x < 0 || sub.region.origin.y < 0 ||
-                                    sub.region.size.width < 0 || sub.region.size.height < 0)) {
-                    p.json.fail("sub-texture \"" + n + "\" has a negative rectangle");
-                }
-                atlas.subTextures[n] = sub;
-            }
-        }
-    }
+    if (p.parseText(text, doc))
+        p.atlas(doc, assetDirectory(file), atlas);
     if (!p.json.ok()) {
         error = p.json.error();
         return false;

@@ -250,6 +250,23 @@ TEST(ParticleSystem, ZeroLifespanWithAVarianceRefillsEveryFrame) {
     }
 }
 
+// Time banked for emissions while there was room stays banked while the system is full: the
+// places its particles free are refilled from it at once.
+TEST(ParticleSystem, AFullSystemKeepsItsBankedEmissions) {
+    ParticleAssets assets;
+    ParticleConfig config;
+    config.maxParticles = 2;
+    config.emissionRate = 4;  // one each 0.25 s
+    config.life = 2;
+    ParticleSystem* system = ParticleSystem::createWithConfig(config);
+    system->advance(1);  // 1 s banked, two born: 0.5 s left, full
+    ASSERT_EQ(system->getParticleCount(), 2u);
+    system->advance(1);  // full: nothing banked; both die
+    ASSERT_EQ(system->getParticleCount(), 0u);
+    system->advance(0.125f);  // 0.625 s banked: two born at once
+    EXPECT_EQ(system->getParticleCount(), 2u);
+}
+
 TEST(ParticleSystem, OnlyMinusOneIsAnEndlessDuration) {
     ParticleAssets assets;
     struct Case {

@@ -247,7 +247,7 @@ TEST(ArmatureFormat, OutsideFeaturesAreNamedOnceAndTheRestLoads) {
     PicsAssets assets;
     assets.write("skeleton/extra_ske.json", R"({"name": "extra", "armature": [{"name": "a",
         "bone": [{"name": "root"}, {"name": "b", "parent": "root", "inheritTranslation": false}],
-        "slot": [{"name": "s", "parent": "b", "blendMode": "multiply"}],
+        "slot": [{"name": "s", "parent": "b", "blendMode": "subtract"}],
         "skin": [{"slot": [{"name": "s", "display": [{"name": "pics/r"},
           {"type": "mesh", "name": "m", "share": "other"}]}]}],
         "animation": [{"name": "x", "duration": 4, "ik": [{"name": "k", "frame": []}]}]}]})");
@@ -255,7 +255,7 @@ TEST(ArmatureFormat, OutsideFeaturesAreNamedOnceAndTheRestLoads) {
     std::vector<std::string> lines = test::LoaderAssets::assetLines();
     ASSERT_EQ(lines.size(), 4u);
     for (const char* feature : {"bones not inheriting translation", "linked meshes",
-                                "\"multiply\" blend mode", "IK timelines"}) {
+                                "\"subtract\" blend mode", "IK timelines"}) {
         bool named = false;
         for (const std::string& line : lines)
             named = named || line.find(feature) != std::string::npos;
@@ -263,7 +263,8 @@ TEST(ArmatureFormat, OutsideFeaturesAreNamedOnceAndTheRestLoads) {
     }
 }
 
-// An armature nested in itself twelve times a level stops at two levels of four.
+// An armature nested in itself twelve times a level stops at 256 nested armatures below the
+// top one, four levels deep at most.
 TEST(ArmatureFormat, SelfNestingIsBounded) {
     PicsAssets assets;
     std::string slots, skin;
@@ -288,7 +289,7 @@ TEST(ArmatureFormat, SelfNestingIsBounded) {
         }
         return n;
     };
-    EXPECT_EQ(count(armature), 1 + 4 + 16);
+    EXPECT_EQ(count(armature), 1 + 256);
     EXPECT_FALSE(test::LoaderAssets::assetLines().empty());
 }
 
