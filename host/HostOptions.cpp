@@ -24,6 +24,8 @@ std::string HostOptions::usage() {
            "  --out DIR              where shots are written (default: out)\n"
            "  --quiet                no log lines\n"
            "  --first-frame          print the time from launch to the first drawn frame\n"
+           "  --scale N              draw every frame at N pixels a point (1-4), headless, and\n"
+           "                         print the median, p99 and worst frame time\n"
            "  --help                 this text\n";
 }
 
@@ -84,12 +86,20 @@ std::optional<HostOptions> HostOptions::parse(const std::vector<std::string>& ar
                 return fail("--seconds needs a number of seconds, not \"" + text + "\"");
             }
             options.seconds = seconds;
+        } else if (arg == "--scale") {
+            if (!value(&text))
+                return fail("--scale needs a number");
+            if (text.size() != 1 || text[0] < '1' || text[0] > '4')
+                return fail("--scale needs a whole number from 1 to 4, not \"" + text + "\"");
+            options.scale = text[0] - '0';
         } else {
             return fail("unknown option \"" + arg + "\"");
         }
     }
     if (!options.help && !options.window && options.script.empty() && !options.seconds)
         return fail("nothing to do: give --script, --seconds or --window");
+    if (options.scale > 0 && options.window)
+        return fail("--scale times frames headless: it does not go with --window");
     if (options.settingsDir.empty()) {
         options.settingsDir = defaultSettingsDir();
         if (options.settingsDir.empty())
