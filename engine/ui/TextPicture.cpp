@@ -50,32 +50,13 @@ void TextPicture::draw(Renderer& renderer, const Node& node, const TextLayout& l
     const Size box = node.getContentSize();
     const float lineHeight = layout.lineHeight;
     const int pad = padFor(fontSize);
-    if (box.width != boxWidth_) {
+    if (box.width != boxWidth_ || layout.lines.size() < lineX_.size()) {
         clear();
         boxWidth_ = box.width;
-        float minX = 0;
-        float maxX = 0;
-        std::vector<float> xs;
-        xs.reserve(layout.lines.size());
-        for (const TextLine& line : layout.lines) {
-            float x = 0;
-            if (hAlign == TextHAlign::Center)
-                x = (box.width - line.width) * 0.5f;
-            if (hAlign == TextHAlign::Right)
-                x = box.width - line.width;
-            minX = xs.empty() ? x : std::min(minX, x);
-            maxX = xs.empty() ? x + line.width : std::max(maxX, x + line.width);
-            xs.push_back(x);
-        }
-        left_ = std::floor(minX) - static_cast<float>(pad);
-        // Wider than a picture may be, a line is cut at the picture's edge.
-        width_ = static_cast<int>(
-            std::min<double>(Image::kMaxSide, std::ceil(static_cast<double>(maxX) - left_) + pad));
-        for (float x : xs)
-            lineX_.push_back(x - left_);
         linesPerStrip_ = std::max<size_t>(1, static_cast<size_t>(kStripHeight / lineHeight));
-        strips_.resize((layout.lines.size() + linesPerStrip_ - 1) / linesPerStrip_);
     }
+    if (layout.lines.size() > lineX_.size())
+        placeLines(layout, hAlign, box.width, pad);
 
     float top = box.height;
     if (vAlign == TextVAlign::Center)
@@ -143,6 +124,57 @@ void TextPicture::draw(Renderer& renderer, const Node& node, const TextLayout& l
         strip.lastDrawn = frame_;
     }
     evict();
+}
+
+void TextPicture::placeLines(const TextLayout& layout, TextHAlign hAlign, float boxWidth, int pad) {
+    // Lines added to a layout laid out in parts keep the picture when they fit inside it.
+    const size_t placed = lineX_.size();
+    float minX = placed ? minX_ : 0;
+    float maxX = placed ? maxX_ : 0;
+    std::vector<float> xs;
+    xs.reserve(layout.lines.size() - placed);
+    for (size_t i = placed; i < layout.lines.size(); ++i) {
+        const TextLine& line = layout.lines[i];
+        float x = 0;
+        if (hAlign == TextHAlign::Center)
+            x = (boxWidth - line.width) * 0.5f;
+        if (hAlign == TextHAlign::Right)
+            x = boxWidth - line.width;
+        const bool first = placed == 0 && xs.empty();
+        minX = first ? x : std::min(minX, x);
+        maxX = first ? x + line.width : std::max(maxX, x + line.width);
+        xs.push_back(x);
+    }
+    const float left = std::floor(minX) - static_cast<float>(pad);
+    // Wider than a picture may be, a line is cut at the picture's edge.
+    const int width = static_cast<int>(
+        std::min<double>(Image::kMaxSide, std::ceil(static_cast<double>(maxX) - left) + pad));
+    if (placed && (left != left_ || width != width_)) {
+        // Wider: every strip is made again.
+        const float keepWidth = boxWidth_;
+        const size_t keepLines = linesPerStrip_;
+        clear();
+        boxWidth_ = keepWidth;
+        linesPerStrip_ = keepLines;
+        placeLines(layout, hAlign, boxWidth, pad);
+        return;
+    }
+    left_ = left;
+    width_ = width;
+    minX_ = minX;
+    maxX_ = maxX;
+    for (float x : xs)
+        lineX_.push_back(x - left_);
+    // A strip that had fewer lines than it holds takes the new ones when made again.
+    if (placed % linesPerStrip_ != 0) {
+        Strip& last = strips_[placed / linesPerStrip_];
+        if (last.image) {
+            pixman_image_unref(last.image);
+            last.image = nullptr;
+            kept_.erase(std::find(kept_.begin(), kept_.end(), placed / linesPerStrip_));
+        }
+    }
+    strips_.resize((layout.lines.size() + linesPerStrip_ - 1) / linesPerStrip_);
 }
 
 pixman_image_t* TextPicture::build(const TextLayout& layout, float fontSize, const Color4B& color,
