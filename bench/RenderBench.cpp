@@ -1,14 +1,18 @@
 // A 680 x 1024 frame of 200 sprites through the node renderer, beside pixman compositing the
 // same 200 premultiplied images at the same places directly: the difference is the renderer's
 // own cost (tree walk, transforms, per-quad set-up). The sprites hang either straight under the
-// root or under three levels of moved parents, placed so that both frames match byte for byte.
-// The paired run draws both paths from the very same images into the very same target.
+// root or under three levels of moved parents, placed so that both frames match byte for byte;
+// or straight under the root, each held at a scale or turned, against pixman's own scaled
+// (bilinear, edges padded) and turned (bilinear, transparent outside) composites of the same
+// images with the same transforms. The paired run draws both paths from the very same images
+// into the very same target.
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -68,7 +72,51 @@ const std::vector<Placed>& pictures() {
     return all;
 }
 
-enum class Tree { Flat, Nested };
+enum class Tree { Flat, Nested, Scaled, Turned };
+
+// How the scaled and turned trees hold picture i.
+float scaleOf(Tree tree, size_t i) {
+    static const float scales[] = {0.8f, 1.058f, 1.25f, 0.9375f, 1.5f};
+    return tree == Tree::Scaled ? scales[i % 5] : 1.0f;
+}
+float rotationOf(Tree tree, size_t i) {
+    static const float degrees[] = {17, 33, 61, 118, 200, 290, 345};
+    return tree == Tree::Turned ? degrees[i % 7] : 0.0f;
+}
+// Scene position of picture i's lower-left corner (its anchor).
+eng::Vec2 cornerOf(Tree tree, const Placed& p, size_t i) {
+    const float scaled = static_cast<float>(p.image.height) * scaleOf(tree, i);
+    const float fraction = tree == Tree::Scaled ? 0.3f : tree == Tree::Turned ? 0.41f : 0.0f;
+    return eng::Vec2(static_cast<float>(p.x) + fraction,
+                     static_cast<float>(kHeight - p.y) - scaled + fraction * 0.5f);
+}
+
+// The renderer's texel-to-pixel placement of a sprite held so (anchor at its corner, directly
+// under an unmoved root), computed in the same steps so that pixman samples the same points.
+struct Placement {
+    double a, b, c, d, tx, ty;
+};
+Placement compose(const Placement& l, const Placement& r) {
+    return {l.a * r.a + l.c * r.b, l.b * r.a + l.d * r.b,          l.a * r.c + l.c * r.d,
+            l.b * r.c + l.d * r.d, l.a * r.tx + l.c * r.ty + l.tx, l.b * r.tx + l.d * r.ty + l.ty};
+}
+Placement spritePlacement(const eng::Vec2& corner, float scale, float rotation, int height) {
+    const double radians = -static_cast<double>(rotation) * M_PI / 180.0;
+    const float cs = rotation == 0 ? 1.0f : static_cast<float>(std::cos(radians));
+    const float sn = rotation == 0 ? 0.0f : static_cast<float>(std::sin(radians));
+    const Placement node{cs * scale, sn * scale, -sn * scale, cs * scale, corner.x, corner.y};
+    const Placement toPixel = compose(Placement{1, 0, 0, -1, 0, kHeight}, node);
+    Placement m = compose(toPixel, Placement{1, 0, 0, -1, 0, static_cast<double>(height)});
+    auto snap = [](double& v, double within) {
+        if (std::fabs(v - std::round(v)) < within)
+            v = std::round(v);
+    };
+    for (double* v : {&m.a, &m.b, &m.c, &m.d})
+        snap(*v, 1e-6);
+    snap(m.tx, 2e-4);
+    snap(m.ty, 2e-4);
+    return m;
+}
 
 // Parents of the nested tree: 5 groups of 2 of 2, ten sprites under each innermost one, each
 // level moved by whole points so the pictures keep their pixels.
@@ -85,7 +133,7 @@ class RenderPath {
         : renderer_(target ? std::make_unique<eng::Renderer>(target)
                            : std::make_unique<eng::Renderer>(kWidth, kHeight)) {
         std::vector<std::pair<eng::Node*, eng::Vec2>> leaves;  // parent and its scene offset
-        if (tree == Tree::Flat) {
+        if (tree != Tree::Nested) {
             leaves.emplace_back(root_.get(), eng::Vec2(0, 0));
         } else {
             for (int g = 0; g < kGroups; ++g) {
@@ -109,8 +157,10 @@ class RenderPath {
                 eng::Sprite::createWithTexture(eng::Texture::createWithImage(p.image));
             sprite->setAnchorPoint(eng::Vec2(0, 0));
             // Scene y points up: the same top-left pixel as the direct composite.
-            sprite->setPosition(static_cast<float>(p.x) - offset.x,
-                                static_cast<float>(kHeight - p.y - p.image.height) - offset.y);
+            const eng::Vec2 corner = cornerOf(tree, p, i);
+            sprite->setPosition(corner.x - offset.x, corner.y - offset.y);
+            sprite->setScale(scaleOf(tree, i));
+            sprite->setRotation(rotationOf(tree, i));
             parent->addChild(sprite);
             textures_.push_back(sprite->getTexture());
         }
@@ -150,12 +200,54 @@ class DirectPath {
         for (pixman_image_t* image : images_)
             pixman_image_unref(image);  // the path's own references remain
     }
-    DirectPath(const std::vector<pixman_image_t*>& images, pixman_image_t* target)
+    DirectPath(const std::vector<pixman_image_t*>& images, pixman_image_t* target,
+               Tree tree = Tree::Flat)
         : images_(images),
           target_(target ? pixman_image_ref(target)
                          : pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, nullptr, 0)) {
         for (pixman_image_t* image : images_)
             pixman_image_ref(image);
+        transformed_ = tree == Tree::Scaled || tree == Tree::Turned;
+        for (size_t i = 0; i < images_.size() && transformed_; ++i) {
+            const Placed& p = pictures()[i];
+            const Placement m = spritePlacement(cornerOf(tree, p, i), scaleOf(tree, i),
+                                                rotationOf(tree, i), p.image.height);
+            const bool turned = tree == Tree::Turned;
+            // The pixels the renderer's composite covers: those whose centres the scaled
+            // picture holds, or the whole bounds of a turned one.
+            double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+            for (const auto& [u, v] : {std::pair{0, 0},
+                                       {p.image.width, 0},
+                                       {0, p.image.height},
+                                       {p.image.width, p.image.height}}) {
+                const double x = m.a * u + m.c * v + m.tx, y = m.b * u + m.d * v + m.ty;
+                x0 = std::min(x0, x), y0 = std::min(y0, y);
+                x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+            Box box = turned ? Box{static_cast<int>(std::floor(x0 + 1e-6)),
+                                   static_cast<int>(std::floor(y0 + 1e-6)),
+                                   static_cast<int>(std::ceil(x1 - 1e-6)),
+                                   static_cast<int>(std::ceil(y1 - 1e-6))}
+                             : Box{static_cast<int>(std::floor(x0 + 0.5)),
+                                   static_cast<int>(std::floor(y0 + 0.5)),
+                                   static_cast<int>(std::floor(x1 + 0.5)),
+                                   static_cast<int>(std::floor(y1 + 0.5))};
+            boxes_.push_back(box);
+            pixman_f_transform forward;
+            pixman_f_transform_init_identity(&forward);
+            forward.m[0][0] = m.a;
+            forward.m[0][1] = m.c;
+            forward.m[0][2] = m.tx;
+            forward.m[1][0] = m.b;
+            forward.m[1][1] = m.d;
+            forward.m[1][2] = m.ty;
+            pixman_f_transform inverse;
+            pixman_f_transform_invert(&inverse, &forward);
+            pixman_transform_t fixed;
+            pixman_transform_from_pixman_f_transform(&fixed, &inverse);
+            transforms_.push_back(fixed);
+            repeats_.push_back(turned ? PIXMAN_REPEAT_NONE : PIXMAN_REPEAT_PAD);
+        }
     }
     ~DirectPath() {
         pixman_image_unref(target_);
@@ -170,8 +262,18 @@ class DirectPath {
         pixman_image_fill_rectangles(PIXMAN_OP_SRC, target_, &clear, 1, &all);
         for (size_t i = 0; i < images_.size(); ++i) {
             const Placed& p = pictures()[i];
-            pixman_image_composite32(PIXMAN_OP_OVER, images_[i], nullptr, target_, 0, 0, 0, 0, p.x,
-                                     p.y, p.image.width, p.image.height);
+            if (!transformed_) {
+                pixman_image_composite32(PIXMAN_OP_OVER, images_[i], nullptr, target_, 0, 0, 0, 0,
+                                         p.x, p.y, p.image.width, p.image.height);
+                continue;
+            }
+            // Set for each draw, as any program drawing one image several ways must.
+            pixman_image_set_transform(images_[i], &transforms_[i]);
+            pixman_image_set_filter(images_[i], PIXMAN_FILTER_BILINEAR, nullptr, 0);
+            pixman_image_set_repeat(images_[i], repeats_[i]);
+            const Box& b = boxes_[i];
+            pixman_image_composite32(PIXMAN_OP_OVER, images_[i], nullptr, target_, b.x0, b.y0, 0, 0,
+                                     b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
         }
     }
     pixman_image_t* target() const { return target_; }
@@ -184,8 +286,15 @@ class DirectPath {
         return out;
     }
 
+    struct Box {
+        int x0, y0, x1, y1;
+    };
     std::vector<pixman_image_t*> images_;
     pixman_image_t* target_ = nullptr;
+    bool transformed_ = false;
+    std::vector<Box> boxes_;
+    std::vector<pixman_transform_t> transforms_;
+    std::vector<pixman_repeat_t> repeats_;
 };
 
 // Draws a frame by each path into their shared target and compares the two.
@@ -238,7 +347,7 @@ void BM_RenderAgainstDirect(benchmark::State& state, Tree tree) {
     // lie alone moved the ratio by several per cent.
     pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, nullptr, 0);
     RenderPath render(tree, target);
-    DirectPath direct(render.images(), target);
+    DirectPath direct(render.images(), target, tree);
     pixman_image_unref(target);
     if (!sameFrame(render, direct)) {
         state.SkipWithError("the render path and the direct composite disagree");
@@ -279,5 +388,198 @@ void BM_RenderAgainstDirect(benchmark::State& state, Tree tree) {
 }
 BENCHMARK_CAPTURE(BM_RenderAgainstDirect, flat, Tree::Flat)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RenderAgainstDirect, nested, Tree::Nested)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderAgainstDirect, scaled, Tree::Scaled)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderAgainstDirect, turned, Tree::Turned)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// Nanoseconds of `draw`, once.
+template <class F>
+double timedNs(F&& draw) {
+    const auto start = std::chrono::steady_clock::now();
+    draw();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// A 560 x 560 light of soft rays about its centre, transparent between them and past its
+// rim, as the achievement pop-up spins it.
+eng::Image lightPicture() {
+    constexpr int kSide = 560;
+    eng::Image image;
+    image.width = kSide;
+    image.height = kSide;
+    image.pixels.resize(static_cast<size_t>(kSide) * kSide * 4);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const double dx = x + 0.5 - kSide / 2.0, dy = y + 0.5 - kSide / 2.0;
+            const double r = std::sqrt(dx * dx + dy * dy) / (kSide / 2.0);
+            const double ray = std::max(0.0, std::cos(12 * std::atan2(dy, dx)));
+            const double a = r >= 1 ? 0 : ray * ray * (1 - r);
+            uint8_t* p = &image.pixels[(static_cast<size_t>(y) * kSide + x) * 4];
+            p[0] = 255;
+            p[1] = 236;
+            p[2] = 150;
+            p[3] = static_cast<uint8_t>(a * 255);
+        }
+    }
+    return image;
+}
+
+// A sprite of `image` centred at the scene point, under a root of its own.
+eng::RefPtr<eng::Node> centredSprite(const eng::Image& image, float x, float y) {
+    eng::RefPtr<eng::Node> root = eng::Node::create();
+    eng::Sprite* sprite = eng::Sprite::createWithTexture(eng::Texture::createWithImage(image));
+    sprite->setPosition(x, y);
+    root->addChild(sprite);
+    return root;
+}
+
+// The spinning light turned a little further each frame (never a quarter turn), beside the
+// same light drawn upright at whole pixels (a blit of its pixels) and beside pixman's affine
+// composite of it over its whole bounding box, as the renderer drew it before.
+void BM_TurningLight(benchmark::State& state) {
+    const eng::Image light = lightPicture();
+    pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, nullptr, 0);
+    eng::Renderer renderer(target);
+    eng::RefPtr<eng::Node> turned = centredSprite(light, 340, 560);
+    eng::RefPtr<eng::Node> upright = centredSprite(light, 340, 560);
+    eng::Node* spinning = turned->getChildren().front();
+    pixman_image_t* image = eng::createPremultipliedImage(light);
+    pixman_image_set_filter(image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    float degrees = 1.3f;
+    std::vector<double> turnedNs, blitNs, affineNs, ratios, affineRatios;
+    for (auto _ : state) {
+        degrees = std::fmod(degrees + 3.1f, 360.0f);
+        spinning->setRotation(degrees);
+        const double t = timedNs([&] { renderer.render(turned.get()); });
+        const double b = timedNs([&] { renderer.render(upright.get()); });
+        // The old way: the inverse turn about the centre, sampled over the whole bounds.
+        const double r = degrees * M_PI / 180.0, cs = std::cos(r), sn = std::sin(r);
+        const double cx = 340, cy = kHeight - 560.0;
+        pixman_f_transform forward;
+        pixman_f_transform_init_identity(&forward);
+        forward.m[0][0] = cs;
+        forward.m[0][1] = -sn;
+        forward.m[1][0] = sn;
+        forward.m[1][1] = cs;
+        forward.m[0][2] = cx - (cs * 280 - sn * 280);
+        forward.m[1][2] = cy - (sn * 280 + cs * 280);
+        pixman_f_transform inverse;
+        pixman_f_transform_invert(&inverse, &forward);
+        pixman_transform_t fixed;
+        pixman_transform_from_pixman_f_transform(&fixed, &inverse);
+        const double half = 280 * (std::fabs(cs) + std::fabs(sn));
+        const int x0 = std::max(0, static_cast<int>(std::floor(cx - half)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(cy - half)));
+        const int x1 = std::min(kWidth, static_cast<int>(std::ceil(cx + half)));
+        const int y1 = std::min(kHeight, static_cast<int>(std::ceil(cy + half)));
+        const double a = timedNs([&] {
+            pixman_image_set_transform(image, &fixed);
+            pixman_image_composite32(PIXMAN_OP_OVER, image, nullptr, target, x0, y0, 0, 0, x0, y0,
+                                     x1 - x0, y1 - y0);
+        });
+        benchmark::DoNotOptimize(pixman_image_get_data(target));
+        turnedNs.push_back(t);
+        blitNs.push_back(b);
+        affineNs.push_back(a);
+        ratios.push_back(t / b);
+        affineRatios.push_back(a / b);
+    }
+    pixman_image_unref(image);
+    pixman_image_unref(target);
+    state.counters["turned_us"] = median(turnedNs) / 1000;
+    state.counters["blit_us"] = median(blitNs) / 1000;
+    state.counters["affine_us"] = median(affineNs) / 1000;
+    state.counters["vs_blit"] = median(ratios);
+    state.counters["affine_vs_blit"] = median(affineRatios);
+}
+BENCHMARK(BM_TurningLight)->Unit(benchmark::kMicrosecond);
+
+// A picture drawn through Renderer::drawTriangles.
+class MeshNode : public eng::Node {
+  public:
+    static MeshNode* create() { return eng::createView<MeshNode>(); }
+    void draw(eng::Renderer& renderer) override {
+        renderer.drawTriangles(this, texture.get(), positions, texels, indices);
+    }
+
+    eng::RefPtr<eng::Texture> texture;
+    std::vector<eng::Vec2> positions;
+    std::vector<eng::Vec2> texels;
+    std::vector<int> indices;
+};
+
+// A 256 x 256 picture turned 20 degrees, drawn as a mesh of 16 x 16 cells (512 triangles) and
+// as one turned sprite at the same place, paired frame by frame.
+void BM_MeshAgainstSprite(benchmark::State& state) {
+    constexpr int kSide = 256;
+    constexpr int kCells = 16;
+    const eng::Image& picture = [] {
+        eng::Image image;
+        image.width = kSide;
+        image.height = kSide;
+        image.pixels.resize(static_cast<size_t>(kSide) * kSide * 4);
+        for (size_t i = 0; i < image.pixels.size(); i += 4) {
+            const size_t x = (i / 4) % kSide, y = (i / 4) / kSide;
+            image.pixels[i] = static_cast<uint8_t>(x);
+            image.pixels[i + 1] = static_cast<uint8_t>(y);
+            image.pixels[i + 2] = static_cast<uint8_t>(x ^ y);
+            image.pixels[i + 3] = static_cast<uint8_t>(x < 6 || y < 6 ? 90 : 255);
+        }
+        return image;
+    }();
+    constexpr float kDegrees = 20;
+    const eng::Vec2 centre(340, 512);
+    eng::RefPtr<eng::Node> sprite = centredSprite(picture, centre.x, centre.y);
+    sprite->getChildren().front()->setRotation(kDegrees);
+    eng::RefPtr<eng::Node> meshRoot = eng::Node::create();
+    MeshNode* mesh = MeshNode::create();
+    mesh->texture = eng::Texture::createWithImage(picture);
+    // The sprite's corners: clockwise with y up about the centre.
+    const double r = -kDegrees * M_PI / 180.0, cs = std::cos(r), sn = std::sin(r);
+    for (int j = 0; j <= kCells; ++j) {
+        for (int i = 0; i <= kCells; ++i) {
+            const double u = i * kSide / kCells - kSide / 2.0, v = j * kSide / kCells - kSide / 2.0;
+            mesh->positions.emplace_back(static_cast<float>(centre.x + cs * u - sn * v),
+                                         static_cast<float>(centre.y + sn * u + cs * v));
+            mesh->texels.emplace_back(static_cast<float>(i * kSide / kCells),
+                                      static_cast<float>(kSide - j * kSide / kCells));
+            if (i < kCells && j < kCells) {
+                const int a = j * (kCells + 1) + i;
+                for (int k : {a, a + 1, a + kCells + 2, a, a + kCells + 2, a + kCells + 1})
+                    mesh->indices.push_back(k);
+            }
+        }
+    }
+    meshRoot->addChild(mesh);
+    pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, nullptr, 0);
+    eng::Renderer renderer(target);
+    std::vector<double> meshNs, spriteNs, ratios;
+    bool meshFirst = true;
+    for (auto _ : state) {
+        double m = 0, s = 0;
+        if (meshFirst) {
+            m = timedNs([&] { renderer.render(meshRoot.get()); });
+            s = timedNs([&] { renderer.render(sprite.get()); });
+        } else {
+            s = timedNs([&] { renderer.render(sprite.get()); });
+            m = timedNs([&] { renderer.render(meshRoot.get()); });
+        }
+        meshFirst = !meshFirst;
+        benchmark::DoNotOptimize(pixman_image_get_data(target));
+        meshNs.push_back(m);
+        spriteNs.push_back(s);
+        ratios.push_back(m / s);
+    }
+    pixman_image_unref(target);
+    state.counters["mesh_us"] = median(meshNs) / 1000;
+    state.counters["sprite_us"] = median(spriteNs) / 1000;
+    state.counters["per_triangle_ns"] = median(meshNs) / (2 * kCells * kCells);
+    state.counters["vs_sprite"] = median(ratios);
+}
+BENCHMARK(BM_MeshAgainstSprite)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

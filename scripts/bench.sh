@@ -86,6 +86,18 @@ for n in (1000, 10000, 100000):
 for tree in ("flat", "nested"):
     show(f"render / pixman direct, {tree} (paired)",
          figure(f"BM_RenderAgainstDirect/{tree}", "ratio"), "x", "1.30-1.40 x", "<= 1.1 x")
+# Held at a scale or turned, against pixman's own scaled and turned composites.
+for tree in ("scaled", "turned"):
+    show(f"render / pixman direct, {tree} (paired)",
+         figure(f"BM_RenderAgainstDirect/{tree}", "ratio"), "x", "1.00-1.02 x", "<= 1.1 x")
+show("spinning 560 x 560 light / its blit (paired)", figure("BM_TurningLight", "vs_blit"), "x",
+     "29-30 x (pixman's affine fetch over its bounds)", "about 2 x")
+show("  pixman's affine composite / the blit", figure("BM_TurningLight", "affine_vs_blit"), "x",
+     "-")
+show("mesh of 512 triangles / one turned sprite", figure("BM_MeshAgainstSprite", "vs_sprite"),
+     "x", "3.3-3.45 x", "<= 1.3 x")
+show("mesh of 512 triangles, per triangle", figure("BM_MeshAgainstSprite", "per_triangle_ns"),
+     "ns", "1.4-5.2 us")
 
 # Painting: a drag's moves with the upload, against a memcpy of the bytes they change, paired
 # within each repetition.

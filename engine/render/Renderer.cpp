@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/render/PixmanImage.h"
+#include "engine/render/SpanPainter.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Texture.h"
 
@@ -81,6 +83,23 @@ inline double roundHalfAway(double v) {
     return std::copysign(whole, v);
 }
 
+// True, with the pixel, when every pixel of the w x h picture at `bits` is the same; only small
+// pictures are looked at (a shade stretched over the screen is a few texels).
+bool oneColour(const uint32_t* bits, int stride, int w, int h, uint32_t* only) {
+    if (static_cast<int64_t>(w) * h > 64 * 64)
+        return false;
+    const uint32_t first = bits[0];
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = bits + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < w; ++x) {
+            if (row[x] != first)
+                return false;
+        }
+    }
+    *only = first;
+    return true;
+}
+
 }  // namespace
 
 Renderer::Renderer(int width, int height) {
@@ -114,6 +133,8 @@ Renderer::~Renderer() {
         pixman_image_unref(target_);
     for (const auto& [key, image] : solids_)
         pixman_image_unref(image);
+    for (auto& [source, copy] : scaledCopies_)
+        dropScaledCopy(copy);
 }
 
 pixman_image_t* Renderer::getTarget() const {
@@ -140,6 +161,18 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
     rootParent_ = Affine{rootParent.a, rootParent.b,  rootParent.c,
                          rootParent.d, rootParent.tx, rootParent.ty};
     framesBase_ = frames_.size();
+    if (!savedRoot) {
+        // Copies of pictures no longer drawn as they were are let go a frame later.
+        ++renders_;
+        for (auto it = scaledCopies_.begin(); it != scaledCopies_.end();) {
+            if (it->second.lastUse + 1 < renders_ || !it->second.texture) {
+                dropScaledCopy(it->second);
+                it = scaledCopies_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     root->visit(*this);
     root_ = savedRoot;
     rootParent_ = savedParent;
@@ -391,7 +424,7 @@ pixman_image_t* Renderer::solidFill(uint32_t argb, bool componentAlpha) {
 }
 
 void Renderer::composite(pixman_image_t* image, const Box& region, const Affine& placement,
-                         uint8_t opacity, const Color3B& color, BlendMode blend) {
+                         uint8_t opacity, const Color3B& color, BlendMode blend, Texture* texture) {
     // Float node transforms leave quarter turns and whole-pixel offsets a hair off; snapping
     // them keeps exact placements exact and lets pixman take its fast paths.
     Affine m = placement;
@@ -445,6 +478,7 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
         box = Box{clampCoord(std::floor(b.x0 + kEpsilon)), clampCoord(std::floor(b.y0 + kEpsilon)),
                   clampCoord(std::ceil(b.x1 - kEpsilon)), clampCoord(std::ceil(b.y1 - kEpsilon))};
     }
+    const Box placed = box;
     box.x0 = std::max(box.x0, clip.x0);
     box.y0 = std::max(box.y0, clip.y0);
     box.x1 = std::min(box.x1, clip.x1);
@@ -455,16 +489,39 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
     pixman_transform_t fixed;
     if (!pixelToImage(m.a, m.b, m.c, m.d, m.tx, m.ty, &fixed))
         return;
+    const int stride = pixman_image_get_stride(image);
+    uint32_t* regionBits = reinterpret_cast<uint32_t*>(
+        reinterpret_cast<uint8_t*>(pixman_image_get_data(image)) +
+        static_cast<size_t>(region.y0) * stride + static_cast<size_t>(region.x0) * 4);
+    const bool argb = pixman_image_get_format(image) == PIXMAN_a8r8g8b8;
+    if (rectilinear && argb) {
+        // A picture of one colour (a stretched shade) samples that colour everywhere.
+        uint32_t only = 0;
+        if (oneColour(regionBits, stride / 4, iw, ih, &only)) {
+            if (only != 0)
+                blendSolid(only, box, opacity, color, blend);
+            return;
+        }
+        if (texture &&
+            drawScaledCopy(texture, image, region, fixed, placed, box, opacity, color, blend)) {
+            return;
+        }
+    }
+    if (!rectilinear && argb) {
+        // Turned: only the pixels whose samples reach the picture change.
+        SpanPainter painter(target, SpanPainter::Picture{regionBits, stride / 4, iw, ih},
+                            filter_ == Filter::Bilinear, SpanPainter::Edges::Transparent, opacity,
+                            color, blend);
+        painter.setTransform(fixed);
+        painter.paintReach(box.x0, box.y0, box.x1, box.y1);
+        return;
+    }
     pixman_image_t* source = image;
     pixman_image_t* view = nullptr;
     if (region.x0 != 0 || region.y0 != 0 || region.x1 != pixman_image_get_width(image) ||
         region.y1 != pixman_image_get_height(image)) {
         // Sampling outside the region must see transparency, not the atlas neighbours.
-        int stride = pixman_image_get_stride(image);
-        auto* bits = reinterpret_cast<uint8_t*>(pixman_image_get_data(image)) +
-                     static_cast<size_t>(region.y0) * stride + static_cast<size_t>(region.x0) * 4;
-        view = pixman_image_create_bits(PIXMAN_a8r8g8b8, iw, ih, reinterpret_cast<uint32_t*>(bits),
-                                        stride);
+        view = pixman_image_create_bits(pixman_image_get_format(image), iw, ih, regionBits, stride);
         if (!view)
             return;
         source = view;
@@ -477,6 +534,140 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
     blendBox(source, box.x0, box.y0, box, opacity, color, blend);
     if (view)
         pixman_image_unref(view);
+}
+
+void Renderer::blendSolid(uint32_t argb, const Box& box, uint8_t opacity, const Color3B& color,
+                          BlendMode blend) {
+    if (color == Color3B::WHITE) {
+        // The opacity folded into the colour: what a solid mask would give, in one fill.
+        if (opacity < 255) {
+            argb = (mulUn8(argb >> 24, opacity) << 24) |
+                   (mulUn8((argb >> 16) & 255, opacity) << 16) |
+                   (mulUn8((argb >> 8) & 255, opacity) << 8) | mulUn8(argb & 255, opacity);
+            if (argb == 0)
+                return;
+        }
+        opacity = 255;
+    }
+    pixman_image_t* fill = solidFill(argb, false);
+    if (fill)
+        blendBox(fill, 0, 0, box, opacity, color, blend);
+}
+
+bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box& region,
+                              const pixman_transform_t& sampling, Box area, const Box& box,
+                              uint8_t opacity, const Color3B& color, BlendMode blend) {
+    // The copy covers the placement inside the target, sampled from its own corner: target
+    // pixel (x, y) samples where the copy's pixel (x - area.x0, y - area.y0) does.
+    area.x0 = std::max(area.x0, 0);
+    area.y0 = std::max(area.y0, 0);
+    area.x1 = std::min(area.x1, width_);
+    area.y1 = std::min(area.y1, height_);
+    if (area.empty())
+        return false;
+    pixman_transform_t local = sampling;
+    for (int row = 0; row < 2; ++row) {
+        const int64_t shifted = int64_t{local.matrix[row][2]} +
+                                int64_t{local.matrix[row][0]} * area.x0 +
+                                int64_t{local.matrix[row][1]} * area.y0;
+        if (shifted < INT32_MIN || shifted > INT32_MAX)
+            return false;
+        local.matrix[row][2] = static_cast<pixman_fixed_t>(shifted);
+    }
+    const bool bilinear = filter_ == Filter::Bilinear;
+    const unsigned version = texture->getPixelsVersion();
+    const int aw = area.x1 - area.x0, ah = area.y1 - area.y0;
+    // One texture may be drawn at several scales in a frame: each sampling has its entry.
+    ScaledCopy* found = nullptr;
+    for (auto [it, end] = scaledCopies_.equal_range(image); it != end && !found; ++it) {
+        ScaledCopy& c = it->second;
+        if (c.texture == texture && c.pixelsVersion == version && c.bilinear == bilinear &&
+            c.region.x0 == region.x0 && c.region.y0 == region.y0 && c.region.x1 == region.x1 &&
+            c.region.y1 == region.y1 && c.area.x1 - c.area.x0 == aw &&
+            c.area.y1 - c.area.y0 == ah && std::memcmp(&c.sampling, &local, sizeof local) == 0) {
+            found = &c;
+        }
+    }
+    auto oldest = [this](bool withCopy) {
+        auto pick = scaledCopies_.end();
+        for (auto it = scaledCopies_.begin(); it != scaledCopies_.end(); ++it) {
+            if ((!withCopy || it->second.copy) &&
+                (pick == scaledCopies_.end() || it->second.lastUse < pick->second.lastUse)) {
+                pick = it;
+            }
+        }
+        return pick;
+    };
+    if (!found) {
+        // Seen once: remembered, drawn directly. A picture changing scale every frame never
+        // pays for a copy. A bounded list (renders prune it): the longest undrawn gives way.
+        constexpr size_t kKept = 1024;
+        if (scaledCopies_.size() >= kKept) {
+            auto it = oldest(false);
+            dropScaledCopy(it->second);
+            scaledCopies_.erase(it);
+        }
+        ScaledCopy c;
+        c.texture = texture;
+        c.source = image;
+        c.pixelsVersion = version;
+        c.region = region;
+        c.area = area;
+        c.bilinear = bilinear;
+        c.sampling = local;
+        c.lastUse = renders_;
+        scaledCopies_.emplace(image, c);
+        return false;
+    }
+    ScaledCopy& c = *found;
+    c.lastUse = renders_;
+    if (!c.copy) {
+        const size_t bytes = static_cast<size_t>(aw) * ah * 4;
+        constexpr size_t kBudget = size_t{48} << 20;
+        if (bytes > kBudget)
+            return false;
+        // Least recently drawn copies give way within the budget.
+        while (scaledBytes_ + bytes > kBudget) {
+            auto it = oldest(true);
+            if (it == scaledCopies_.end())
+                return false;
+            dropScaledCopy(it->second);
+        }
+        pixman_image_t* copy = pixman_image_create_bits(PIXMAN_a8r8g8b8, aw, ah, nullptr, 0);
+        if (!copy)
+            return false;
+        const int stride = pixman_image_get_stride(image);
+        pixman_image_t* view = pixman_image_create_bits(
+            PIXMAN_a8r8g8b8, region.x1 - region.x0, region.y1 - region.y0,
+            reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixman_image_get_data(image)) +
+                                        static_cast<size_t>(region.y0) * stride +
+                                        static_cast<size_t>(region.x0) * 4),
+            stride);
+        if (!view) {
+            pixman_image_unref(copy);
+            return false;
+        }
+        pixman_image_set_transform(view, &local);
+        pixman_image_set_filter(view, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
+                                nullptr, 0);
+        pixman_image_set_repeat(view, PIXMAN_REPEAT_PAD);
+        pixman_image_composite32(PIXMAN_OP_SRC, view, nullptr, copy, 0, 0, 0, 0, 0, 0, aw, ah);
+        pixman_image_unref(view);
+        c.copy = copy;
+        scaledBytes_ += bytes;
+    }
+    // The copy's pixels are the samples the direct composite would blend, so the result is the
+    // same to the byte.
+    blendBox(c.copy, box.x0 - area.x0, box.y0 - area.y0, box, opacity, color, blend);
+    return true;
+}
+
+void Renderer::dropScaledCopy(ScaledCopy& c) {
+    if (c.copy) {
+        scaledBytes_ -= static_cast<size_t>(c.area.x1 - c.area.x0) * (c.area.y1 - c.area.y0) * 4;
+        pixman_image_unref(c.copy);
+        c.copy = nullptr;
+    }
 }
 
 void Renderer::blendBox(pixman_image_t* source, int srcX, int srcY, const Box& box, uint8_t opacity,
@@ -552,7 +743,7 @@ void Renderer::drawTexture(const Node* node, const TextureQuad& quad) {
     }
     Affine m = compose(nodeToPixel(node), compose(toNode, toPicture));
     if (!(quad.offset[0] || quad.offset[1] || quad.offset[2] || quad.offset[3])) {
-        composite(whole, region, m, quad.opacity, quad.color, quad.blend);
+        composite(whole, region, m, quad.opacity, quad.color, quad.blend, quad.texture);
         return;
     }
     // A colour transform has no pixman form: the region is transformed texel by texel into a
@@ -602,17 +793,35 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
     if (!node || !texture || !target || opacity == 0 || positions.size() != texels.size())
         return;
     pixman_image_t* image = texture->getPremultipliedImage();
-    if (!image)
+    if (!image || pixman_image_get_format(image) != PIXMAN_a8r8g8b8)
         return;
     const Affine toPixel = nodeToPixel(node);
     const Box clip = clipBox();
-    pixman_image_t* tint = solidFill(premultipliedArgb(color.r, color.g, color.b, opacity), false);
-    if (!tint)
+    if (clip.empty())
         return;
-    pixman_image_set_filter(
-        image, filter_ == Filter::Nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr,
-        0);
-    pixman_image_set_repeat(image, PIXMAN_REPEAT_PAD);
+    // One pass over all the triangles: each paints the pixels whose centres it holds, sampled
+    // through its own texel map, with the texture's edge texels padded outwards.
+    SpanPainter painter(
+        target,
+        SpanPainter::Picture{pixman_image_get_data(image), pixman_image_get_stride(image) / 4,
+                             pixman_image_get_width(image), pixman_image_get_height(image)},
+        filter_ == Filter::Bilinear, SpanPainter::Edges::Pad, opacity, color, blend);
+    // Every corner in pixels once, and on pixman's 16.16 grid (held well inside its range) for
+    // the coverage.
+    meshCorners_.resize(positions.size() * 4);
+    for (size_t k = 0; k < positions.size(); ++k) {
+        const Vec2& p = positions[k];
+        const double x = toPixel.a * p.x + toPixel.c * p.y + toPixel.tx;
+        const double y = toPixel.b * p.x + toPixel.d * p.y + toPixel.ty;
+        auto grid = [](double v) {
+            return std::floor(std::clamp(v, -30000.0, 30000.0) * 65536.0) / 65536.0;
+        };
+        double* corner = &meshCorners_[k * 4];
+        corner[0] = x;
+        corner[1] = y;
+        corner[2] = grid(x);
+        corner[3] = grid(y);
+    }
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         size_t i[3];
         bool valid = true;
@@ -623,77 +832,21 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
         }
         if (!valid)
             continue;
-        double px[3], py[3];
+        double xs[3], ys[3], us[3], vs[3], cornerX[3], cornerY[3];
         for (int k = 0; k < 3; ++k) {
-            const Vec2& p = positions[i[k]];
-            px[k] = toPixel.a * p.x + toPixel.c * p.y + toPixel.tx;
-            py[k] = toPixel.b * p.x + toPixel.d * p.y + toPixel.ty;
+            const double* corner = &meshCorners_[i[k] * 4];
+            xs[k] = corner[0];
+            ys[k] = corner[1];
+            cornerX[k] = corner[2];
+            cornerY[k] = corner[3];
+            us[k] = texels[i[k]].x;
+            vs[k] = texels[i[k]].y;
         }
-        // The texel-to-pixel map of this triangle: pixel = P T^-1 (texel - t0) + p0.
-        const Vec2 &t0 = texels[i[0]], &t1 = texels[i[1]], &t2 = texels[i[2]];
-        double ux = t1.x - t0.x, uy = t1.y - t0.y, vx = t2.x - t0.x, vy = t2.y - t0.y;
-        double det = ux * vy - vx * uy;
-        double pux = px[1] - px[0], puy = py[1] - py[0], pvx = px[2] - px[0], pvy = py[2] - py[0];
-        if (!std::isfinite(det) || std::fabs(det) < 1e-9 ||
-            std::fabs(pux * pvy - pvx * puy) < 1e-9) {
-            continue;
-        }
-        // Inverse of [ux vx; uy vy].
-        double ia = vy / det, ib = -uy / det, ic = -vx / det, id = ux / det;
-        Affine m{pux * ia + pvx * ib,
-                 puy * ia + pvy * ib,
-                 pux * ic + pvx * id,
-                 puy * ic + pvy * id,
-                 0,
-                 0};
-        m.tx = px[0] - (m.a * t0.x + m.c * t0.y);
-        m.ty = py[0] - (m.b * t0.x + m.d * t0.y);
-        double x0 = std::min({px[0], px[1], px[2]}), x1 = std::max({px[0], px[1], px[2]});
-        double y0 = std::min({py[0], py[1], py[2]}), y1 = std::max({py[0], py[1], py[2]});
-        Box box{std::max(clip.x0, clampCoord(std::floor(x0))),
-                std::max(clip.y0, clampCoord(std::floor(y0))),
-                std::min(clip.x1, clampCoord(std::ceil(x1))),
-                std::min(clip.y1, clampCoord(std::ceil(y1)))};
-        if (box.empty())
-            continue;
-        int w = box.x1 - box.x0, h = box.y1 - box.y0;
         pixman_transform_t fixed;
-        if (!pixelToImage(m.a, m.b, m.c, m.d, m.tx, m.ty, &fixed))
+        if (!SpanPainter::triangleSampling(xs, ys, us, vs, &fixed))
             continue;
-        // Pixels whose centres lie inside: shared edges give each pixel to one triangle.
-        pixman_image_t* cover = pixman_image_create_bits(PIXMAN_a1, w, h, nullptr, 0);
-        pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
-        if (!cover || !mask) {
-            if (cover)
-                pixman_image_unref(cover);
-            if (mask)
-                pixman_image_unref(mask);
-            continue;
-        }
-        auto fx = [&](double v, int base) { return pixman_double_to_fixed(v - base); };
-        pixman_triangle_t tri{{fx(px[0], box.x0), fx(py[0], box.y0)},
-                              {fx(px[1], box.x0), fx(py[1], box.y0)},
-                              {fx(px[2], box.x0), fx(py[2], box.y0)}};
-        pixman_add_triangles(cover, 0, 0, 1, &tri);
-        pixman_image_composite32(PIXMAN_OP_SRC, tint, cover, mask, 0, 0, 0, 0, 0, 0, w, h);
-        pixman_image_set_transform(image, &fixed);
-        if (blend == BlendMode::Additive) {
-            pixman_image_set_component_alpha(mask, 1);
-            pixman_image_composite32(PIXMAN_OP_ADD, image, mask, target, box.x0, box.y0, 0, 0,
-                                     box.x0, box.y0, w, h);
-        } else if (color == Color3B::WHITE) {
-            pixman_image_composite32(PIXMAN_OP_OVER, image, mask, target, box.x0, box.y0, 0, 0,
-                                     box.x0, box.y0, w, h);
-        } else {
-            // As for tinted pictures: remove the destination by the coverage, add the colour.
-            pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, image, mask, target, box.x0, box.y0, 0,
-                                     0, box.x0, box.y0, w, h);
-            pixman_image_set_component_alpha(mask, 1);
-            pixman_image_composite32(PIXMAN_OP_ADD, image, mask, target, box.x0, box.y0, 0, 0,
-                                     box.x0, box.y0, w, h);
-        }
-        pixman_image_unref(mask);
-        pixman_image_unref(cover);
+        painter.setTransform(fixed);
+        painter.paintTriangle(cornerX, cornerY, clip.x0, clip.y0, clip.x1, clip.y1);
     }
 }
 

@@ -3,10 +3,12 @@
 #include <pixman.h>
 
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/base/Types.h"
+#include "engine/base/WeakPtr.h"
 #include "engine/scene/Image.h"
 
 namespace eng {
@@ -142,9 +144,32 @@ class Renderer {
     Affine walkToPixel(const Node* node) const;
     Box clipBox() const;
     // Draws the texels `region` of `image` (in image texels), whose own texel space maps to
-    // target pixels by `regionToPixel`.
+    // target pixels by `regionToPixel`. `texture`, when `image` holds its pixels, lets a
+    // picture held at one scale keep its resampled copy.
     void composite(pixman_image_t* image, const Box& region, const Affine& regionToPixel,
-                   uint8_t opacity, const Color3B& color, BlendMode blend = BlendMode::Normal);
+                   uint8_t opacity, const Color3B& color, BlendMode blend = BlendMode::Normal,
+                   Texture* texture = nullptr);
+    // Draws premultiplied `argb` over `box` as a picture of that one colour would draw.
+    void blendSolid(uint32_t argb, const Box& box, uint8_t opacity, const Color3B& color,
+                    BlendMode blend);
+    // A picture resampled square to the grid, as pixman samples it over `area` (target pixels).
+    struct ScaledCopy {
+        WeakPtr<Texture> texture;
+        pixman_image_t* source = nullptr;  // the texture's image it was sampled from
+        unsigned pixelsVersion = 0;
+        Box region;  // texels
+        Box area;    // target pixels, the copy's place when made
+        bool bilinear = true;
+        pixman_transform_t sampling{};   // copy pixel to region texel
+        pixman_image_t* copy = nullptr;  // made the second time the same sampling is drawn
+        uint64_t lastUse = 0;
+    };
+    // Draws through a kept copy when the same texture region was last drawn with the same
+    // sampling; false when it drew nothing (the caller composites directly).
+    bool drawScaledCopy(Texture* texture, pixman_image_t* image, const Box& region,
+                        const pixman_transform_t& sampling, Box area, const Box& box,
+                        uint8_t opacity, const Color3B& color, BlendMode blend);
+    void dropScaledCopy(ScaledCopy& copy);
     // Draws `source` (sampled from srcX, srcY as it stands) over the pixels of `box`.
     void blendBox(pixman_image_t* source, int srcX, int srcY, const Box& box, uint8_t opacity,
                   const Color3B& color, BlendMode blend);
@@ -164,6 +189,11 @@ class Renderer {
     size_t framesBase_ = 0;                   // frames below it belong to an enclosing render
     mutable std::vector<const Node*> chain_;  // scratch of walkToPixel
     std::vector<std::pair<uint64_t, pixman_image_t*>> solids_;
+    // Scratch of drawTriangles: each corner in pixels (x, y), then on the coverage's grid.
+    std::vector<double> meshCorners_;
+    std::unordered_multimap<const pixman_image_t*, ScaledCopy> scaledCopies_;  // by source
+    size_t scaledBytes_ = 0;                                                   // held by the copies
+    uint64_t renders_ = 0;  // outermost renders so far
 };
 
 }  // namespace eng

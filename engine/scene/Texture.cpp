@@ -93,6 +93,7 @@ void Texture::updateWithImage(const Image& image) {
     pendingFile_.clear();
     image_ = image;
     ++version_;
+    ++pixelsVersion_;
 }
 
 void Texture::updateRectWithImage(const Image& image, int x, int y, int width, int height) {
@@ -108,6 +109,7 @@ void Texture::updateRectWithImage(const Image& image, int x, int y, int width, i
     const int64_t bottom = std::min<int64_t>(int64_t{y} + height, image_.height);
     if (left >= right || top >= bottom)
         return;
+    ++pixelsVersion_;
     const size_t rowBytes = static_cast<size_t>(right - left) * 4;
     for (int64_t row = top; row < bottom; ++row) {
         const size_t at = (static_cast<size_t>(row) * image_.width + left) * 4;
@@ -146,6 +148,7 @@ void Texture::setPremultipliedImage(pixman_image* image) {
     premultiplied_ = image;
     premultipliedVersion_ = version_;
     premultipliedShared_ = image != nullptr;
+    ++pixelsVersion_;
 }
 
 TextureCache& TextureCache::getInstance() {

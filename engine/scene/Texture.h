@@ -37,6 +37,8 @@ class Texture : public Ref {
     // replaces everything as updateWithImage does.
     void updateRectWithImage(const Image& image, int x, int y, int width, int height);
     unsigned getVersion() const { return version_; }
+    // Changes whenever the pixels do, by any of the updates (copies made from them compare it).
+    unsigned getPixelsVersion() const { return pixelsVersion_; }
     const std::string& getKey() const { return key_; }
 
     // The pixels premultiplied (a pixman a8r8g8b8 image owned by the texture), made on first
@@ -58,6 +60,7 @@ class Texture : public Ref {
     mutable std::string pendingFile_;  // the picture file still to decode, empty once done
     std::string key_;
     unsigned version_ = 0;
+    unsigned pixelsVersion_ = 0;
     pixman_image* premultiplied_ = nullptr;
     unsigned premultipliedVersion_ = 0;  // the version `premultiplied_` was made from
     bool premultipliedShared_ = false;   // handed in by a producer that may still hold it

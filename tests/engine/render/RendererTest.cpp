@@ -470,6 +470,103 @@ TEST_F(RendererTest, ATextureDrawnScaledAndPlainInTurnKeepsItsTexels) {
     }
 }
 
+// A picture held at one scale draws through its kept copy from the second frame on: every frame
+// must show what the direct composite of the first did, and a change of the pixels (a painted
+// rectangle keeps the texture's version), of the scale or of the filter must show at once.
+TEST_F(RendererTest, PictureHeldAtOneScaleDrawsAsItsFirstFrameDid) {
+    Image picture = makeImage(23, 17, [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(x * 11), static_cast<uint8_t>(y * 15),
+                       static_cast<uint8_t>(x * y), static_cast<uint8_t>(90 + x * 7));
+    });
+    Texture* texture = Texture::createWithImage(picture);
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    sprite->setAnchorPoint(Vec2(0, 0));
+    sprite->setPosition(3.3f, 2.6f);
+    sprite->setScale(1.058f);
+    sprite->setOpacity(200);
+    root_->addChild(sprite);
+    Node* panel = Node::create();
+    root_->addChild(panel);
+    // The same texture drawn plain elsewhere, and a second, darker copy in a tint.
+    Sprite* tinted = Sprite::createWithTexture(texture);
+    tinted->setAnchorPoint(Vec2(0, 0));
+    tinted->setPosition(30.4f, 1.1f);
+    tinted->setScale(0.8f);
+    tinted->setColor(Color3B(90, 200, 40));
+    panel->addChild(tinted);
+
+    // What a renderer of its own draws on its first frame, composited directly.
+    auto firstFrame = [&](Renderer::Filter filter) {
+        return draw(root_.get(), 48, 24, Color4B(20, 40, 60, 200), filter);
+    };
+    Renderer renderer(48, 24);
+    auto frame = [&](Renderer::Filter filter) {
+        renderer.setFilter(filter);
+        renderer.clear(Color4B(20, 40, 60, 200));
+        renderer.render(root_.get());
+        return renderer.readPixels();
+    };
+    const Image direct = firstFrame(Renderer::Filter::Bilinear);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(frame(Renderer::Filter::Bilinear).pixels, direct.pixels) << "frame " << i;
+
+    // Moved by whole pixels: the same samples at another place.
+    sprite->setPosition(5.3f, 3.6f);
+    const Image moved = firstFrame(Renderer::Filter::Bilinear);
+    EXPECT_NE(moved.pixels, direct.pixels);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(frame(Renderer::Filter::Bilinear).pixels, moved.pixels) << "moved " << i;
+
+    Image painted = picture;
+    for (size_t i = 0; i < painted.pixels.size(); i += 4)
+        painted.pixels[i] = 255;
+    texture->updateRectWithImage(painted, 0, 0, 23, 17);
+    const Image repainted = firstFrame(Renderer::Filter::Bilinear);
+    EXPECT_NE(repainted.pixels, moved.pixels);
+    EXPECT_EQ(frame(Renderer::Filter::Bilinear).pixels, repainted.pixels);
+
+    sprite->setScale(1.2f);
+    const Image rescaled = firstFrame(Renderer::Filter::Bilinear);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(frame(Renderer::Filter::Bilinear).pixels, rescaled.pixels) << "rescaled " << i;
+    EXPECT_EQ(frame(Renderer::Filter::Nearest).pixels,
+              firstFrame(Renderer::Filter::Nearest).pixels);
+}
+
+// A picture of one colour stretched over a screen (a pop-up's shade) fills instead of
+// resampling, with the same bytes as the resampled picture.
+TEST_F(RendererTest, OneColourPictureStretchedFillsAsItsSamplesWould) {
+    for (BlendMode blend : {BlendMode::Normal, BlendMode::Additive}) {
+        for (const Color3B& tint : {Color3B::WHITE, Color3B(120, 30, 250)}) {
+            RefPtr<Node> root = Node::create();
+            Sprite* shade = cornerSprite(root.get(), solidImage(16, 16, Color4B(60, 20, 10, 153)));
+            shade->setScaleX(2.65f);
+            shade->setScaleY(1.6f);
+            shade->setPosition(0.4f, 0.3f);
+            shade->setOpacity(180);
+            shade->setColor(tint);
+            shade->setBlendMode(blend);
+            // A larger picture of the colour over the same pixels is too large to be looked
+            // at: it resamples, and every sample is the colour.
+            RefPtr<Node> other = Node::create();
+            Sprite* reference =
+                cornerSprite(other.get(), solidImage(65, 65, Color4B(60, 20, 10, 153)));
+            reference->setScaleX(16 * 2.65f / 65);
+            reference->setScaleY(16 * 1.6f / 65);
+            reference->setPosition(0.4f, 0.3f);
+            reference->setOpacity(180);
+            reference->setColor(tint);
+            reference->setBlendMode(blend);
+            Image filled =
+                draw(root.get(), 48, 30, Color4B(150, 110, 70, 200), Renderer::Filter::Bilinear);
+            Image sampled =
+                draw(other.get(), 48, 30, Color4B(150, 110, 70, 200), Renderer::Filter::Bilinear);
+            EXPECT_EQ(filled.pixels, sampled.pixels);
+            EXPECT_FALSE(pixelAt(filled, 20, 10) == Color4B(150, 110, 70, 200));
+        }
+    }
+}
+
 TEST_F(RendererTest, EmptyRendererDrawsNothing) {
     Renderer renderer(0, 5);
     cornerSprite(root_.get(), solidImage(1, 1, kWhite));

@@ -1,0 +1,374 @@
+#include "engine/render/SpanPainter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The per-pixel steps belong inside the row loop, whatever the compiler weighs.
+#if defined(__GNUC__)
+#define ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ALWAYS_INLINE inline
+#endif
+
+namespace eng {
+
+namespace {
+
+// Each byte of x times a / 255, rounded (pixman's two-channels-at-once form).
+inline uint32_t mulPacked(uint32_t x, uint32_t a) {
+    uint32_t rb = (x & 0x00ff00ffu) * a + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    uint32_t ag = ((x >> 8) & 0x00ff00ffu) * a + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    return rb | ag;
+}
+
+inline uint32_t mulByte(uint32_t x, uint32_t a) {
+    uint32_t t = x * a + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Each byte of x times the same byte of m / 255 (a component-alpha mask).
+inline uint32_t mulChannels(uint32_t x, uint32_t m) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= mulByte((x >> shift) & 255, (m >> shift) & 255) << shift;
+    return out;
+}
+
+// Bytewise saturating sum.
+inline uint32_t addSaturated(uint32_t x, uint32_t y) {
+    uint32_t rb = (x & 0x00ff00ffu) + (y & 0x00ff00ffu);
+    rb |= 0x01000100u - ((rb >> 8) & 0x00ff00ffu);
+    uint32_t ag = ((x >> 8) & 0x00ff00ffu) + ((y >> 8) & 0x00ff00ffu);
+    ag |= 0x01000100u - ((ag >> 8) & 0x00ff00ffu);
+    return (rb & 0x00ff00ffu) | ((ag & 0x00ff00ffu) << 8);
+}
+
+// Bytes 0 and 2 of p, and 1 and 3, each pair spread into the two halves of a 64-bit word so
+// that a weighted sum of four texels fits each half.
+inline uint64_t evenBytes(uint32_t p) {
+    return (p & 0xffu) | (static_cast<uint64_t>(p & 0xff0000u) << 16);
+}
+inline uint64_t oddBytes(uint32_t p) {
+    return ((p >> 8) & 0xffu) | (static_cast<uint64_t>(p >> 24) << 32);
+}
+
+// Bilinear blend of four texels with 7-bit weights, truncated: pixman's arithmetic.
+inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, uint32_t dx,
+                            uint32_t dy) {
+    const uint64_t wbr = dx * dy;
+    const uint64_t wbl = (128 - dx) * dy;
+    const uint64_t wtr = dx * (128 - dy);
+    const uint64_t wtl = (128 - dx) * (128 - dy);
+    const uint64_t even =
+        evenBytes(tl) * wtl + evenBytes(tr) * wtr + evenBytes(bl) * wbl + evenBytes(br) * wbr;
+    const uint64_t odd =
+        oddBytes(tl) * wtl + oddBytes(tr) * wtr + oddBytes(bl) * wbl + oddBytes(br) * wbr;
+    return static_cast<uint32_t>(((even >> 14) & 0xffu) | (((even >> 46) & 0xffu) << 16) |
+                                 (((odd >> 14) & 0xffu) << 8) | (((odd >> 46) & 0xffu) << 24));
+}
+
+// The greatest whole number not above v, for v well inside int64's range (no library call).
+inline int64_t floorToInt64(double v) {
+    const int64_t whole = static_cast<int64_t>(v);  // toward zero
+    return whole - (static_cast<double>(whole) > v ? 1 : 0);
+}
+
+// The least whole number not below v, for v well inside int's range (no library call).
+inline int ceilToInt(double v) {
+    const int whole = static_cast<int>(v);  // toward zero
+    return whole + (static_cast<double>(whole) < v ? 1 : 0);
+}
+
+#if defined(__SSE2__)
+// The same blend with two texels side by side in each of two rows: the columns first, then the
+// rows, exact in 16 and 32 bits, so the sums and their truncation are pixman's.
+inline uint32_t interpolatePairs(const uint32_t* top, const uint32_t* bottom, uint32_t dx,
+                                 uint32_t dy) {
+    uint64_t t, b;
+    std::memcpy(&t, top, 8);
+    std::memcpy(&b, bottom, 8);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i upper = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<int64_t>(t)), zero);
+    const __m128i lower = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<int64_t>(b)), zero);
+    const __m128i columns =
+        _mm_add_epi16(_mm_mullo_epi16(upper, _mm_set1_epi16(static_cast<int16_t>(128 - dy))),
+                      _mm_mullo_epi16(lower, _mm_set1_epi16(static_cast<int16_t>(dy))));
+    // Left and right of each channel side by side, weighed and summed in 32 bits.
+    const __m128i pairs = _mm_unpacklo_epi16(columns, _mm_srli_si128(columns, 8));
+    const __m128i weights = _mm_set1_epi32(static_cast<int32_t>((dx << 16) | (128 - dx)));
+    const __m128i sums = _mm_srli_epi32(_mm_madd_epi16(pairs, weights), 14);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sums, zero), zero);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+}
+#endif
+
+}  // namespace
+
+SpanPainter::SpanPainter(pixman_image_t* target, const Picture& picture, bool bilinear, Edges edges,
+                         uint8_t opacity, const Color3B& color, BlendMode blend)
+    : targetBits_(pixman_image_get_data(target)),
+      targetStride_(pixman_image_get_stride(target) / 4),
+      picture_(picture),
+      opacity_(opacity) {
+    tint_ = (uint32_t{opacity} << 24) | (mulByte(color.r, opacity) << 16) |
+            (mulByte(color.g, opacity) << 8) | mulByte(color.b, opacity);
+    const bool additive = blend == BlendMode::Additive;
+    const Rule rule = !(color == Color3B::WHITE) ? (additive ? Rule::TintedAdd : Rule::Tinted)
+                      : additive                 ? Rule::Add
+                      : opacity < 255            ? Rule::OverFaded
+                                                 : Rule::Over;
+    // The sampling and the rule chosen once: the loop over a row's pixels tests neither.
+    const bool pad = edges == Edges::Pad;
+    paintPixels_ = bilinear ? (pad ? pickRule<true, true>(rule) : pickRule<true, false>(rule))
+                            : (pad ? pickRule<false, true>(rule) : pickRule<false, false>(rule));
+}
+
+template <bool Bilinear, bool Pad>
+SpanPainter::PixelsFunction SpanPainter::pickRule(Rule rule) {
+    switch (rule) {
+        case Rule::Over:
+            return &SpanPainter::paintPixels<Bilinear, Pad, Rule::Over>;
+        case Rule::OverFaded:
+            return &SpanPainter::paintPixels<Bilinear, Pad, Rule::OverFaded>;
+        case Rule::Add:
+            return &SpanPainter::paintPixels<Bilinear, Pad, Rule::Add>;
+        case Rule::Tinted:
+            return &SpanPainter::paintPixels<Bilinear, Pad, Rule::Tinted>;
+        case Rule::TintedAdd:
+            break;
+    }
+    return &SpanPainter::paintPixels<Bilinear, Pad, Rule::TintedAdd>;
+}
+
+bool SpanPainter::triangleSampling(const double xs[3], const double ys[3], const double us[3],
+                                   const double vs[3], pixman_transform_t* out) {
+    // pixel -> texel = T P^-1 (pixel - p0) + t0, with P and T the triangle's edges from its
+    // first corner in pixels and in texels.
+    const double pux = xs[1] - xs[0], puy = ys[1] - ys[0], pvx = xs[2] - xs[0], pvy = ys[2] - ys[0];
+    const double ux = us[1] - us[0], uy = vs[1] - vs[0], vx = us[2] - us[0], vy = vs[2] - vs[0];
+    const double pixels = pux * pvy - pvx * puy;
+    const double texels = ux * vy - vx * uy;
+    if (!std::isfinite(pixels) || !std::isfinite(texels) || std::fabs(pixels) < 1e-9 ||
+        std::fabs(texels) < 1e-9) {
+        return false;
+    }
+    const double ia = pvy / pixels, ib = -puy / pixels, ic = -pvx / pixels, id = pux / pixels;
+    const double qa = ux * ia + vx * ib, qb = uy * ia + vy * ib;
+    const double qc = ux * ic + vx * id, qd = uy * ic + vy * id;
+    const double q[2][3] = {{qa, qc, us[0] - (qa * xs[0] + qc * ys[0])},
+                            {qb, qd, vs[0] - (qb * xs[0] + qd * ys[0])}};
+    *out = pixman_transform_t{};
+    out->matrix[2][2] = pixman_fixed_1;
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            // Rounded to nearest, as pixman converts its matrices.
+            const double v = q[row][column];
+            if (!(v >= -32767.0 && v <= 32767.0))
+                return false;
+            out->matrix[row][column] = static_cast<pixman_fixed_t>(floorToInt64(v * 65536.0 + 0.5));
+        }
+    }
+    return true;
+}
+
+void SpanPainter::setTransform(const pixman_transform_t& pixelToTexel) {
+    transform_ = pixelToTexel;
+    // Pixel (x, y) maps its centre (x + 1/2, y + 1/2): the whole parts exactly, the halves
+    // rounded once, as pixman computes it.
+    auto half = [](const pixman_fixed_t* m) {
+        return m[2] + ((int64_t{m[0]} * 0x8000 + int64_t{m[1]} * 0x8000 + 0x8000) >> 16);
+    };
+    centreX_ = half(transform_.matrix[0]);
+    centreY_ = half(transform_.matrix[1]);
+}
+
+template <bool Pad>
+inline uint32_t SpanPainter::texel(int64_t x, int64_t y) const {
+    if (Pad) {
+        x = std::clamp<int64_t>(x, 0, picture_.width - 1);
+        y = std::clamp<int64_t>(y, 0, picture_.height - 1);
+    } else if (x < 0 || y < 0 || x >= picture_.width || y >= picture_.height) {
+        return 0;
+    }
+    return picture_.bits[y * picture_.stride + x];
+}
+
+template <bool Pad>
+uint32_t SpanPainter::edgeSample(int64_t x, int64_t y, uint32_t dx, uint32_t dy) const {
+    return interpolate(texel<Pad>(x, y), texel<Pad>(x + 1, y), texel<Pad>(x, y + 1),
+                       texel<Pad>(x + 1, y + 1), dx, dy);
+}
+
+template <bool Bilinear, bool Pad>
+ALWAYS_INLINE uint32_t SpanPainter::sample(int64_t fx, int64_t fy) const {
+    if (!Bilinear)
+        return texel<Pad>((fx - 1) >> 16, (fy - 1) >> 16);
+    const int64_t x1 = fx - 0x8000;
+    const int64_t y1 = fy - 0x8000;
+    const uint32_t dx = static_cast<uint32_t>(x1 >> 9) & 127;
+    const uint32_t dy = static_cast<uint32_t>(y1 >> 9) & 127;
+    const int64_t x = x1 >> 16;
+    const int64_t y = y1 >> 16;
+    if (x >= 0 && y >= 0 && x + 1 < picture_.width && y + 1 < picture_.height) {
+        const uint32_t* top = picture_.bits + y * picture_.stride + x;
+        const uint32_t* bottom = top + picture_.stride;
+        if ((top[0] | top[1] | bottom[0] | bottom[1]) == 0)
+            return 0;
+#if defined(__SSE2__)
+        return interpolatePairs(top, bottom, dx, dy);
+#else
+        return interpolate(top[0], top[1], bottom[0], bottom[1], dx, dy);
+#endif
+    }
+    return edgeSample<Pad>(x, y, dx, dy);
+}
+
+template <SpanPainter::Rule R>
+ALWAYS_INLINE void SpanPainter::blend(uint32_t* pixel, uint32_t source) const {
+    if (source == 0)
+        return;  // every rule leaves the destination as it is
+    if (R == Rule::Tinted || R == Rule::TintedAdd) {
+        if (R == Rule::Tinted)
+            *pixel = mulPacked(*pixel, 255 - mulByte(source >> 24, opacity_));
+        *pixel = addSaturated(*pixel, mulChannels(source, tint_));
+        return;
+    }
+    if (R == Rule::OverFaded)
+        source = mulPacked(source, opacity_);
+    if (R == Rule::Add)
+        *pixel = addSaturated(*pixel, mulPacked(source, opacity_));
+    else if (source >= 0xff000000u)
+        *pixel = source;
+    else
+        *pixel = addSaturated(source, mulPacked(*pixel, 255 - (source >> 24)));
+}
+
+template <bool Bilinear, bool Pad, SpanPainter::Rule R>
+void SpanPainter::paintPixels(const SpanPainter& painter, uint32_t* pixel, int count, int64_t fx,
+                              int64_t fy) {
+    const int64_t ux = painter.transform_.matrix[0][0];
+    const int64_t uy = painter.transform_.matrix[1][0];
+    for (uint32_t* end = pixel + count; pixel < end; ++pixel, fx += ux, fy += uy)
+        painter.blend<R>(pixel, painter.sample<Bilinear, Pad>(fx, fy));
+}
+
+void SpanPainter::paintRow(int y, int x0, int x1) const {
+    if (x1 <= x0)
+        return;
+    // The first centre's texel as pixman maps it, then whole steps along the row.
+    const int64_t fx =
+        int64_t{transform_.matrix[0][0]} * x0 + int64_t{transform_.matrix[0][1]} * y + centreX_;
+    const int64_t fy =
+        int64_t{transform_.matrix[1][0]} * x0 + int64_t{transform_.matrix[1][1]} * y + centreY_;
+    paintPixels_(*this, targetBits_ + static_cast<int64_t>(y) * targetStride_ + x0, x1 - x0, fx,
+                 fy);
+}
+
+void SpanPainter::paintReach(int x0, int y0, int x1, int y1) const {
+    // Sample points within half a texel of the picture reach one of its texels; the span of
+    // each row is widened by a pixel and the samples themselves decide at its ends.
+    const double ux = transform_.matrix[0][0] / 65536.0;
+    const double uy = transform_.matrix[1][0] / 65536.0;
+    const double limits[2][2] = {{-0.5, picture_.width + 0.5}, {-0.5, picture_.height + 0.5}};
+    for (int y = y0; y < y1; ++y) {
+        double lo = x0, hi = x1;
+        for (int k = 0; k < 2; ++k) {
+            const pixman_fixed_t* m = transform_.matrix[k];
+            // The coordinate at the centre of pixel x0, and its step.
+            const double at = (m[0] * (x0 + 0.5) + m[1] * (y + 0.5) + m[2]) / 65536.0;
+            const double step = k == 0 ? ux : uy;
+            if (step == 0) {
+                if (!(at > limits[k][0] && at < limits[k][1]))
+                    hi = lo;
+                continue;
+            }
+            double a = x0 + (limits[k][0] - at) / step;
+            double b = x0 + (limits[k][1] - at) / step;
+            if (a > b)
+                std::swap(a, b);
+            lo = std::max(lo, a);
+            hi = std::min(hi, b + 1);
+        }
+        if (!(hi > lo))
+            continue;
+        const int from = std::max(x0, static_cast<int>(std::floor(lo)) - 1);
+        const int to = std::min(x1, static_cast<int>(std::ceil(hi)) + 1);
+        paintRow(y, from, to);
+    }
+}
+
+void SpanPainter::paintTriangle(const double xs[3], const double ys[3], int x0, int y0, int x1,
+                                int y1) const {
+    // Corners from the top down.
+    int order[3] = {0, 1, 2};
+    std::sort(order, order + 3,
+              [&](int l, int r) { return ys[l] < ys[r] || (ys[l] == ys[r] && xs[l] < xs[r]); });
+    const double topX = xs[order[0]], topY = ys[order[0]];
+    const double midX = xs[order[1]], midY = ys[order[1]];
+    const double lowX = xs[order[2]], lowY = ys[order[2]];
+    if (!(lowY > topY))
+        return;
+    // Each edge from its upper end, so that two triangles sharing it compute the same crossing
+    // at every row: the long edge top to bottom, beside the upper and then the lower short one.
+    struct Edge {
+        double x, y, slope;
+        double at(double row) const { return x + (row - y) * slope; }
+    };
+    const Edge along{topX, topY, (lowX - topX) / (lowY - topY)};
+    const Edge halves[2] = {{topX, topY, midY > topY ? (midX - topX) / (midY - topY) : 0},
+                            {midX, midY, lowY > midY ? (lowX - midX) / (lowY - midY) : 0}};
+    // Rows whose centres lie in [top, middle) and [middle, bottom).
+    const int rows[3] = {std::max(y0, ceilToInt(topY - 0.5)), ceilToInt(midY - 0.5),
+                         std::min(y1, ceilToInt(lowY - 0.5))};
+    // The long edge keeps its side all the way down.
+    const bool alongLeft = along.at(midY) < midX;
+    const int64_t m00 = transform_.matrix[0][0], m01 = transform_.matrix[0][1];
+    const int64_t m10 = transform_.matrix[1][0], m11 = transform_.matrix[1][1];
+    // Crossings in 32.32 fixed point, each edge's first from its own formula at its first row
+    // and then stepped: two triangles sharing an edge start it at the same row (the same clip
+    // cuts both) and step it alike, so they agree on every row.
+    auto fixed = [](double v) { return floorToInt64(v * 4294967296.0 + 0.5); };
+    auto firstPixel = [](int64_t crossing) {  // the first pixel whose centre is not left of it
+        return static_cast<int>((crossing - (int64_t{1} << 31) + ((int64_t{1} << 32) - 1)) >> 32);
+    };
+    // A step steeper than a million pixels a row belongs to an edge less than a row high.
+    auto step = [&](double slope) { return fixed(std::clamp(slope, -1e6, 1e6)); };
+    int64_t longAt = 0;
+    bool longStarted = false;
+    const int64_t longStep = step(along.slope);
+    for (int half = 0; half < 2; ++half) {
+        const int from = half == 0 ? rows[0] : std::max(rows[0], rows[1]);
+        const int to = half == 0 ? std::min(rows[1], rows[2]) : rows[2];
+        if (from >= to)
+            continue;
+        if (!longStarted)
+            longAt = fixed(along.at(from + 0.5));
+        longStarted = true;
+        const Edge& shortEdge = halves[half];
+        int64_t shortAt = fixed(shortEdge.at(from + 0.5));
+        const int64_t shortStep = step(shortEdge.slope);
+        uint32_t* row = targetBits_ + static_cast<int64_t>(from) * targetStride_;
+        for (int y = from; y < to; ++y, row += targetStride_) {
+            const int64_t l = alongLeft ? longAt : shortAt;
+            const int64_t r = alongLeft ? shortAt : longAt;
+            longAt += longStep;
+            shortAt += shortStep;
+            // Pixels whose centres lie in [left, right).
+            const int left = std::max(x0, firstPixel(l));
+            const int right = std::min(x1, firstPixel(r));
+            if (right > left) {
+                paintPixels_(*this, row + left, right - left, m00 * left + m01 * y + centreX_,
+                             m10 * left + m11 * y + centreY_);
+            }
+        }
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <pixman.h>
+
+#include <cstdint>
+
+#include "engine/base/Types.h"
+
+namespace eng {
+
+// Paints rows of an a8r8g8b8 target from a premultiplied a8r8g8b8 picture seen through an
+// affine pixel-to-texel map, sampling and blending as pixman's own composite does for the same
+// transform, filter, edge rule and solid mask, byte for byte, but only over the spans it is
+// handed: a turned picture costs the pixels it reaches rather than its bounding box, and a
+// mesh's triangles share one pass with no pixman images of their own.
+class SpanPainter {
+  public:
+    // What sampling sees past the picture's edges: transparency, or the nearest edge texel.
+    enum class Edges { Transparent, Pad };
+
+    struct Picture {
+        const uint32_t* bits = nullptr;  // the first texel of the picture's region
+        int stride = 0;                  // in texels
+        int width = 0;
+        int height = 0;
+    };
+
+    // `opacity` and `color` act as the renderer's solid masks do: a tint multiplies each
+    // channel and removes the destination by the picture's own coverage.
+    SpanPainter(pixman_image_t* target, const Picture& picture, bool bilinear, Edges edges,
+                uint8_t opacity, const Color3B& color, BlendMode blend);
+
+    // The pixel-to-texel map of a triangle whose corners at pixels (xs[k], ys[k]) show texels
+    // (us[k], vs[k]), in pixman's 16.16 form; false for a triangle with no area in pixels or in
+    // texels, or a map past pixman's range.
+    static bool triangleSampling(const double xs[3], const double ys[3], const double us[3],
+                                 const double vs[3], pixman_transform_t* out);
+    // The target-pixel-to-texel map, as pixman holds it.
+    void setTransform(const pixman_transform_t& pixelToTexel);
+
+    // Paints pixels x0 .. x1 - 1 of row y; the row and the pixels lie inside the target.
+    void paintRow(int y, int x0, int x1) const;
+    // Paints the pixels of the box x0..x1, y0..y1 (inside the target) whose samples reach the
+    // picture: with transparent edges the others would stay as they are.
+    void paintReach(int x0, int y0, int x1, int y1) const;
+    // Paints the pixels of the box whose centres lie in the triangle of pixel corners xs, ys.
+    // A centre on an edge shared by two triangles goes to exactly one of them: left edges and
+    // top edges are in, right and bottom ones out.
+    void paintTriangle(const double xs[3], const double ys[3], int x0, int y0, int x1,
+                       int y1) const;
+
+  private:
+    // How a sample meets the destination.
+    enum class Rule { Over, OverFaded, Add, Tinted, TintedAdd };
+    using PixelsFunction = void (*)(const SpanPainter&, uint32_t* pixel, int count, int64_t fx,
+                                    int64_t fy);
+    template <bool Bilinear, bool Pad>
+    static PixelsFunction pickRule(Rule rule);
+    // Paints `count` pixels from `pixel` on, the first sampled at texel fx, fy (16.16).
+    template <bool Bilinear, bool Pad, Rule R>
+    static void paintPixels(const SpanPainter& painter, uint32_t* pixel, int count, int64_t fx,
+                            int64_t fy);
+    template <bool Bilinear, bool Pad>
+    uint32_t sample(int64_t fx, int64_t fy) const;
+    template <bool Pad>
+    uint32_t texel(int64_t x, int64_t y) const;
+    // The bilinear sample of texels x .. x + 1, y .. y + 1 where some lie past the edges.
+    template <bool Pad>
+    uint32_t edgeSample(int64_t x, int64_t y, uint32_t dx, uint32_t dy) const;
+    template <Rule R>
+    void blend(uint32_t* pixel, uint32_t source) const;
+
+    uint32_t* targetBits_ = nullptr;
+    int targetStride_ = 0;  // in pixels
+    Picture picture_;
+    uint32_t opacity_ = 255;
+    uint32_t tint_ = 0;  // premultiplied colour and opacity, when tinted
+    PixelsFunction paintPixels_ = nullptr;
+    pixman_transform_t transform_{};
+    int64_t centreX_ = 0;  // the texel of pixel (0, 0)'s centre, 16.16
+    int64_t centreY_ = 0;
+};
+
+}  // namespace eng

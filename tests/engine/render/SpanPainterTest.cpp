@@ -1,0 +1,387 @@
+// Turned pictures and meshes drawn through the renderer's own span painting, against pixman
+// compositing the same images with the same transforms: the bytes must be the same.
+#include "engine/render/SpanPainter.h"
+
+#include <gtest/gtest.h>
+
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/render/PixmanImage.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Texture.h"
+#include "tests/engine/render/RenderFixtures.h"
+
+namespace eng {
+namespace {
+
+using test::makeImage;
+
+constexpr int kSize = 96;
+
+// A picture with soft alpha, varied colour and a transparent corner, so that edges, blending
+// and interpolation all show.
+Image softPicture(int w, int h) {
+    return makeImage(w, h, [&](int x, int y) {
+        const uint8_t a = (x + y) % 7 == 0 ? 0 : static_cast<uint8_t>(60 + (x * 13 + y * 7) % 196);
+        return Color4B(static_cast<uint8_t>(x * 255 / w), static_cast<uint8_t>(y * 255 / h),
+                       static_cast<uint8_t>((x * y) % 256), a);
+    });
+}
+
+// A background of every channel value, so that blending rules differ somewhere.
+pixman_image_t* background() {
+    Image image = makeImage(kSize, kSize, [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(x * 3), static_cast<uint8_t>(y * 2),
+                       static_cast<uint8_t>((x + y) * 5), static_cast<uint8_t>(120 + x + y / 2));
+    });
+    return createPremultipliedImage(image);
+}
+
+bool sameBytes(pixman_image_t* a, pixman_image_t* b) {
+    for (int y = 0; y < kSize; ++y) {
+        const auto* ra = reinterpret_cast<const uint8_t*>(pixman_image_get_data(a)) +
+                         y * pixman_image_get_stride(a);
+        const auto* rb = reinterpret_cast<const uint8_t*>(pixman_image_get_data(b)) +
+                         y * pixman_image_get_stride(b);
+        if (std::memcmp(ra, rb, kSize * 4) != 0) {
+            ADD_FAILURE() << "row " << y << " differs";
+            return false;
+        }
+    }
+    return true;
+}
+
+pixman_transform_t pixelToTexel(const AffineTransform& t) {
+    pixman_f_transform forward;
+    pixman_f_transform_init_identity(&forward);
+    forward.m[0][0] = t.a;
+    forward.m[0][1] = t.c;
+    forward.m[0][2] = t.tx;
+    forward.m[1][0] = t.b;
+    forward.m[1][1] = t.d;
+    forward.m[1][2] = t.ty;
+    pixman_f_transform inverse;
+    pixman_f_transform_invert(&inverse, &forward);
+    pixman_transform_t fixed;
+    pixman_transform_from_pixman_f_transform(&fixed, &inverse);
+    return fixed;
+}
+
+pixman_image_t* solid(uint32_t argb, bool componentAlpha) {
+    auto wide = [](uint32_t v) { return static_cast<uint16_t>(v * 257); };
+    pixman_color_t color{wide((argb >> 16) & 255), wide((argb >> 8) & 255), wide(argb & 255),
+                         wide(argb >> 24)};
+    pixman_image_t* image = pixman_image_create_solid_fill(&color);
+    pixman_image_set_component_alpha(image, componentAlpha);
+    return image;
+}
+
+uint32_t premultiplied(const Color3B& c, uint8_t a) {
+    auto mul = [](uint32_t x, uint32_t y) {
+        uint32_t t = x * y + 128;
+        return (t + (t >> 8)) >> 8;
+    };
+    return (uint32_t{a} << 24) | (mul(c.r, a) << 16) | (mul(c.g, a) << 8) | mul(c.b, a);
+}
+
+// What the renderer's blending means in pixman's terms: OVER (or ADD) through an opacity mask,
+// and a tint as removal by coverage then the tinted colour added. `mask` (a8r8g8b8, may be
+// null) limits the draw to its covered pixels.
+void referenceBlend(pixman_image_t* source, pixman_image_t* mask, pixman_image_t* target,
+                    uint8_t opacity, const Color3B& color, BlendMode blend, int x = 0, int y = 0,
+                    int w = kSize, int h = kSize) {
+    auto masked = [&](uint32_t argb, bool ca) {
+        if (!mask)
+            return solid(argb, ca);
+        pixman_image_t* m = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
+        pixman_image_t* s = solid(argb, false);
+        pixman_image_composite32(PIXMAN_OP_SRC, s, mask, m, 0, 0, 0, 0, 0, 0, w, h);
+        pixman_image_unref(s);
+        pixman_image_set_component_alpha(m, ca);
+        return m;
+    };
+    auto run = [&](pixman_op_t op, pixman_image_t* m) {
+        pixman_image_composite32(op, source, m, target, x, y, 0, 0, x, y, w, h);
+        pixman_image_unref(m);
+    };
+    if (color == Color3B::WHITE) {
+        run(blend == BlendMode::Additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER,
+            masked(uint32_t{opacity} << 24, false));
+        return;
+    }
+    if (blend == BlendMode::Normal)
+        run(PIXMAN_OP_OUT_REVERSE, masked(uint32_t{opacity} << 24, false));
+    run(PIXMAN_OP_ADD, masked(premultiplied(color, opacity), true));
+}
+
+struct TurnCase {
+    const char* name;
+    float degrees;
+    float scale;
+    Renderer::Filter filter;
+    uint8_t opacity;
+    Color3B color;
+    bool atlasRegion;  // drawn from the inside of a larger picture, whose rest it must not show
+};
+
+void PrintTo(const TurnCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TurnedPictureTest : public ::testing::TestWithParam<TurnCase> {};
+
+TEST_P(TurnedPictureTest, MatchesPixmanAffineCompositeByteForByte) {
+    const TurnCase& c = GetParam();
+    Image atlas = softPicture(40, 34);
+    pixman_image_t* whole = createPremultipliedImage(atlas);
+    // The region the picture is drawn from: sampling past it must see transparency.
+    const int rx = c.atlasRegion ? 5 : 0, ry = c.atlasRegion ? 3 : 0;
+    const int rw = c.atlasRegion ? 29 : 40, rh = c.atlasRegion ? 25 : 34;
+    const int stride = pixman_image_get_stride(whole);
+    pixman_image_t* region = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, rw, rh,
+        reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixman_image_get_data(whole)) +
+                                    ry * stride + rx * 4),
+        stride);
+
+    const double r = c.degrees * M_PI / 180.0;
+    AffineTransform place;
+    place.a = static_cast<float>(std::cos(r) * c.scale);
+    place.b = static_cast<float>(std::sin(r) * c.scale);
+    place.c = static_cast<float>(-std::sin(r) * c.scale);
+    place.d = static_cast<float>(std::cos(r) * c.scale);
+    place.tx = 47.3f;
+    place.ty = 9.71f;
+
+    pixman_image_t* drawn = background();
+    {
+        Renderer renderer(drawn);
+        renderer.setFilter(c.filter);
+        renderer.drawImage(region, place, c.opacity, c.color);
+    }
+    pixman_image_t* expected = background();
+    pixman_transform_t fixed = pixelToTexel(place);
+    pixman_image_set_transform(region, &fixed);
+    pixman_image_set_filter(
+        region,
+        c.filter == Renderer::Filter::Bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
+        nullptr, 0);
+    pixman_image_set_repeat(region, PIXMAN_REPEAT_NONE);
+    referenceBlend(region, nullptr, expected, c.opacity, c.color, BlendMode::Normal);
+    EXPECT_TRUE(sameBytes(drawn, expected));
+    for (pixman_image_t* image : {whole, region, drawn, expected})
+        pixman_image_unref(image);
+}
+
+const Color3B kTint(200, 90, 30);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TurnedPictureTest,
+    ::testing::Values(
+        TurnCase{"bilinear_30", 30, 1, Renderer::Filter::Bilinear, 255, Color3B::WHITE, false},
+        TurnCase{"bilinear_137_scaled", 137, 1.7f, Renderer::Filter::Bilinear, 255, Color3B::WHITE,
+                 false},
+        TurnCase{"bilinear_minus_12_shrunk", -12, 0.6f, Renderer::Filter::Bilinear, 255,
+                 Color3B::WHITE, true},
+        TurnCase{"nearest_45", 45, 1.3f, Renderer::Filter::Nearest, 255, Color3B::WHITE, false},
+        TurnCase{"faded", 71, 1, Renderer::Filter::Bilinear, 140, Color3B::WHITE, true},
+        TurnCase{"tinted_faded", 200, 1.1f, Renderer::Filter::Bilinear, 180, kTint, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A grid of cells over the picture, each cut into two triangles, its inner corners pushed about
+// so that the triangles are uneven; the outer corners stay on the rectangle's sides.
+struct Mesh {
+    std::vector<Vec2> positions;  // node space, y up
+    std::vector<Vec2> texels;
+    std::vector<int> indices;
+};
+
+Mesh gridMesh(int cells, float x0, float y0, float size, float texSize) {
+    Mesh mesh;
+    uint32_t seed = 7;
+    auto jitter = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>((seed >> 8) % 1000) / 1000.0f - 0.5f;
+    };
+    const float step = size / static_cast<float>(cells);
+    for (int j = 0; j <= cells; ++j) {
+        for (int i = 0; i <= cells; ++i) {
+            const bool inner = i > 0 && j > 0 && i < cells && j < cells;
+            const float dx = inner ? jitter() * step * 0.6f : 0;
+            const float dy = inner ? jitter() * step * 0.6f : 0;
+            mesh.positions.emplace_back(x0 + static_cast<float>(i) * step + dx,
+                                        y0 + static_cast<float>(j) * step + dy);
+            mesh.texels.emplace_back(
+                static_cast<float>(i) * texSize / static_cast<float>(cells),
+                texSize - static_cast<float>(j) * texSize / static_cast<float>(cells));
+        }
+    }
+    for (int j = 0; j < cells; ++j) {
+        for (int i = 0; i < cells; ++i) {
+            const int a = j * (cells + 1) + i, b = a + 1, c = a + cells + 1, d = c + 1;
+            // Alternate diagonals, so that edges run both ways.
+            const bool flip = (i + j) % 2 == 0;
+            for (int k :
+                 flip ? std::vector<int>{a, b, d, a, d, c} : std::vector<int>{a, b, c, b, d, c})
+                mesh.indices.push_back(k);
+        }
+    }
+    return mesh;
+}
+
+// The triangles one at a time through pixman: each one's pixel-centre coverage as an a1 image,
+// its texel map as the picture's transform, its bounding box composited.
+void referenceTriangles(pixman_image_t* target, pixman_image_t* picture, const Mesh& mesh,
+                        uint8_t opacity, const Color3B& color, BlendMode blend, bool bilinear) {
+    pixman_image_set_filter(picture, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
+                            nullptr, 0);
+    pixman_image_set_repeat(picture, PIXMAN_REPEAT_PAD);
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        double px[3], py[3];
+        const Vec2* tex[3];
+        for (int k = 0; k < 3; ++k) {
+            const int i = mesh.indices[t + k];
+            px[k] = mesh.positions[i].x;
+            py[k] = kSize - static_cast<double>(mesh.positions[i].y);
+            tex[k] = &mesh.texels[i];
+        }
+        // The renderer's own sampling map: what is checked is the painting through it.
+        const double us[3] = {tex[0]->x, tex[1]->x, tex[2]->x};
+        const double vs[3] = {tex[0]->y, tex[1]->y, tex[2]->y};
+        pixman_transform_t fixed;
+        ASSERT_TRUE(SpanPainter::triangleSampling(px, py, us, vs, &fixed));
+        const int x0 = static_cast<int>(std::floor(std::min({px[0], px[1], px[2]})));
+        const int y0 = static_cast<int>(std::floor(std::min({py[0], py[1], py[2]})));
+        const int w = static_cast<int>(std::ceil(std::max({px[0], px[1], px[2]}))) - x0;
+        const int h = static_cast<int>(std::ceil(std::max({py[0], py[1], py[2]}))) - y0;
+        pixman_image_t* cover = pixman_image_create_bits(PIXMAN_a1, w, h, nullptr, 0);
+        auto fx = [](double v, int base) { return pixman_double_to_fixed(v - base); };
+        pixman_triangle_t tri{{fx(px[0], x0), fx(py[0], y0)},
+                              {fx(px[1], x0), fx(py[1], y0)},
+                              {fx(px[2], x0), fx(py[2], y0)}};
+        pixman_add_triangles(cover, 0, 0, 1, &tri);
+        // The cover as an a8r8g8b8 mask of the target, at the box.
+        pixman_image_t* white = solid(0xffffffffu, false);
+        pixman_image_t* boxMask =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, kSize, kSize, nullptr, 0);
+        pixman_image_composite32(PIXMAN_OP_SRC, white, cover, boxMask, 0, 0, 0, 0, x0, y0, w, h);
+        pixman_image_set_transform(picture, &fixed);
+        referenceBlend(picture, boxMask, target, opacity, color, blend);
+        for (pixman_image_t* image : {cover, white, boxMask})
+            pixman_image_unref(image);
+    }
+    pixman_image_set_transform(picture, nullptr);
+}
+
+struct MeshCase {
+    const char* name;
+    Renderer::Filter filter;
+    uint8_t opacity;
+    Color3B color;
+    BlendMode blend;
+};
+
+void PrintTo(const MeshCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MeshTest : public ::testing::TestWithParam<MeshCase> {
+  protected:
+    void TearDown() override { AutoreleasePool::drain(); }
+};
+
+TEST_P(MeshTest, OnePassMatchesEachTriangleCompositedByPixman) {
+    const MeshCase& c = GetParam();
+    // 16 x 16 cells: 512 triangles, some of them poking past the target's left side.
+    const Mesh mesh = gridMesh(16, -6.5f, 3.25f, 90.0f, 64.0f);
+    RefPtr<Texture> texture = Texture::createWithImage(softPicture(64, 64));
+    RefPtr<Node> node = Node::create();
+    pixman_image_t* drawn = background();
+    {
+        Renderer renderer(drawn);
+        renderer.setFilter(c.filter);
+        renderer.drawTriangles(node.get(), texture.get(), mesh.positions, mesh.texels, mesh.indices,
+                               c.opacity, c.color, c.blend);
+    }
+    pixman_image_t* expected = background();
+    pixman_image_t* picture = copyPremultipliedImage(texture->getPremultipliedImage());
+    referenceTriangles(expected, picture, mesh, c.opacity, c.color, c.blend,
+                       c.filter == Renderer::Filter::Bilinear);
+    EXPECT_TRUE(sameBytes(drawn, expected));
+    for (pixman_image_t* image : {drawn, expected, picture})
+        pixman_image_unref(image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MeshTest,
+    ::testing::Values(
+        MeshCase{"bilinear", Renderer::Filter::Bilinear, 255, Color3B::WHITE, BlendMode::Normal},
+        MeshCase{"nearest", Renderer::Filter::Nearest, 255, Color3B::WHITE, BlendMode::Normal},
+        MeshCase{"faded", Renderer::Filter::Bilinear, 101, Color3B::WHITE, BlendMode::Normal},
+        MeshCase{"tinted", Renderer::Filter::Bilinear, 230, kTint, BlendMode::Normal},
+        MeshCase{"additive", Renderer::Filter::Bilinear, 255, Color3B::WHITE, BlendMode::Additive},
+        MeshCase{"additive_tinted", Renderer::Filter::Bilinear, 200, kTint, BlendMode::Additive}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each pixel whose centre the mesh covers is painted once: added light shows a gap as black
+// and a pixel painted twice as twice as bright.
+TEST_F(MeshTest, NeighbouringTrianglesNeitherGapNorOverlap) {
+    RefPtr<Texture> texture = Texture::createWithImage(
+        makeImage(4, 4, [](int, int) { return Color4B(255, 255, 255, 16); }));
+    Mesh grid = gridMesh(12, 10.3f, 7.6f, 71.5f, 4.0f);
+    // A fan of thin triangles about one corner: many edges meet there.
+    Mesh fan;
+    fan.positions.emplace_back(30.37f, 60.21f);
+    fan.texels.emplace_back(2, 2);
+    for (int k = 0; k <= 40; ++k) {
+        const double angle = k * 2 * M_PI / 40;
+        fan.positions.emplace_back(static_cast<float>(30.37 + 20.3 * std::cos(angle)),
+                                   static_cast<float>(60.21 + 20.3 * std::sin(angle)));
+        fan.texels.emplace_back(static_cast<float>(2 + 1.5 * std::cos(angle)),
+                                static_cast<float>(2 + 1.5 * std::sin(angle)));
+        if (k > 0) {
+            for (int i : {0, k, k + 1})
+                fan.indices.push_back(i);
+        }
+    }
+    for (const Mesh* mesh : {&grid, &fan}) {
+        Renderer renderer(kSize, kSize);
+        RefPtr<Node> node = Node::create();
+        renderer.drawTriangles(node.get(), texture.get(), mesh->positions, mesh->texels,
+                               mesh->indices, 255, Color3B::WHITE, BlendMode::Additive);
+        Image out = renderer.readPixels();
+        int once = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const uint8_t alpha = out.pixels[(static_cast<size_t>(y) * kSize + x) * 4 + 3];
+                ASSERT_TRUE(alpha == 0 || alpha == 16) << x << ", " << y << ": " << int(alpha);
+                once += alpha == 16;
+            }
+        }
+        if (mesh == &grid) {
+            // The grid's outline is a rectangle: exactly the pixels whose centres it holds.
+            for (int y = 0; y < kSize; ++y) {
+                for (int x = 0; x < kSize; ++x) {
+                    const double cx = x + 0.5, cy = kSize - (y + 0.5);
+                    const bool inside =
+                        cx >= 10.3 && cx < 10.3 + 71.5 && cy > 7.6 && cy <= 7.6 + 71.5;
+                    EXPECT_EQ(out.pixels[(static_cast<size_t>(y) * kSize + x) * 4 + 3],
+                              inside ? 16 : 0)
+                        << x << ", " << y;
+                }
+            }
+        } else {
+            EXPECT_GT(once, 1200);  // about pi * 20.3^2
+        }
+    }
+}
+
+}  // namespace
+}  // namespace eng
