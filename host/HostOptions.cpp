@@ -24,8 +24,8 @@ std::string HostOptions::usage() {
            "  --out DIR              where shots are written (default: out)\n"
            "  --quiet                no log lines\n"
            "  --first-frame          print the time from launch to the first drawn frame\n"
-           "  --scale N              draw every frame at N pixels a point (1-4), headless, and\n"
-           "                         print the median, p99 and worst frame time\n"
+           "  --scale N              draw at N pixels a point (1-4): headless, every frame, timed\n"
+           "                         (median, p99, worst); with --window, the window's picture\n"
            "  --help                 this text\n";
 }
 
@@ -98,8 +98,6 @@ std::optional<HostOptions> HostOptions::parse(const std::vector<std::string>& ar
     }
     if (!options.help && !options.window && options.script.empty() && !options.seconds)
         return fail("nothing to do: give --script, --seconds or --window");
-    if (options.scale > 0 && options.window)
-        return fail("--scale times frames headless: it does not go with --window");
     if (options.settingsDir.empty()) {
         options.settingsDir = defaultSettingsDir();
         if (options.settingsDir.empty())

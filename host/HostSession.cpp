@@ -1,5 +1,6 @@
 #include "host/HostSession.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -36,7 +37,7 @@ namespace fs = std::filesystem;
 HostSession::HostSession(const HostOptions& options, HostConsole& console)
     : options_(options), console_(console) {
     // Half a frame at 60 Hz: the margin a dense screen's frame should keep.
-    if (options_.scale > 0)
+    if (options_.scale > 0 && !options_.window)
         frameTimes_ = std::make_unique<FrameTimes>(1000.0 / 120.0);
 }
 
@@ -131,7 +132,7 @@ bool HostSession::start(std::string* error) {
         std::string why;
         const eng::Size& size = engine.getWindow().getSize();
         if (!window_->open(static_cast<int>(size.width), static_cast<int>(size.height),
-                           title.empty() ? "velmora" : title, &why)) {
+                           title.empty() ? "velmora" : title, &why, std::max(1, options_.scale))) {
             window_.reset();
             return fail(why);
         }

@@ -32,6 +32,10 @@ TEST(HostOptions, FlagsAreReadAndBadOnesRefused) {
     const auto dense = HostOptions::parse({"--seconds", "1", "--scale", "2"}, &error);
     ASSERT_TRUE(dense) << error;
     EXPECT_EQ(dense->scale, 2);
+    // In a window it is the window's picture.
+    const auto window = HostOptions::parse({"--window", "--scale", "2"}, &error);
+    ASSERT_TRUE(window) << error;
+    EXPECT_EQ(window->scale, 2);
 
     const std::vector<std::vector<std::string>> bad = {
         {},                                       // nothing to do
@@ -46,7 +50,6 @@ TEST(HostOptions, FlagsAreReadAndBadOnesRefused) {
         {"--seconds", "1", "--scale", "5"},
         {"--seconds", "1", "--scale", "1.5"},
         {"--seconds", "1", "--scale"},
-        {"--scale", "2", "--window"},  // a window runs in real time: nothing to time
     };
     for (const auto& args : bad) {
         error.clear();
