@@ -27,6 +27,9 @@ class TextPicture {
     static constexpr size_t kMaxStrips = 48;
     // Lines are grouped into strips about this many pixels high.
     static constexpr float kStripHeight = 256;
+    // Text shown at a whole number of pixels a point up to this (a dense screen) is rasterised
+    // at that density, so it is copied sharp instead of resampled.
+    static constexpr int kMaxDensity = 4;
 
     TextPicture() = default;
     ~TextPicture();
@@ -49,7 +52,12 @@ class TextPicture {
         unsigned lastDrawn = 0;
     };
     pixman_image_t* build(const TextLayout& layout, float fontSize, const Color4B& color,
-                          size_t firstLine, size_t endLine, long long top, int height) const;
+                          size_t firstLine, size_t endLine, long long top, int width, int height,
+                          int density) const;
+    // Pixels a point the strips are made at for this placement: 1, or a whole density.
+    static int densityOf(const AffineTransform& nodeToPixel);
+    // Lets go of the strips' pictures, keeping where the lines go.
+    void dropStrips();
     void evict();
     // Places the lines not placed yet, keeping the strips made when the lines fit.
     void placeLines(const TextLayout& layout, TextHAlign hAlign, float boxWidth, int pad);
@@ -63,6 +71,7 @@ class TextPicture {
     float boxWidth_ = -1;  // content width the lines were placed in; below 0 before
     int width_ = 0;
     size_t linesPerStrip_ = 1;
+    int density_ = 1;  // pixels a point of the strips made
     unsigned frame_ = 0;
     size_t stripsBuilt_ = 0;
     size_t rowsBuilt_ = 0;

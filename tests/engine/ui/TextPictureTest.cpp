@@ -227,6 +227,38 @@ TEST(TextPictureTest, LinesLaidOutOverFramesDrawAsTheWholeLayoutDraws) {
     }
 }
 
+// On a dense screen (two pixels a point) text is rasterised at that density: drawn as the same
+// text at twice the size shows at one pixel a point, not resampled from its one-pixel picture.
+TEST(TextPictureTest, TextAtAWholeDensityIsRasterisedAtIt) {
+    const auto drawn = [](float fontSize, float scale, size_t* rows) {
+        TextBox* box = TextBox::create("ab c\nde", fontSize);
+        box->setAnchorPoint(Vec2(0, 0));
+        box->setPosition(Vec2(3 / scale, 4 / scale));
+        box->setTextColor(Color4B(255, 255, 255, 255));
+        AffineTransform dense;
+        dense.a = scale;
+        dense.d = scale;
+        Renderer renderer(80, 90);
+        renderer.render(box, dense);
+        *rows = box->getPicture().getRowsBuilt();
+        return renderer.readPixels();
+    };
+    size_t rowsAtTwo = 0;
+    size_t rowsOfBig = 0;
+    const Image atTwo = drawn(10, 2, &rowsAtTwo);
+    const Image big = drawn(20, 1, &rowsOfBig);
+    EXPECT_EQ(atTwo.pixels, big.pixels);
+    EXPECT_GT(std::count_if(big.pixels.begin(), big.pixels.end(), [](uint8_t v) { return v; }),
+              200);
+    size_t rowsAtOne = 0;
+    drawn(10, 1, &rowsAtOne);
+    EXPECT_GE(rowsAtTwo, 2 * rowsAtOne - 1);
+    // At a scale between whole densities the one-pixel picture is resampled, as before.
+    size_t rowsBetween = 0;
+    drawn(10, 1.5f, &rowsBetween);
+    EXPECT_EQ(rowsBetween, rowsAtOne);
+}
+
 // Sizes from a layout file may be absurd: nothing is rasterised for them, and a line far wider
 // than a picture is cut at its edge.
 TEST(TextPictureTest, AbsurdSizesStayBounded) {
