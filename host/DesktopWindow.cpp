@@ -31,7 +31,8 @@ DesktopWindow::~DesktopWindow() {
         sdl_->quitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool DesktopWindow::open(int width, int height, const std::string& title, std::string* error) {
+bool DesktopWindow::open(int width, int height, const std::string& title, std::string* error,
+                         int density) {
     sdl_ = SdlLibrary::load(error);
     if (!sdl_)
         return false;
@@ -58,14 +59,17 @@ bool DesktopWindow::open(int width, int height, const std::string& title, std::s
         return false;
     }
 
-    // The design canvas scaled down to fit the usable part of the screen, never enlarged.
+    // The picture scaled down to fit the usable part of the screen, never enlarged.
+    density = std::max(1, density);
+    const int pixelsW = width * density;
+    const int pixelsH = height * density;
     double scale = 1.0;
     SDL_Rect usable;
     if (sdl_->getDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-        scale = std::min({1.0, usable.w * 0.95 / width, usable.h * 0.95 / height});
+        scale = std::min({1.0, usable.w * 0.95 / pixelsW, usable.h * 0.95 / pixelsH});
     }
-    const int windowW = std::max(1, static_cast<int>(width * scale));
-    const int windowH = std::max(1, static_cast<int>(height * scale));
+    const int windowW = std::max(1, static_cast<int>(pixelsW * scale));
+    const int windowH = std::max(1, static_cast<int>(pixelsH * scale));
     window_ = sdl_->createWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  windowW, windowH, SDL_WINDOW_RESIZABLE);
     if (!window_)
@@ -76,10 +80,10 @@ bool DesktopWindow::open(int width, int height, const std::string& title, std::s
     // Mouse positions then arrive in design points, whatever the window's size.
     sdl_->renderSetLogicalSize(renderer_, width, height);
     texture_ = sdl_->createTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   width, height);
+                                   pixelsW, pixelsH);
     if (!texture_)
         return fail("cannot make the window's picture");
-    picture_ = std::make_unique<ScreenPicture>(width, height);
+    picture_ = std::make_unique<ScreenPicture>(width, height, static_cast<float>(density));
     width_ = width;
     height_ = height;
     nextFrame_ = sdl_->getPerformanceCounter();

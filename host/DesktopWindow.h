@@ -30,7 +30,9 @@ class DesktopWindow {
     DesktopWindow& operator=(const DesktopWindow&) = delete;
 
     // Opens a window for a width x height design canvas; false (and `error`) without a display.
-    bool open(int width, int height, const std::string& title, std::string* error);
+    // `density` pixels a design point (a dense phone screen's picture), the window fitted to the
+    // screen as ever.
+    bool open(int width, int height, const std::string& title, std::string* error, int density = 1);
     // Hands the window's input to the engine's dispatcher, between frames.
     void pumpEvents();
     // Shows the scene and waits for the next frame's turn.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <sstream>
 
+#include "host/FrameTimes.h"
 #include "host/GameProbe.h"
 #include "host/HostConsole.h"
 #include "host/HostOptions.h"
@@ -104,6 +105,10 @@ int HostMain::run(const std::vector<std::string>& args, std::ostream& out, std::
         while (!session.shouldEnd())
             session.stepFrame();
     console.finish();
+    if (const FrameTimes* times = session.getFrameTimes()) {
+        console.message("at " + std::to_string(options->scale) +
+                        "x: " + times->summary(options->script.empty() ? "-" : options->script));
+    }
     if (session.shouldEnd())
         console.message("ended: " + session.endReason());
     return status;

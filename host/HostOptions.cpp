@@ -24,6 +24,8 @@ std::string HostOptions::usage() {
            "  --out DIR              where shots are written (default: out)\n"
            "  --quiet                no log lines\n"
            "  --first-frame          print the time from launch to the first drawn frame\n"
+           "  --scale N              draw at N pixels a point (1-4): headless, every frame, timed\n"
+           "                         (median, p99, worst); with --window, the window's picture\n"
            "  --help                 this text\n";
 }
 
@@ -84,6 +86,12 @@ std::optional<HostOptions> HostOptions::parse(const std::vector<std::string>& ar
                 return fail("--seconds needs a number of seconds, not \"" + text + "\"");
             }
             options.seconds = seconds;
+        } else if (arg == "--scale") {
+            if (!value(&text))
+                return fail("--scale needs a number");
+            if (text.size() != 1 || text[0] < '1' || text[0] > '4')
+                return fail("--scale needs a whole number from 1 to 4, not \"" + text + "\"");
+            options.scale = text[0] - '0';
         } else {
             return fail("unknown option \"" + arg + "\"");
         }

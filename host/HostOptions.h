@@ -18,6 +18,8 @@ struct HostOptions {
     std::string outDir = "out";  // where shots go
     bool quiet = false;          // no log lines on the error stream
     bool firstFrame = false;     // report the time from launch to the first drawn frame
+    int scale =
+        0;  // pixels a point: headless, every frame drawn so and timed; the window's; 0: off
     bool help = false;
 
     // Parses the arguments after the program name; nullopt and `error` on a bad command line.

@@ -1,5 +1,7 @@
 #include "host/HostSession.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -20,6 +22,7 @@
 #include "engine/ui/ShapedTextMetrics.h"
 #include "host/DesktopJava.h"
 #include "host/DesktopWindow.h"
+#include "host/FrameTimes.h"
 #include "host/GameProbe.h"
 #include "host/HostConsole.h"
 #include "host/LoopbackTransport.h"
@@ -32,7 +35,11 @@ namespace host {
 namespace fs = std::filesystem;
 
 HostSession::HostSession(const HostOptions& options, HostConsole& console)
-    : options_(options), console_(console) {}
+    : options_(options), console_(console) {
+    // Half a frame at 60 Hz: the margin a dense screen's frame should keep.
+    if (options_.scale > 0 && !options_.window)
+        frameTimes_ = std::make_unique<FrameTimes>(1000.0 / 120.0);
+}
 
 HostSession::~HostSession() {
     eng::Engine& engine = eng::Engine::getInstance();
@@ -125,7 +132,7 @@ bool HostSession::start(std::string* error) {
         std::string why;
         const eng::Size& size = engine.getWindow().getSize();
         if (!window_->open(static_cast<int>(size.width), static_cast<int>(size.height),
-                           title.empty() ? "velmora" : title, &why)) {
+                           title.empty() ? "velmora" : title, &why, std::max(1, options_.scale))) {
             window_.reset();
             return fail(why);
         }
@@ -149,13 +156,40 @@ void HostSession::stepFrame() {
     }
     desktopJava_->deliverDue();
     noteScene();
-    if (!shouldEnd())
-        engine.stepFrame();
+    if (!shouldEnd()) {
+        if (frameTimes_)
+            timeFrame();
+        else
+            engine.stepFrame();
+    }
     noteScene();
     console_.drainLog(engine.getLog());
     console_.progress(getCurrentScene(), getTime());
     if (window_)
         window_->present(engine.getRunningScene());
+}
+
+void HostSession::timeFrame() {
+    using Clock = std::chrono::steady_clock;
+    eng::Engine& engine = eng::Engine::getInstance();
+    if (!densePicture_) {
+        const eng::Size& size = engine.getWindow().getSize();
+        densePicture_ = std::make_unique<ScreenPicture>(static_cast<int>(size.width),
+                                                        static_cast<int>(size.height),
+                                                        static_cast<float>(options_.scale));
+    }
+    const Clock::time_point start = Clock::now();
+    engine.stepFrame();
+    const Clock::time_point stepped = Clock::now();
+    densePicture_->draw(getScene());
+    const Clock::time_point drawn = Clock::now();
+    FrameTimes::Sample sample;
+    sample.ms = std::chrono::duration<double, std::milli>(drawn - start).count();
+    sample.drawMs = std::chrono::duration<double, std::milli>(drawn - stepped).count();
+    sample.line = scriptLine_;
+    sample.scene = getCurrentScene();
+    sample.time = getTime();
+    frameTimes_->add(sample);
 }
 
 int HostSession::framesFor(double seconds) const {
@@ -217,6 +251,10 @@ void HostSession::enterForeground() {
     if (eng::Application* application = eng::Application::getInstance())
         application->enterForeground();
     noteScene();
+}
+
+const ScreenPicture* HostSession::getDensePicture() const {
+    return densePicture_.get();
 }
 
 const ScreenPicture& HostSession::drawPicture() {

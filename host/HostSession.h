@@ -17,6 +17,7 @@ namespace host {
 
 class DesktopJava;
 class DesktopWindow;
+class FrameTimes;
 class HostConsole;
 class ScreenPicture;
 class ServiceServer;
@@ -74,13 +75,25 @@ class HostSession {
     // Notes the current scene; the host calls it after every frame and every input.
     void noteScene();
 
+    // With --scale: the times of the frames so far, and the last picture drawn at that scale.
+    const FrameTimes* getFrameTimes() const { return frameTimes_.get(); }
+    const ScreenPicture* getDensePicture() const;
+    // The script line being played, which frame times name (0 outside a script).
+    void setScriptLine(int line) { scriptLine_ = line; }
+
   private:
+    // The game's step and the picture drawn at the dense scale, timed.
+    void timeFrame();
+
     HostOptions options_;
     HostConsole& console_;
     std::unique_ptr<ServiceServer> server_;
     std::unique_ptr<DesktopJava> desktopJava_;
     std::unique_ptr<DesktopWindow> window_;
     std::unique_ptr<ScreenPicture> picture_;
+    std::unique_ptr<ScreenPicture> densePicture_;
+    std::unique_ptr<FrameTimes> frameTimes_;
+    int scriptLine_ = 0;
     eng::ScriptedJavaBridge* java_ = nullptr;  // owned by the engine
     std::set<int> visited_;
     int nextTouchId_ = 1;

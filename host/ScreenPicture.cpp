@@ -4,12 +4,26 @@
 
 namespace host {
 
-ScreenPicture::ScreenPicture(int width, int height) : renderer_(width, height) {}
+namespace {
+
+eng::AffineTransform scaled(float scale) {
+    eng::AffineTransform m;
+    m.a = scale;
+    m.d = scale;
+    return m;
+}
+
+}  // namespace
+
+ScreenPicture::ScreenPicture(int width, int height, float scale)
+    : renderer_(static_cast<int>(static_cast<float>(width) * scale),
+                static_cast<int>(static_cast<float>(height) * scale)),
+      scale_(scale) {}
 
 void ScreenPicture::draw(eng::Node* scene) {
     renderer_.clear(eng::Color4B(0, 0, 0, 255));
     if (scene)
-        renderer_.render(scene);
+        renderer_.render(scene, scaled(scale_));
 }
 
 }  // namespace host

@@ -12,10 +12,11 @@ class Node;
 namespace host {
 
 // The window's picture as the software renderer draws it: the scene over opaque black, one
-// pixel per design point. Shots and the window show the same picture.
+// pixel per design point (or `scale` pixels, as a dense screen shows it). Shots and the window
+// show the same picture.
 class ScreenPicture {
   public:
-    ScreenPicture(int width, int height);
+    ScreenPicture(int width, int height, float scale = 1);
 
     void draw(eng::Node* scene);
     eng::Image read() const { return renderer_.readPixels(); }
@@ -26,6 +27,7 @@ class ScreenPicture {
 
   private:
     eng::Renderer renderer_;
+    float scale_;
 };
 
 }  // namespace host

@@ -36,7 +36,9 @@ ScriptReport ScriptRunner::run(const PlayScript& script) {
                 fail(*unchecked, "not run, " + session_.endReason());
             return report;
         }
+        session_.setScriptLine(command.line);
         const std::string why = execute(command, report);
+        session_.setScriptLine(0);
         if (!why.empty()) {
             fail(command, why);
             return report;

@@ -1,8 +1,11 @@
 // Painting as a drag does it, on a 512 x 512 picture: four strokes of three 100-unit moves at
 // radius 20, with the copy rule and with the clear rule, the texture brought up to date every
 // third move and the renderer's premultiplied copy picked up after every move, as a frame
-// would. Beside it in the same run, a memcpy of as many bytes as the moves change: a pixel
-// counts once a move, and only when its value changes.
+// would. Beside it in the same run, what a move must write at the least: the pixels it changes
+// copied as spans at their rows of a picture-sized buffer (from the first to the last changed
+// pixel of each row), and at every third move the texture's dirty rectangle (the changes since
+// the last upload) copied and premultiplied into texture-sized buffers. A memcpy of only the
+// changed bytes, which stays in the cache, is kept as a counter but no longer the measure.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -72,11 +75,75 @@ void sweep(eng::Sprite* sprite, DRAWTYPE type, AfterMove afterMove) {
     }
 }
 
-size_t changedPixels(const eng::Image& before, const eng::Image& after) {
-    size_t changed = 0;
-    for (size_t i = 0; i < before.pixels.size(); i += 4)
-        changed += std::memcmp(&before.pixels[i], &after.pixels[i], 4) != 0;
-    return changed;
+// What one move changed: its pixels, the span of each row it changed, and their bounds.
+struct MoveChange {
+    struct Span {
+        int row, from, to;  // columns from .. to - 1
+    };
+    size_t pixels = 0;
+    std::vector<Span> spans;
+    int left = kSize, top = kSize, right = 0, bottom = 0;  // bounds, right and bottom past them
+};
+
+MoveChange changeOf(const eng::Image& before, const eng::Image& after) {
+    MoveChange change;
+    for (int y = 0; y < kSize; ++y) {
+        int from = -1;
+        int to = -1;
+        for (int x = 0; x < kSize; ++x) {
+            const size_t i = (static_cast<size_t>(y) * kSize + x) * 4;
+            if (std::memcmp(&before.pixels[i], &after.pixels[i], 4) != 0) {
+                ++change.pixels;
+                from = from < 0 ? x : from;
+                to = x + 1;
+            }
+        }
+        if (from < 0)
+            continue;
+        change.spans.push_back({y, from, to});
+        change.left = std::min(change.left, from);
+        change.right = std::max(change.right, to);
+        change.top = std::min(change.top, y);
+        change.bottom = y + 1;
+    }
+    return change;
+}
+
+// The least a sweep must write (see the top of the file), from `source` into `picture`,
+// `straight` and `premultiplied`.
+void writeFloor(const std::vector<MoveChange>& moves, const std::vector<uint8_t>& source,
+                std::vector<uint8_t>& picture, std::vector<uint8_t>& straight,
+                std::vector<uint32_t>& premultiplied) {
+    int left = kSize, top = kSize, right = 0, bottom = 0;
+    for (size_t m = 0; m < moves.size(); ++m) {
+        const MoveChange& move = moves[m];
+        for (const MoveChange::Span& span : move.spans) {
+            const size_t at = (static_cast<size_t>(span.row) * kSize + span.from) * 4;
+            std::memcpy(&picture[at], &source[at], static_cast<size_t>(span.to - span.from) * 4);
+        }
+        left = std::min(left, move.left);
+        top = std::min(top, move.top);
+        right = std::max(right, move.right);
+        bottom = std::max(bottom, move.bottom);
+        if (m % 3 != 2 || right <= left)
+            continue;
+        const auto mul = [](unsigned c, unsigned a) { return (c * a + 127) / 255; };
+        for (int y = top; y < bottom; ++y) {
+            const size_t at = static_cast<size_t>(y) * kSize + left;
+            std::memcpy(&straight[at * 4], &source[at * 4], static_cast<size_t>(right - left) * 4);
+            const uint8_t* p = &source[at * 4];
+            uint32_t* out = &premultiplied[at];
+            for (int x = 0; x < right - left; ++x, p += 4) {
+                const unsigned a = p[3];
+                out[x] = (a << 24) | (mul(p[0], a) << 16) | (mul(p[1], a) << 8) | mul(p[2], a);
+            }
+        }
+        left = kSize, top = kSize, right = 0, bottom = 0;
+    }
+    benchmark::DoNotOptimize(picture.data());
+    benchmark::DoNotOptimize(straight.data());
+    benchmark::DoNotOptimize(premultiplied.data());
+    benchmark::ClobberMemory();
 }
 
 void paintSweep(benchmark::State& state, DRAWTYPE type) {
@@ -102,11 +169,17 @@ void paintSweep(benchmark::State& state, DRAWTYPE type) {
     // The bytes each move of a sweep changes.
     restart();
     std::vector<size_t> changedBytes;
+    std::vector<MoveChange> changes;
     eng::Image before = *picture;
     sweep(sprite, type, [&](int) {
-        changedBytes.push_back(changedPixels(before, *picture) * 4);
+        changes.push_back(changeOf(before, *picture));
+        changedBytes.push_back(changes.back().pixels * 4);
         before = *picture;
     });
+    const std::vector<uint8_t> source = picture->pixels;
+    std::vector<uint8_t> floorPicture(source.size(), 0);
+    std::vector<uint8_t> floorStraight(source.size(), 0);
+    std::vector<uint32_t> floorPremultiplied(source.size() / 4, 0);
     size_t total = 0;
     for (size_t bytes : changedBytes)
         total += bytes;
@@ -116,6 +189,7 @@ void paintSweep(benchmark::State& state, DRAWTYPE type) {
 
     double paintSeconds = 0;
     double memcpySeconds = 0;
+    double floorSeconds = 0;
     for (auto _ : state) {
         restart();
         const Clock::time_point start = Clock::now();
@@ -127,6 +201,8 @@ void paintSweep(benchmark::State& state, DRAWTYPE type) {
             benchmark::ClobberMemory();
         }
         const Clock::time_point copied = Clock::now();
+        writeFloor(changes, source, floorPicture, floorStraight, floorPremultiplied);
+        floorSeconds += std::chrono::duration<double>(Clock::now() - copied).count();
         const double paint = std::chrono::duration<double>(painted - start).count();
         paintSeconds += paint;
         memcpySeconds += std::chrono::duration<double>(copied - painted).count();
@@ -139,8 +215,11 @@ void paintSweep(benchmark::State& state, DRAWTYPE type) {
         paintSeconds * 1e6 / moves / static_cast<double>(state.iterations());
     state.counters["memcpy_us"] =
         memcpySeconds * 1e6 / moves / static_cast<double>(state.iterations());
-    // Above 1 the moves beat the memcpy; the goal is at least 0.5.
     state.counters["vs_memcpy"] = paintSeconds > 0 ? memcpySeconds / paintSeconds : 0;
+    // Above 1 the moves beat the least they must write; the goal is at least 0.8.
+    state.counters["vs_floor"] = paintSeconds > 0 ? floorSeconds / paintSeconds : 0;
+    state.counters["floor_us"] =
+        floorSeconds * 1e6 / moves / static_cast<double>(state.iterations());
     sprite->release();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/scene/Node.h"
@@ -13,8 +14,17 @@ namespace eng {
 // adapt-to-content on (the default) the content size follows the rendered size, otherwise it is the
 // text area. The laid-out text is drawn from a cached picture, made again only when the text, its
 // size, colour, alignment or area change. Anchor (0.5, 0.5).
+//
+// A long text is laid out by paragraphs over several frames, so setting it costs what its first
+// screens cost: kEagerBytes at once, then kBytesPerFrame each frame while the box runs. Until the
+// last paragraph is laid out, the rendered size counts the rest at the lines per byte seen so far;
+// each correction calls the layout listener, so an owner can keep its scroll range right. The
+// lines come out as one layout of the whole text gives them.
 class TextBox : public Node {
   public:
+    static constexpr size_t kEagerBytes = 16 << 10;
+    static constexpr size_t kBytesPerFrame = 16 << 10;
+
     static TextBox* create();
     static TextBox* create(const std::string& text, float fontSize);
     bool init() override;
@@ -34,16 +44,33 @@ class TextBox : public Node {
     void setAdaptToContent(bool adapt);
     bool isAdaptToContent() const { return adapt_; }
 
-    // Extent of the laid-out lines (widest line, lines x line height).
+    // Extent of the laid-out lines (widest line, lines x line height), the lines still to lay out
+    // estimated.
     const Size& getRenderedSize() const { return layout_.size; }
     const TextLayout& getLayout() const { return layout_; }
     // Lays the text out again, e.g. after the metrics were replaced.
     void relayout();
+    bool isLayoutComplete() const { return pending_ == std::string::npos; }
+    // Lays out the rest of the text now.
+    void completeLayout();
+    // Called after the rendered size changed while the rest of the text was laid out.
+    void setLayoutListener(std::function<void()> listener) {
+        layoutListener_ = std::move(listener);
+    }
+
+    void onEnter() override;
+    void onExit() override;
 
     void draw(Renderer& renderer) override;
     const TextPicture& getPicture() const { return picture_; }
 
   private:
+    // Lays out whole paragraphs from pending_ until at least `bytes` are done; true when the
+    // rendered size changed.
+    bool layOutMore(size_t bytes);
+    void updateSize();
+    void scheduleLayout();
+
     std::string text_;
     float fontSize_ = 20;
     Color4B textColor_;
@@ -52,6 +79,9 @@ class TextBox : public Node {
     Size area_;
     bool adapt_ = true;
     TextLayout layout_;
+    size_t pending_ = std::string::npos;  // first byte not laid out; npos when all are
+    float widest_ = 0;
+    std::function<void()> layoutListener_;
     TextPicture picture_;
 };
 

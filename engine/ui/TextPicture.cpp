@@ -28,12 +28,8 @@ TextPicture::~TextPicture() {
 }
 
 void TextPicture::clear() {
-    for (Strip& strip : strips_) {
-        if (strip.image)
-            pixman_image_unref(strip.image);
-    }
+    dropStrips();
     strips_.clear();
-    kept_.clear();
     lineX_.clear();
     boxWidth_ = -1;
 }
@@ -50,32 +46,13 @@ void TextPicture::draw(Renderer& renderer, const Node& node, const TextLayout& l
     const Size box = node.getContentSize();
     const float lineHeight = layout.lineHeight;
     const int pad = padFor(fontSize);
-    if (box.width != boxWidth_) {
+    if (box.width != boxWidth_ || layout.lines.size() < lineX_.size()) {
         clear();
         boxWidth_ = box.width;
-        float minX = 0;
-        float maxX = 0;
-        std::vector<float> xs;
-        xs.reserve(layout.lines.size());
-        for (const TextLine& line : layout.lines) {
-            float x = 0;
-            if (hAlign == TextHAlign::Center)
-                x = (box.width - line.width) * 0.5f;
-            if (hAlign == TextHAlign::Right)
-                x = box.width - line.width;
-            minX = xs.empty() ? x : std::min(minX, x);
-            maxX = xs.empty() ? x + line.width : std::max(maxX, x + line.width);
-            xs.push_back(x);
-        }
-        left_ = std::floor(minX) - static_cast<float>(pad);
-        // Wider than a picture may be, a line is cut at the picture's edge.
-        width_ = static_cast<int>(
-            std::min<double>(Image::kMaxSide, std::ceil(static_cast<double>(maxX) - left_) + pad));
-        for (float x : xs)
-            lineX_.push_back(x - left_);
         linesPerStrip_ = std::max<size_t>(1, static_cast<size_t>(kStripHeight / lineHeight));
-        strips_.resize((layout.lines.size() + linesPerStrip_ - 1) / linesPerStrip_);
     }
+    if (layout.lines.size() > lineX_.size())
+        placeLines(layout, hAlign, box.width, pad);
 
     float top = box.height;
     if (vAlign == TextVAlign::Center)
@@ -85,6 +62,12 @@ void TextPicture::draw(Renderer& renderer, const Node& node, const TextLayout& l
 
     const AffineTransform nodeToPixel = renderer.getNodeToPixelTransform(&node);
     const Rect clip = renderer.getClipRect();
+    const int density = densityOf(nodeToPixel);
+    if (density != density_) {
+        dropStrips();
+        density_ = density;
+    }
+    const float perPixel = 1.0f / static_cast<float>(density);
     ++frame_;
     // Only the strips the clip may reach are looked at, so a long text costs no more per frame.
     size_t firstStrip = 0;
@@ -113,21 +96,25 @@ void TextPicture::draw(Renderer& renderer, const Node& node, const TextLayout& l
             static_cast<long long>(std::ceil(static_cast<double>(endLine) * lineHeight)) + pad;
         const int height =
             static_cast<int>(std::min<long long>(Image::kMaxSide, stripBottom - stripTop));
-        // Picture pixels (x right, y down) to the node's space (y up).
+        const int pixelsWide = std::min(Image::kMaxSide, width_ * density);
+        const int pixelsHigh = std::min(Image::kMaxSide, height * density);
+        // Picture pixels (x right, y down, `density` a point) to the node's space (y up).
         AffineTransform placement;
-        placement.d = -1;
+        placement.a = perPixel;
+        placement.d = -perPixel;
         placement.tx = left_;
         placement.ty = top - static_cast<float>(stripTop);
         AffineTransform toPixel = nodeToPixel.after(placement);
-        if (!intersects(toPixel.applyToRect(
-                            Rect(0, 0, static_cast<float>(width_), static_cast<float>(height))),
+        if (!intersects(toPixel.applyToRect(Rect(0, 0, static_cast<float>(pixelsWide),
+                                                 static_cast<float>(pixelsHigh))),
                         clip))
             continue;
         Strip& strip = strips_[s];
         if (!strip.image) {
-            strip.image = build(layout, fontSize, color, firstLine, endLine, stripTop, height);
+            strip.image = build(layout, fontSize, color, firstLine, endLine, stripTop, pixelsWide,
+                                pixelsHigh, density);
             ++stripsBuilt_;
-            rowsBuilt_ += static_cast<size_t>(height);
+            rowsBuilt_ += static_cast<size_t>(pixelsHigh);
             if (strip.image)
                 kept_.push_back(s);
         }
@@ -145,20 +132,93 @@ void TextPicture::draw(Renderer& renderer, const Node& node, const TextLayout& l
     evict();
 }
 
+void TextPicture::placeLines(const TextLayout& layout, TextHAlign hAlign, float boxWidth, int pad) {
+    // Lines added to a layout laid out in parts keep the picture when they fit inside it.
+    const size_t placed = lineX_.size();
+    float minX = placed ? minX_ : 0;
+    float maxX = placed ? maxX_ : 0;
+    std::vector<float> xs;
+    xs.reserve(layout.lines.size() - placed);
+    for (size_t i = placed; i < layout.lines.size(); ++i) {
+        const TextLine& line = layout.lines[i];
+        float x = 0;
+        if (hAlign == TextHAlign::Center)
+            x = (boxWidth - line.width) * 0.5f;
+        if (hAlign == TextHAlign::Right)
+            x = boxWidth - line.width;
+        const bool first = placed == 0 && xs.empty();
+        minX = first ? x : std::min(minX, x);
+        maxX = first ? x + line.width : std::max(maxX, x + line.width);
+        xs.push_back(x);
+    }
+    const float left = std::floor(minX) - static_cast<float>(pad);
+    // Wider than a picture may be, a line is cut at the picture's edge.
+    const int width = static_cast<int>(
+        std::min<double>(Image::kMaxSide, std::ceil(static_cast<double>(maxX) - left) + pad));
+    if (placed && (left != left_ || width != width_)) {
+        // Wider: every strip is made again.
+        const float keepWidth = boxWidth_;
+        const size_t keepLines = linesPerStrip_;
+        clear();
+        boxWidth_ = keepWidth;
+        linesPerStrip_ = keepLines;
+        placeLines(layout, hAlign, boxWidth, pad);
+        return;
+    }
+    left_ = left;
+    width_ = width;
+    minX_ = minX;
+    maxX_ = maxX;
+    for (float x : xs)
+        lineX_.push_back(x - left_);
+    // A strip that had fewer lines than it holds takes the new ones when made again.
+    if (placed % linesPerStrip_ != 0) {
+        Strip& last = strips_[placed / linesPerStrip_];
+        if (last.image) {
+            pixman_image_unref(last.image);
+            last.image = nullptr;
+            kept_.erase(std::find(kept_.begin(), kept_.end(), placed / linesPerStrip_));
+        }
+    }
+    strips_.resize((layout.lines.size() + linesPerStrip_ - 1) / linesPerStrip_);
+}
+
+int TextPicture::densityOf(const AffineTransform& nodeToPixel) {
+    // Upright and unmirrored, at the same whole number of pixels a point both ways.
+    const float scale = nodeToPixel.a;
+    const float whole = std::round(scale);
+    if (std::fabs(nodeToPixel.b) >= 1e-4f || std::fabs(nodeToPixel.c) >= 1e-4f ||
+        std::fabs(scale + nodeToPixel.d) >= 1e-4f || std::fabs(scale - whole) >= 1e-4f ||
+        whole < 2 || whole > static_cast<float>(kMaxDensity))
+        return 1;
+    return static_cast<int>(whole);
+}
+
+void TextPicture::dropStrips() {
+    for (Strip& strip : strips_) {
+        if (strip.image)
+            pixman_image_unref(strip.image);
+        strip.image = nullptr;
+    }
+    kept_.clear();
+}
+
 pixman_image_t* TextPicture::build(const TextLayout& layout, float fontSize, const Color4B& color,
-                                   size_t firstLine, size_t endLine, long long top,
-                                   int height) const {
-    if (width_ <= 0 || height <= 0)
+                                   size_t firstLine, size_t endLine, long long top, int width,
+                                   int height, int density) const {
+    if (width <= 0 || height <= 0)
         return nullptr;
-    TextMask mask(width_, height);
+    TextMask mask(width, height);
     const TextMetrics& metrics = TextMetrics::current();
+    const float scale = static_cast<float>(density);
     for (size_t i = firstLine; i < endLine; ++i) {
         const float y = static_cast<float>(static_cast<double>(i) * layout.lineHeight -
                                            static_cast<double>(top));
-        metrics.drawLine(layout.lines[i], fontSize, layout.lineHeight, lineX_[i], y, mask);
+        metrics.drawLine(layout.lines[i], fontSize * scale, layout.lineHeight * scale,
+                         lineX_[i] * scale, y * scale, mask);
     }
     pixman_image_t* image =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, width_, height, nullptr, width_ * 4);
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, nullptr, width * 4);
     if (!image)
         return nullptr;
     uint32_t* bits = pixman_image_get_data(image);

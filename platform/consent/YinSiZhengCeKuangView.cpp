@@ -107,13 +107,11 @@ void YinSiZhengCeKuangView::addNeiRong() {
         LumoReaderManager::getNodeFromStudio680_1024(kContentLayout, ALIGN_TOP_MIDDLE, SCALE_FIT);
     setUINode(content);
 
-    float textHeight = 0;
-    if (auto* info = dynamic_cast<eng::TextBox*>(content->getChildByName("info"))) {
+    auto* info = dynamic_cast<eng::TextBox*>(content->getChildByName("info"));
+    if (info) {
         info->setTextAreaSize({kTextWidth, 0});
         info->setAdaptToContent(false);
         info->setString(text);
-        textHeight = info->getRenderedSize().height;
-        info->setTextAreaSize({kTextWidth, textHeight + kTextPadding});
     } else {
         ENG_LOGW(eng::kAssetLogTag, "%s has no text box info", kContentLayout);
     }
@@ -136,13 +134,41 @@ void YinSiZhengCeKuangView::addNeiRong() {
     addChild(scroll);
     scroll->addChild(content);
     scroll->setBounceable(false);
+    contentBaseY_ = content->getPositionY();
+    placeText(true);
+    // A long text is laid out over frames; each correction of its height keeps the view where
+    // it is below the text's top.
+    if (info) {
+        eng::WeakPtr<YinSiZhengCeKuangView> self(this);
+        info->setLayoutListener([self] {
+            if (YinSiZhengCeKuangView* viewer = self.get())
+                viewer->placeText(false);
+        });
+    }
+}
 
+void YinSiZhengCeKuangView::placeText(bool atTop) {
+    eng::ScrollArea* scroll = getScrollView();
+    eng::Node* content = contentNode_.get();
+    if (!scroll || !content)
+        return;
+    float textHeight = 0;
+    if (auto* info = dynamic_cast<eng::TextBox*>(content->getChildByName("info"))) {
+        textHeight = info->getRenderedSize().height;
+        info->setTextAreaSize({kTextWidth, textHeight + kTextPadding});
+    }
+    const eng::Size& window = windowSize();
+    // The content's top in the area: the text hangs from it.
+    const float top = scroll->getContentOffset().y + scroll->getContentSize().height;
     const float contentHeight =
         (textHeight + kTextPadding) * content->getScaleX() + window.height * 0.25f;
     scroll->setContentSize({window.width, contentHeight});
     // The layout's top meets the content's top.
-    content->setPositionY(content->getPositionY() + (contentHeight - window.height));
-    scroll->setContentOffset(scroll->getMinContainerOffset(), false);
+    content->setPositionY(contentBaseY_ + (contentHeight - window.height));
+    if (atTop)
+        scroll->setContentOffset(scroll->getMinContainerOffset(), false);
+    else
+        scroll->setContentOffset({scroll->getContentOffset().x, top - contentHeight}, false);
 }
 
 eng::ScrollArea* YinSiZhengCeKuangView::getScrollView() const {

@@ -42,7 +42,11 @@ class YinSiZhengCeKuangView : public SUIView {
     // Height of the window strip above the safe area, in whole units.
     static float topInset();
     eng::ScrollArea* getScrollView() const;
+    // Sizes the scrolled content to the text's height, from its top or keeping the view where
+    // it is below the content's top.
+    void placeText(bool atTop);
 
     eng::WeakPtr<eng::Node> closeNode_;
     eng::WeakPtr<eng::Node> contentNode_;
+    float contentBaseY_ = 0;  // the layout's place before it is raised to the content's top
 };

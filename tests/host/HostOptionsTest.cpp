@@ -28,6 +28,14 @@ TEST(HostOptions, FlagsAreReadAndBadOnesRefused) {
     EXPECT_EQ(options->outDir, "shots");
     EXPECT_TRUE(options->quiet);
     EXPECT_FALSE(options->window);
+    EXPECT_EQ(options->scale, 0);
+    const auto dense = HostOptions::parse({"--seconds", "1", "--scale", "2"}, &error);
+    ASSERT_TRUE(dense) << error;
+    EXPECT_EQ(dense->scale, 2);
+    // In a window it is the window's picture.
+    const auto window = HostOptions::parse({"--window", "--scale", "2"}, &error);
+    ASSERT_TRUE(window) << error;
+    EXPECT_EQ(window->scale, 2);
 
     const std::vector<std::vector<std::string>> bad = {
         {},                                       // nothing to do
@@ -38,6 +46,10 @@ TEST(HostOptions, FlagsAreReadAndBadOnesRefused) {
         {"--service-url", "127.0.0.1:80", "--window"},
         {"--script"},
         {"--window", "--frobnicate"},
+        {"--seconds", "1", "--scale", "0"},
+        {"--seconds", "1", "--scale", "5"},
+        {"--seconds", "1", "--scale", "1.5"},
+        {"--seconds", "1", "--scale"},
     };
     for (const auto& args : bad) {
         error.clear();

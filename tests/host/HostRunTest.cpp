@@ -21,13 +21,14 @@ struct HostResult {
 
 class HostRun : public ::testing::Test {
   protected:
-    HostResult play(const std::string& script) {
+    HostResult play(const std::string& script, const std::vector<std::string>& extra = {}) {
         const std::string path = dir_.write("test.play", script);
         std::ostringstream out, err;
         HostResult run;
-        run.status = host::HostMain::run(
-            {"--script", path, "--settings-dir", settingsDir(), "--out", outDir(), "--quiet"}, out,
-            err);
+        std::vector<std::string> args = {"--script", path,     "--settings-dir", settingsDir(),
+                                         "--out",    outDir(), "--quiet"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        run.status = host::HostMain::run(args, out, err);
         run.out = out.str();
         run.err = err.str();
         return run;
@@ -97,6 +98,22 @@ TEST_F(HostRun, AFailedExpectationEndsTheRunNamingItsLine) {
         << run.err;
     EXPECT_TRUE(contains(run.out, "expectations met 0 of 2")) << run.out;
     EXPECT_FALSE(std::filesystem::exists(outDir() + "/never.png"));
+}
+
+TEST_F(HostRun, AtADenseScaleEveryFrameIsTimedAndNamedByItsScriptLine) {
+    // 36 frames, then 6 more; only the waits run frames, so the worst is at one of them.
+    const HostResult run = play("wait 0.6\nshot consent\nwait 0.1\n", {"--scale", "2"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "at 2x: frames: 42, median ")) << run.out;
+    EXPECT_TRUE(contains(run.out, " over 8.3 ms")) << run.out;
+    EXPECT_TRUE(contains(run.out, scriptPath() + ":1, scene 0 (") ||
+                contains(run.out, scriptPath() + ":3, scene 0 ("))
+        << run.out;
+    // Shots stay one pixel a point.
+    eng::Image shot;
+    ASSERT_TRUE(shot.loadPng(outDir() + "/consent.png"));
+    EXPECT_EQ(shot.width, 680);
+    EXPECT_EQ(shot.height, 1024);
 }
 
 TEST_F(HostRun, DisagreeingEndsTheProgramThroughOnExit) {

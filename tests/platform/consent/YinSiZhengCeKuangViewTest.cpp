@@ -10,6 +10,7 @@
 #include "engine/testing/EngineHarness.h"
 #include "engine/ui/ScrollArea.h"
 #include "engine/ui/TextBox.h"
+#include "engine/ui/TextMetrics.h"
 #include "framework/managers/LumoData.h"
 #include "framework/managers/LumoScreenManager.h"
 #include "framework/views/LumoEffectLayer.h"
@@ -238,6 +239,62 @@ TEST(YinSiZhengCeKuangView, DragsScrollWithinTheEndsAndCloseActsOnRelease) {
     EXPECT_FLOAT_EQ(scroll->getContentOffset().y, top);
     game.engine().touchEnd(8, {340, 300});
     EXPECT_FALSE(alive);
+}
+
+// A policy near the client's limit is laid out over the frames after the tap: the view stays
+// where the player put it while the scroll range is corrected, the range ends up that of the
+// whole text, and its last line can be scrolled into view.
+TEST(YinSiZhengCeKuangView, ALongPolicyKeepsItsPlaceWhileLaidOutAndScrollsToItsEnd) {
+    GameHarness game;
+    game.launch();
+    std::string content;
+    for (int i = 1; content.size() < 900 * 1024; ++i)
+        content += "<p>Paragraph " + std::to_string(i) +
+                   " of the policy, long enough to wrap in the viewer's width at least once, "
+                   "so its lines are many.</p>";
+    ASSERT_TRUE(game.http().respondTo(kTag, 200, "{\"data\":{\"p_content\":\"" + content + "\"}}"));
+    game.advance(0.05f);
+    YinSiZhengCeKuangView* viewer = openFromDialog(game);
+    ASSERT_NE(viewer, nullptr);
+    eng::ScrollArea* scroll = scrollOf(viewer);
+    ASSERT_NE(scroll, nullptr);
+    auto* info = dynamic_cast<eng::TextBox*>(viewer->getUINode()->getChildByName("info"));
+    ASSERT_NE(info, nullptr);
+    ASSERT_GT(info->getString().size(), 800u * 1024);
+    EXPECT_FALSE(info->isLayoutComplete());
+    const auto textTop = [&] {
+        return info->convertToWorldSpace({0, info->getContentSize().height}).y;
+    };
+    const float opened = textTop();
+    EXPECT_LE(opened, 924);
+
+    game.engine().drag({{340, 300}, {340, 600}}, 0.3f);
+    const float dragged = textTop();
+    EXPECT_NEAR(dragged, opened + 300, 0.5);
+    for (int i = 0; i < 200 && !info->isLayoutComplete(); ++i) {
+        game.advance(1 / 60.0f);
+        ASSERT_NEAR(textTop(), dragged, 0.5) << "frame " << i;
+    }
+    ASSERT_TRUE(info->isLayoutComplete());
+
+    const eng::TextLayout whole = eng::TextMetrics::current().layout(
+        info->getString(), info->getFontSize(), YinSiZhengCeKuangView::kTextWidth);
+    EXPECT_EQ(info->getLayout().lines.size(), whole.lines.size());
+    EXPECT_EQ(info->getTextAreaSize(),
+              eng::Size(YinSiZhengCeKuangView::kTextWidth,
+                        whole.size.height + YinSiZhengCeKuangView::kTextPadding));
+    const float scale = viewer->getUINode()->getScaleX();
+    EXPECT_FLOAT_EQ(
+        scroll->getContentSize().height,
+        (whole.size.height + YinSiZhengCeKuangView::kTextPadding) * scale + 1024 * 0.25f);
+
+    // At the end the last line shows inside the view.
+    scroll->setContentOffset(scroll->getMaxContainerOffset());
+    const float lastTop = info->convertToWorldSpace({0, info->getContentSize().height -
+                                                            whole.size.height + whole.lineHeight})
+                              .y;
+    EXPECT_GT(lastTop - whole.lineHeight * scale, 0);
+    EXPECT_LT(lastTop, scroll->getViewSize().height);
 }
 
 HomeView* openHome(GameHarness& game) {
