@@ -185,18 +185,27 @@ WIDE_TARGET inline __m256i mulPacked8(__m256i x, __m256i a) {
     return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
 }
 
-// Two channels (bytes 0 and 2, or 1 and 3 shifted down) of the four texels of eight samples
-// interpolated, each sum in its own 32-bit lane, exact as pixman's.
-WIDE_TARGET inline void interpolateChannels(__m256i tl, __m256i tr, __m256i bl, __m256i br,
-                                            __m256i wt, __m256i wb, __m256i wx, __m256i* low,
-                                            __m256i* high) {
-    const __m256i left = _mm256_add_epi16(_mm256_mullo_epi16(tl, wt), _mm256_mullo_epi16(bl, wb));
-    const __m256i right = _mm256_add_epi16(_mm256_mullo_epi16(tr, wt), _mm256_mullo_epi16(br, wb));
-    // Left and right of one channel side by side, weighed and summed in 32 bits.
-    const __m256i lows = _mm256_blend_epi16(left, _mm256_slli_epi32(right, 16), 0xaa);
-    const __m256i highs = _mm256_blend_epi16(_mm256_srli_epi32(left, 16), right, 0xaa);
-    *low = _mm256_srli_epi32(_mm256_madd_epi16(lows, wx), 14);
-    *high = _mm256_srli_epi32(_mm256_madd_epi16(highs, wx), 14);
+// Four samples from their texel pairs side by side (each sample's left and right texels in 64
+// bits, top row and bottom row apart), with each weight (in both 16-bit halves) given for both
+// of its sample's 32-bit lanes: rows first, then columns, exact in 16 and 32 bits, so that the
+// sums and their truncation are pixman's. Each sample comes back as two 32-bit lanes holding
+// its blue and green, and its red and alpha, in their low 16 bits.
+WIDE_TARGET inline __m256i interpolatePairs8(__m256i top, __m256i bottom, __m256i wt, __m256i wb,
+                                             __m256i wx) {
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
+    // Left and right of one channel side by side: words 0 2 1 3 of each sample's 64 bits.
+    const __m256i sides = _mm256_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0,
+                                           1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15);
+    const __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(top, low), wt),
+                                          _mm256_mullo_epi16(_mm256_and_si256(bottom, low), wb));
+    const __m256i odd = _mm256_add_epi16(
+        _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(top, 8), low), wt),
+        _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(bottom, 8), low), wb));
+    const __m256i evenSums =
+        _mm256_srli_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(even, sides), wx), 14);
+    const __m256i oddSums =
+        _mm256_srli_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(odd, sides), wx), 14);
+    return _mm256_or_si256(evenSums, _mm256_slli_epi32(oddSums, 8));
 }
 
 // Paints `count` pixels (a multiple of eight) whose sample coordinates, 16.16 and already moved
@@ -216,7 +225,6 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
     const __m256i stepY =
         _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(span.uy) * 8u));
     const __m256i stride = _mm256_set1_epi32(span.stride);
-    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
     const __m256i weightMask = _mm256_set1_epi32(127);
     const __m256i full = _mm256_set1_epi32(128);
     const __m256i opacity = _mm256_set1_epi16(static_cast<int16_t>(span.opacity));
@@ -235,43 +243,30 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
             // is faster than gathering single texels, then parted into the four corners.
             alignas(32) int32_t at[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-            const __m256 topFirst = _mm256_castsi256_ps(pairsAt(span.bits, at, 0, 1, 4, 5));
-            const __m256 topSecond = _mm256_castsi256_ps(pairsAt(span.bits, at, 2, 3, 6, 7));
-            const __m256 bottomFirst =
-                _mm256_castsi256_ps(pairsAt(span.bits + span.stride, at, 0, 1, 4, 5));
-            const __m256 bottomSecond =
-                _mm256_castsi256_ps(pairsAt(span.bits + span.stride, at, 2, 3, 6, 7));
-            const __m256i tl = _mm256_castps_si256(
-                _mm256_shuffle_ps(topFirst, topSecond, _MM_SHUFFLE(2, 0, 2, 0)));
-            const __m256i tr = _mm256_castps_si256(
-                _mm256_shuffle_ps(topFirst, topSecond, _MM_SHUFFLE(3, 1, 3, 1)));
-            const __m256i bl = _mm256_castps_si256(
-                _mm256_shuffle_ps(bottomFirst, bottomSecond, _MM_SHUFFLE(2, 0, 2, 0)));
-            const __m256i br = _mm256_castps_si256(
-                _mm256_shuffle_ps(bottomFirst, bottomSecond, _MM_SHUFFLE(3, 1, 3, 1)));
-            const __m256i any = _mm256_or_si256(_mm256_or_si256(tl, tr), _mm256_or_si256(bl, br));
+            const __m256i topFirst = pairsAt(span.bits, at, 0, 1, 4, 5);
+            const __m256i topSecond = pairsAt(span.bits, at, 2, 3, 6, 7);
+            const __m256i bottomFirst = pairsAt(span.bits + span.stride, at, 0, 1, 4, 5);
+            const __m256i bottomSecond = pairsAt(span.bits + span.stride, at, 2, 3, 6, 7);
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(topFirst, topSecond),
+                                                _mm256_or_si256(bottomFirst, bottomSecond));
             if (R != WideRule::Samples && _mm256_testz_si256(any, any))
                 continue;  // every rule leaves the destination as it is
             const __m256i dx = _mm256_and_si256(_mm256_srli_epi32(xs, 9), weightMask);
             const __m256i dy = _mm256_and_si256(_mm256_srli_epi32(ys, 9), weightMask);
-            // Each weight in both 16-bit halves of its pixel's lane.
+            // Each weight in both 16-bit halves of its sample's lane.
             const __m256i upper = _mm256_sub_epi32(full, dy);
             const __m256i wt = _mm256_or_si256(upper, _mm256_slli_epi32(upper, 16));
             const __m256i wb = _mm256_or_si256(dy, _mm256_slli_epi32(dy, 16));
             const __m256i wx =
                 _mm256_or_si256(_mm256_sub_epi32(full, dx), _mm256_slli_epi32(dx, 16));
-            __m256i b, r, g, a;
-            interpolateChannels(_mm256_and_si256(tl, low), _mm256_and_si256(tr, low),
-                                _mm256_and_si256(bl, low), _mm256_and_si256(br, low), wt, wb, wx,
-                                &b, &r);
-            interpolateChannels(_mm256_and_si256(_mm256_srli_epi32(tl, 8), low),
-                                _mm256_and_si256(_mm256_srli_epi32(tr, 8), low),
-                                _mm256_and_si256(_mm256_srli_epi32(bl, 8), low),
-                                _mm256_and_si256(_mm256_srli_epi32(br, 8), low), wt, wb, wx, &g,
-                                &a);
-            source =
-                _mm256_or_si256(_mm256_or_si256(b, _mm256_slli_epi32(r, 16)),
-                                _mm256_or_si256(_mm256_slli_epi32(g, 8), _mm256_slli_epi32(a, 24)));
+            // Samples 0 1 4 5 and 2 3 6 7, packed back into their order.
+            const __m256i first =
+                interpolatePairs8(topFirst, bottomFirst, _mm256_unpacklo_epi32(wt, wt),
+                                  _mm256_unpacklo_epi32(wb, wb), _mm256_unpacklo_epi32(wx, wx));
+            const __m256i second =
+                interpolatePairs8(topSecond, bottomSecond, _mm256_unpackhi_epi32(wt, wt),
+                                  _mm256_unpackhi_epi32(wb, wb), _mm256_unpackhi_epi32(wx, wx));
+            source = _mm256_packus_epi32(first, second);
         } else {
             source = _mm256_i32gather_epi32(bits, index, 4);
         }
