@@ -274,7 +274,7 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + done), source);
             continue;
         }
-        if (_mm256_testz_si256(source, source))
+        if (!Bilinear && _mm256_testz_si256(source, source))
             continue;
         __m256i* at = reinterpret_cast<__m256i*>(pixel);
         const __m256i destination = _mm256_loadu_si256(at);
