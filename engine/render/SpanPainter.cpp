@@ -179,8 +179,7 @@ WIDE_TARGET inline __m256i mulPacked8(__m256i x, __m256i a) {
     const __m256i round = _mm256_set1_epi16(0x80);
     __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, low), a), round);
     even = _mm256_srli_epi16(_mm256_add_epi16(even, _mm256_srli_epi16(even, 8)), 8);
-    __m256i odd = _mm256_add_epi16(
-        _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(x, 8), low), a), round);
+    __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), a), round);
     odd = _mm256_srli_epi16(_mm256_add_epi16(odd, _mm256_srli_epi16(odd, 8)), 8);
     return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
 }
@@ -198,9 +197,8 @@ WIDE_TARGET inline __m256i interpolatePairs8(__m256i top, __m256i bottom, __m256
                                            1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15);
     const __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(top, low), wt),
                                           _mm256_mullo_epi16(_mm256_and_si256(bottom, low), wb));
-    const __m256i odd = _mm256_add_epi16(
-        _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(top, 8), low), wt),
-        _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(bottom, 8), low), wb));
+    const __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(top, 8), wt),
+                                         _mm256_mullo_epi16(_mm256_srli_epi16(bottom, 8), wb));
     const __m256i evenSums =
         _mm256_srli_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(even, sides), wx), 14);
     const __m256i oddSums =
@@ -239,8 +237,8 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
             _mm256_mullo_epi32(_mm256_srli_epi32(ys, 16), stride), _mm256_srli_epi32(xs, 16));
         __m256i source;
         if (Bilinear) {
-            // Each sample's two texel pairs, side by side in 64 bits: loaded one by one, which
-            // is faster than gathering single texels, then parted into the four corners.
+            // Each sample's two texel pairs, 64 bits each, loaded one by one: faster here than
+            // gathering single texels.
             alignas(32) int32_t at[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
             const __m256i topFirst = pairsAt(span.bits, at, 0, 1, 4, 5);
