@@ -1,11 +1,19 @@
 #include "engine/render/SpanPainter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+// Eight pixels at a time with AVX2 where the processor has it, chosen when the program runs.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define SPAN_PAINTER_WIDE 1
+#include <immintrin.h>
+#define WIDE_TARGET __attribute__((target("avx2")))
 #endif
 
 // The per-pixel steps belong inside the row loop, whatever the compiler weighs.
@@ -109,7 +117,184 @@ inline uint32_t interpolatePairs(const uint32_t* top, const uint32_t* bottom, ui
 }
 #endif
 
+// The greatest whole number not above a / b, for b > 0.
+inline int64_t floorDivide(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return q - ((a % b != 0 && a < 0) ? 1 : 0);
+}
+
+// Narrows [first, last) to the steps i at which start + i * step lies in [lo, hi].
+inline void keepWithin(int64_t start, int64_t step, int64_t lo, int64_t hi, int64_t* first,
+                       int64_t* last) {
+    if (step == 0) {
+        if (start < lo || start > hi)
+            *last = *first;
+        return;
+    }
+    int64_t from, to;  // inclusive
+    if (step > 0) {
+        from = -floorDivide(start - lo, step);
+        to = floorDivide(hi - start, step);
+    } else {
+        from = -floorDivide(hi - start, -step);
+        to = floorDivide(start - lo, -step);
+    }
+    *first = std::max(*first, from);
+    *last = std::min(*last, to + 1);
+}
+
+std::atomic<bool> vectorUnitsAllowed{true};
+
+#if defined(SPAN_PAINTER_WIDE)
+// How eight samples meet the destination: the rules done in vector registers, or the samples
+// handed back for the others.
+enum class WideRule { Over, OverFaded, Add, Samples };
+
+// What the eight-wide loop reads: the picture and the steps of a row, whose samples all lie
+// strictly inside the picture.
+struct WideSpan {
+    const uint32_t* bits;
+    int32_t stride;
+    int32_t ux, uy;
+    uint32_t opacity;
+};
+
+// Two neighbouring texels as one 64-bit lane.
+inline long long pairAt(const uint32_t* texels) {
+    long long pair;
+    std::memcpy(&pair, texels, sizeof pair);
+    return pair;
+}
+
+// The texel pairs at offsets a and b of `texels` in the low 128 bits, at c and d in the high.
+WIDE_TARGET inline __m256i pairsAt(const uint32_t* texels, const int32_t* offsets, int a, int b,
+                                   int c, int d) {
+    return _mm256_set_epi64x(pairAt(texels + offsets[d]), pairAt(texels + offsets[c]),
+                             pairAt(texels + offsets[b]), pairAt(texels + offsets[a]));
+}
+
+// Each byte of x times the byte of a in the same 16-bit half (a <= 255) / 255, rounded.
+WIDE_TARGET inline __m256i mulPacked8(__m256i x, __m256i a) {
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i round = _mm256_set1_epi16(0x80);
+    __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, low), a), round);
+    even = _mm256_srli_epi16(_mm256_add_epi16(even, _mm256_srli_epi16(even, 8)), 8);
+    __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), a), round);
+    odd = _mm256_srli_epi16(_mm256_add_epi16(odd, _mm256_srli_epi16(odd, 8)), 8);
+    return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+}
+
+// Four samples from their texel pairs side by side (each sample's left and right texels in 64
+// bits, top row and bottom row apart), with each weight (in both 16-bit halves) given for both
+// of its sample's 32-bit lanes: rows first, then columns, exact in 16 and 32 bits, so that the
+// sums and their truncation are pixman's. Each sample comes back as two 32-bit lanes holding
+// its blue and green, and its red and alpha, in their low 16 bits.
+WIDE_TARGET inline __m256i interpolatePairs8(__m256i top, __m256i bottom, __m256i wt, __m256i wb,
+                                             __m256i wx) {
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
+    // Left and right of one channel side by side: words 0 2 1 3 of each sample's 64 bits.
+    const __m256i sides = _mm256_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0,
+                                           1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15);
+    const __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(top, low), wt),
+                                          _mm256_mullo_epi16(_mm256_and_si256(bottom, low), wb));
+    const __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(top, 8), wt),
+                                         _mm256_mullo_epi16(_mm256_srli_epi16(bottom, 8), wb));
+    const __m256i evenSums =
+        _mm256_srli_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(even, sides), wx), 14);
+    const __m256i oddSums =
+        _mm256_srli_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(odd, sides), wx), 14);
+    return _mm256_or_si256(evenSums, _mm256_slli_epi32(oddSums, 8));
+}
+
+// Paints `count` pixels (a multiple of eight) whose sample coordinates, 16.16 and already moved
+// to the texel grid (a half texel back for bilinear, one unit back for nearest), start at x, y.
+// Samples are written to `samples` instead under WideRule::Samples.
+template <bool Bilinear, WideRule R>
+WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int32_t x, int32_t y,
+                           uint32_t* samples) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(x),
+                                  _mm256_mullo_epi32(lanes, _mm256_set1_epi32(span.ux)));
+    __m256i ys = _mm256_add_epi32(_mm256_set1_epi32(y),
+                                  _mm256_mullo_epi32(lanes, _mm256_set1_epi32(span.uy)));
+    // Steps of eight, wrapping as the scalar sums would not: every value reached is in range.
+    const __m256i stepX =
+        _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(span.ux) * 8u));
+    const __m256i stepY =
+        _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(span.uy) * 8u));
+    const __m256i stride = _mm256_set1_epi32(span.stride);
+    const __m256i weightMask = _mm256_set1_epi32(127);
+    const __m256i full = _mm256_set1_epi32(128);
+    const __m256i opacity = _mm256_set1_epi16(static_cast<int16_t>(span.opacity));
+    const __m256i alphas =
+        _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1,
+                         7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    const __m256i ones = _mm256_set1_epi16(255);
+    const int* bits = reinterpret_cast<const int*>(span.bits);
+    for (int done = 0; done < count; done += 8, pixel += 8, xs = _mm256_add_epi32(xs, stepX),
+             ys = _mm256_add_epi32(ys, stepY)) {
+        const __m256i index = _mm256_add_epi32(
+            _mm256_mullo_epi32(_mm256_srli_epi32(ys, 16), stride), _mm256_srli_epi32(xs, 16));
+        __m256i source;
+        if (Bilinear) {
+            // Each sample's two texel pairs, 64 bits each, loaded one by one: faster here than
+            // gathering single texels.
+            alignas(32) int32_t at[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+            const __m256i topFirst = pairsAt(span.bits, at, 0, 1, 4, 5);
+            const __m256i topSecond = pairsAt(span.bits, at, 2, 3, 6, 7);
+            const __m256i bottomFirst = pairsAt(span.bits + span.stride, at, 0, 1, 4, 5);
+            const __m256i bottomSecond = pairsAt(span.bits + span.stride, at, 2, 3, 6, 7);
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(topFirst, topSecond),
+                                                _mm256_or_si256(bottomFirst, bottomSecond));
+            if (R != WideRule::Samples && _mm256_testz_si256(any, any))
+                continue;  // every rule leaves the destination as it is
+            const __m256i dx = _mm256_and_si256(_mm256_srli_epi32(xs, 9), weightMask);
+            const __m256i dy = _mm256_and_si256(_mm256_srli_epi32(ys, 9), weightMask);
+            // Each weight in both 16-bit halves of its sample's lane.
+            const __m256i upper = _mm256_sub_epi32(full, dy);
+            const __m256i wt = _mm256_or_si256(upper, _mm256_slli_epi32(upper, 16));
+            const __m256i wb = _mm256_or_si256(dy, _mm256_slli_epi32(dy, 16));
+            const __m256i wx =
+                _mm256_or_si256(_mm256_sub_epi32(full, dx), _mm256_slli_epi32(dx, 16));
+            // Samples 0 1 4 5 and 2 3 6 7, packed back into their order.
+            const __m256i first =
+                interpolatePairs8(topFirst, bottomFirst, _mm256_unpacklo_epi32(wt, wt),
+                                  _mm256_unpacklo_epi32(wb, wb), _mm256_unpacklo_epi32(wx, wx));
+            const __m256i second =
+                interpolatePairs8(topSecond, bottomSecond, _mm256_unpackhi_epi32(wt, wt),
+                                  _mm256_unpackhi_epi32(wb, wb), _mm256_unpackhi_epi32(wx, wx));
+            source = _mm256_packus_epi32(first, second);
+        } else {
+            source = _mm256_i32gather_epi32(bits, index, 4);
+        }
+        if (R == WideRule::Samples) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + done), source);
+            continue;
+        }
+        if (!Bilinear && _mm256_testz_si256(source, source))
+            continue;
+        __m256i* at = reinterpret_cast<__m256i*>(pixel);
+        const __m256i destination = _mm256_loadu_si256(at);
+        if (R == WideRule::OverFaded)
+            source = mulPacked8(source, opacity);
+        __m256i out;
+        if (R == WideRule::Add) {
+            out = _mm256_adds_epu8(destination, mulPacked8(source, opacity));
+        } else {
+            const __m256i remain = _mm256_sub_epi16(ones, _mm256_shuffle_epi8(source, alphas));
+            out = _mm256_adds_epu8(source, mulPacked8(destination, remain));
+        }
+        _mm256_storeu_si256(at, out);
+    }
+}
+#endif
+
 }  // namespace
+
+void SpanPainter::setVectorUnits(bool allowed) {
+    vectorUnitsAllowed = allowed;
+}
 
 SpanPainter::SpanPainter(pixman_image_t* target, const Picture& picture, bool bilinear, Edges edges,
                          uint8_t opacity, const Color3B& color, BlendMode blend)
@@ -124,6 +309,13 @@ SpanPainter::SpanPainter(pixman_image_t* target, const Picture& picture, bool bi
                       : additive                 ? Rule::Add
                       : opacity < 255            ? Rule::OverFaded
                                                  : Rule::Over;
+#if defined(SPAN_PAINTER_WIDE)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    // Coordinates and texel offsets inside the picture must fit the vector lanes.
+    wide_ = avx2 && vectorUnitsAllowed && picture_.bits && picture_.stride > 0 &&
+            picture_.width < 32768 && picture_.height < 32768 &&
+            int64_t{picture_.stride} * (picture_.height + 1) < (int64_t{1} << 29);
+#endif
     // The sampling and the rule chosen once: the loop over a row's pixels tests neither.
     const bool pad = edges == Edges::Pad;
     paintPixels_ = bilinear ? (pad ? pickRule<true, true>(rule) : pickRule<true, false>(rule))
@@ -255,8 +447,62 @@ void SpanPainter::paintPixels(const SpanPainter& painter, uint32_t* pixel, int c
                               int64_t fy) {
     const int64_t ux = painter.transform_.matrix[0][0];
     const int64_t uy = painter.transform_.matrix[1][0];
-    for (uint32_t* end = pixel + count; pixel < end; ++pixel, fx += ux, fy += uy)
-        painter.blend<R>(pixel, painter.sample<Bilinear, Pad>(fx, fy));
+    auto each = [&](uint32_t* from, int n, int64_t x, int64_t y) {
+        for (uint32_t* end = from + n; from < end; ++from, x += ux, y += uy)
+            painter.blend<R>(from, painter.sample<Bilinear, Pad>(x, y));
+    };
+    if (painter.wide_ && count >= 16) {
+        // The pixels whose samples, texel neighbours included, lie strictly inside the picture
+        // need no edge tests: those go eight at a time, the ones before and after one by one.
+        const int64_t back = Bilinear ? 0x8000 : 1;
+        const int64_t reachX = Bilinear ? painter.picture_.width - 1 : painter.picture_.width;
+        const int64_t reachY = Bilinear ? painter.picture_.height - 1 : painter.picture_.height;
+        int64_t first = 0, last = count;
+        keepWithin(fx - back, ux, 0, (reachX << 16) - 1, &first, &last);
+        keepWithin(fy - back, uy, 0, (reachY << 16) - 1, &first, &last);
+        const int run = static_cast<int>(std::max<int64_t>(0, last - first) & ~int64_t{7});
+        if (run > 0) {
+            const int start = static_cast<int>(first), end = start + run;
+            each(pixel, start, fx, fy);
+            painter.paintInside<Bilinear, R>(pixel + start, run, fx + start * ux - back,
+                                             fy + start * uy - back);
+            each(pixel + end, count - end, fx + end * ux, fy + end * uy);
+            return;
+        }
+    }
+    each(pixel, count, fx, fy);
+}
+
+template <bool Bilinear, SpanPainter::Rule R>
+void SpanPainter::paintInside(uint32_t* pixel, int count, int64_t x, int64_t y) const {
+#if defined(SPAN_PAINTER_WIDE)
+    const WideSpan span{picture_.bits, picture_.stride,
+                        static_cast<int32_t>(transform_.matrix[0][0]),
+                        static_cast<int32_t>(transform_.matrix[1][0]), opacity_};
+    const int32_t x32 = static_cast<int32_t>(x), y32 = static_cast<int32_t>(y);
+    if (R == Rule::Over) {
+        paintWide<Bilinear, WideRule::Over>(span, pixel, count, x32, y32, nullptr);
+    } else if (R == Rule::OverFaded) {
+        paintWide<Bilinear, WideRule::OverFaded>(span, pixel, count, x32, y32, nullptr);
+    } else if (R == Rule::Add) {
+        paintWide<Bilinear, WideRule::Add>(span, pixel, count, x32, y32, nullptr);
+    } else {
+        // Tints blend one by one, from samples taken eight at a time.
+        constexpr int kChunk = 64;
+        uint32_t samples[kChunk];
+        const int64_t ux = transform_.matrix[0][0], uy = transform_.matrix[1][0];
+        for (int done = 0; done < count; done += kChunk) {
+            const int n = std::min(kChunk, count - done);
+            paintWide<Bilinear, WideRule::Samples>(span, nullptr, n,
+                                                   static_cast<int32_t>(x + done * ux),
+                                                   static_cast<int32_t>(y + done * uy), samples);
+            for (int k = 0; k < n; ++k)
+                blend<R>(pixel + done + k, samples[k]);
+        }
+    }
+#else
+    (void)pixel, (void)count, (void)x, (void)y;
+#endif
 }
 
 void SpanPainter::paintRow(int y, int x0, int x1) const {

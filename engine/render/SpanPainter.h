@@ -30,6 +30,10 @@ class SpanPainter {
     SpanPainter(pixman_image_t* target, const Picture& picture, bool bilinear, Edges edges,
                 uint8_t opacity, const Color3B& color, BlendMode blend);
 
+    // Whether painters made from now on may use the processor's vector units where it has them
+    // (on by default; the bytes are the same either way).
+    static void setVectorUnits(bool allowed);
+
     // The pixel-to-texel map of a triangle whose corners at pixels (xs[k], ys[k]) show texels
     // (us[k], vs[k]), in pixman's 16.16 form; false for a triangle with no area in pixels or in
     // texels, or a map past pixman's range.
@@ -60,6 +64,10 @@ class SpanPainter {
     template <bool Bilinear, bool Pad, Rule R>
     static void paintPixels(const SpanPainter& painter, uint32_t* pixel, int count, int64_t fx,
                             int64_t fy);
+    // Paints `count` pixels, a multiple of eight, whose samples and their neighbours lie inside
+    // the picture, eight at a time; x, y are the first's coordinates moved to the texel grid.
+    template <bool Bilinear, Rule R>
+    void paintInside(uint32_t* pixel, int count, int64_t x, int64_t y) const;
     template <bool Bilinear, bool Pad>
     uint32_t sample(int64_t fx, int64_t fy) const;
     template <bool Pad>
@@ -76,6 +84,7 @@ class SpanPainter {
     uint32_t opacity_ = 255;
     uint32_t tint_ = 0;  // premultiplied colour and opacity, when tinted
     PixelsFunction paintPixels_ = nullptr;
+    bool wide_ = false;  // rows may go eight pixels at a time
     pixman_transform_t transform_{};
     int64_t centreX_ = 0;  // the texel of pixel (0, 0)'s centre, 16.16
     int64_t centreY_ = 0;

@@ -160,12 +160,6 @@ TEST_P(TurnedPictureTest, MatchesPixmanAffineCompositeByteForByte) {
     place.tx = 47.3f;
     place.ty = 9.71f;
 
-    pixman_image_t* drawn = background();
-    {
-        Renderer renderer(drawn);
-        renderer.setFilter(c.filter);
-        renderer.drawImage(region, place, c.opacity, c.color);
-    }
     pixman_image_t* expected = background();
     pixman_transform_t fixed = pixelToTexel(place);
     pixman_image_set_transform(region, &fixed);
@@ -175,8 +169,22 @@ TEST_P(TurnedPictureTest, MatchesPixmanAffineCompositeByteForByte) {
         nullptr, 0);
     pixman_image_set_repeat(region, PIXMAN_REPEAT_NONE);
     referenceBlend(region, nullptr, expected, c.opacity, c.color, BlendMode::Normal);
-    EXPECT_TRUE(sameBytes(drawn, expected));
-    for (pixman_image_t* image : {whole, region, drawn, expected})
+    pixman_image_set_transform(region, nullptr);
+    // With and without the processor's vector units, where it has them.
+    for (bool vectors : {true, false}) {
+        SCOPED_TRACE(vectors ? "vector rows" : "scalar rows");
+        SpanPainter::setVectorUnits(vectors);
+        pixman_image_t* drawn = background();
+        {
+            Renderer renderer(drawn);
+            renderer.setFilter(c.filter);
+            renderer.drawImage(region, place, c.opacity, c.color);
+        }
+        EXPECT_TRUE(sameBytes(drawn, expected));
+        pixman_image_unref(drawn);
+    }
+    SpanPainter::setVectorUnits(true);
+    for (pixman_image_t* image : {whole, region, expected})
         pixman_image_unref(image);
 }
 
@@ -194,6 +202,65 @@ INSTANTIATE_TEST_SUITE_P(
         TurnCase{"faded", 71, 1, Renderer::Filter::Bilinear, 140, Color3B::WHITE, true},
         TurnCase{"tinted_faded", 200, 1.1f, Renderer::Filter::Bilinear, 180, kTint, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Long rows, most of whose samples lie inside the picture, painted eight pixels at a time and
+// one by one, under every sampling, edge rule and blend: the bytes must be the same.
+TEST(SpanPainterRowsTest, VectorRowsGiveTheScalarBytes) {
+    const Image image = softPicture(83, 71);
+    pixman_image_t* picture = createPremultipliedImage(image);
+    const SpanPainter::Picture texels{pixman_image_get_data(picture),
+                                      pixman_image_get_stride(picture) / 4, image.width,
+                                      image.height};
+    struct Blend {
+        uint8_t opacity;
+        Color3B color;
+        BlendMode blend;
+    };
+    const Blend blends[] = {{255, Color3B::WHITE, BlendMode::Normal},
+                            {133, Color3B::WHITE, BlendMode::Normal},
+                            {190, Color3B::WHITE, BlendMode::Additive},
+                            {222, kTint, BlendMode::Normal},
+                            {170, kTint, BlendMode::Additive}};
+    // Turns both ways and past a quarter, shrunk and grown, so that rows step every direction.
+    const double turns[][2] = {{17, 1}, {-33, 1.4}, {101, 0.7}, {200, 1.1}, {0.5, 0.9}};
+    for (const Blend& b : blends) {
+        for (const auto& turn : turns) {
+            const double r = turn[0] * M_PI / 180.0;
+            AffineTransform place;
+            place.a = static_cast<float>(std::cos(r) * turn[1]);
+            place.b = static_cast<float>(std::sin(r) * turn[1]);
+            place.c = static_cast<float>(-std::sin(r) * turn[1]);
+            place.d = static_cast<float>(std::cos(r) * turn[1]);
+            place.tx = 48.6f - (place.a * 41.5f + place.c * 35.5f);
+            place.ty = 48.2f - (place.b * 41.5f + place.d * 35.5f);
+            const pixman_transform_t fixed = pixelToTexel(place);
+            for (bool bilinear : {true, false}) {
+                for (SpanPainter::Edges edges :
+                     {SpanPainter::Edges::Transparent, SpanPainter::Edges::Pad}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "turn " << turn[0] << " scale " << turn[1] << " opacity "
+                                 << int{b.opacity} << (bilinear ? " bilinear" : " nearest")
+                                 << (edges == SpanPainter::Edges::Pad ? " pad" : ""));
+                    pixman_image_t* painted[2];
+                    for (int k = 0; k < 2; ++k) {
+                        SpanPainter::setVectorUnits(k == 0);
+                        painted[k] = background();
+                        SpanPainter painter(painted[k], texels, bilinear, edges, b.opacity, b.color,
+                                            b.blend);
+                        painter.setTransform(fixed);
+                        for (int y = 0; y < kSize; ++y)
+                            painter.paintRow(y, 0, kSize);
+                    }
+                    SpanPainter::setVectorUnits(true);
+                    EXPECT_TRUE(sameBytes(painted[0], painted[1]));
+                    for (pixman_image_t* p : painted)
+                        pixman_image_unref(p);
+                }
+            }
+        }
+    }
+    pixman_image_unref(picture);
+}
 
 // A grid of cells over the picture, each cut into two triangles, its inner corners pushed about
 // so that the triangles are uneven; the outer corners stay on the rectangle's sides.
