@@ -92,6 +92,26 @@ float mix(float a, float b, float u) {
     return a + (b - a) * u;
 }
 
+SkeletonColor mixColor(const SkeletonColor& a, const SkeletonColor& b, float u) {
+    SkeletonColor c;
+    c.alpha = mix(a.alpha, b.alpha, u);
+    c.red = mix(a.red, b.red, u);
+    c.green = mix(a.green, b.green, u);
+    c.blue = mix(a.blue, b.blue, u);
+    c.alphaOffset = mix(a.alphaOffset, b.alphaOffset, u);
+    c.redOffset = mix(a.redOffset, b.redOffset, u);
+    c.greenOffset = mix(a.greenOffset, b.greenOffset, u);
+    c.blueOffset = mix(a.blueOffset, b.blueOffset, u);
+    return c;
+}
+
+// The summed deform of one mesh display.
+struct Deform {
+    size_t slot = 0;
+    const std::string* display = nullptr;
+    std::vector<float> values;
+};
+
 uint8_t toByte(float v) {
     return static_cast<uint8_t>(std::lround(std::min(1.0f, std::max(0.0f, v)) * 255.0f));
 }
@@ -150,6 +170,7 @@ bool Armature::build(std::shared_ptr<const SkeletonData> data, size_t index,
         slot->setName(sd.name);
         bones_[static_cast<size_t>(sd.bone)]->addChild(slot, static_cast<int>(s));
         state.node.reset(slot);
+        state.color = sd.color;
         slots_.push_back(std::move(state));
         if (!buildDisplays(s, sd.displays))
             return false;
@@ -189,6 +210,7 @@ Node* Armature::buildDisplay(const SkeletonDisplayData& dd, SkeletonMesh** mesh)
         if (!child)
             return nullptr;
         child->nestedInTree_ = nestedInTree_;
+        child->nested_ = true;
         if (!child->build(data_, index, atlas_, depth_ + 1))
             return nullptr;
         const std::string& first = child->armature_->defaultAnimation;
@@ -355,8 +377,43 @@ bool Armature::play(const std::string& animation, int playTimes) {
     position_ = -1;  // keys on the first frame are delivered by the first step
     playing_ = true;
     complete_ = false;
+    fadingIn_ = false;
+    fadingOut_.clear();
     applyPose(0);
     return true;
+}
+
+bool Armature::fadeIn(const std::string& animation) {
+    const SkeletonAnimationData* anim = findAnimationOrWarn(animation);
+    if (!anim)
+        return false;
+    // A handful of overlapping fades is plenty; the oldest, least weighty, go first.
+    constexpr size_t kMaxFading = 8;
+    for (Fading& f : fadingOut_)
+        f.seconds = anim->fadeInTime;
+    if (animation_)
+        fadingOut_.push_back({animation_, frame_, fadeWeight(), anim->fadeInTime});
+    if (fadingOut_.size() > kMaxFading)
+        fadingOut_.erase(fadingOut_.begin());
+    animation_ = anim;
+    ++generation_;
+    playTimes_ = anim->playTimes;
+    playedTimes_ = 0;
+    time_ = 0;
+    frame_ = 0;
+    position_ = -1;
+    playing_ = true;
+    complete_ = false;
+    fadingIn_ = true;
+    fadeInTime_ = 0;
+    fadeInTotal_ = anim->fadeInTime;
+    return true;
+}
+
+float Armature::fadeWeight() const {
+    if (!fadingIn_ || !(fadeInTotal_ > 0))
+        return 1;
+    return std::min(1.0f, fadeInTime_ / fadeInTotal_);
 }
 
 bool Armature::gotoAndStopByFrame(const std::string& animation, int frame) {
@@ -367,6 +424,8 @@ bool Armature::gotoAndStopByFrame(const std::string& animation, int frame) {
     ++generation_;
     playing_ = false;
     complete_ = false;
+    fadingIn_ = false;
+    fadingOut_.clear();
     int f = std::min(anim->duration, std::max(0, frame));
     time_ = static_cast<float>(f) / armature_->frameRate;
     applyPose(static_cast<float>(f));
@@ -377,45 +436,105 @@ void Armature::stop() {
     playing_ = false;
 }
 
-bool Armature::deliverEvents(double from, double to) {
-    if (!onEvent_ || animation_->events.empty() || !(to > from))
+Armature* Armature::shownNested(size_t slot) const {
+    const SlotState& state = slots_[slot];
+    if (state.displayIndex < 0 || state.displayIndex >= static_cast<int>(state.displays.size()))
+        return nullptr;
+    return dynamic_cast<Armature*>(state.displays[static_cast<size_t>(state.displayIndex)].get());
+}
+
+void Armature::playOnNested(const SkeletonEvent& action) {
+    for (size_t s = 0; s < slots_.size(); ++s) {
+        const SkeletonSlotData& slot = armature_->slots[s];
+        bool named = action.slot.empty()
+                         ? armature_->bones[static_cast<size_t>(slot.bone)].name == action.bone
+                         : slot.name == action.slot;
+        if (!named)
+            continue;
+        RefPtr<Armature> child(shownNested(s));
+        if (child)
+            child->fadeIn(action.name);
+    }
+}
+
+bool Armature::deliverEvents(double from, double to, std::vector<const SkeletonEvent*>& own) {
+    const SkeletonAnimationData* anim = animation_;
+    if (anim->events.empty() || !(to > from))
         return true;
-    const double length = animation_->duration;
+    const double length = anim->duration;
     const unsigned generation = generation_;
     RefPtr<Armature> keep(this);
-    if (length <= 0) {
-        for (const SkeletonEvent& e : animation_->events) {
+    // Actions on nested armatures play once the step's keys are delivered, in their order.
+    std::vector<const SkeletonEvent*> nested;
+    auto pass = [&](const SkeletonEvent& e) {
+        if (e.type == SkeletonEvent::Type::Action)
+            (e.slot.empty() && e.bone.empty() ? own : nested).push_back(&e);
+        if (onEvent_) {
             auto callback = onEvent_;
             callback(this, e);
-            if (generation_ != generation)
-                return false;
         }
-        return true;
-    }
-    // Whole plays passed in one step are bounded: a long stall delivers a play's keys once.
-    double play = std::max(std::floor(from / length), std::floor(to / length) - 1);
-    for (; play * length <= to; play += 1) {
-        for (const SkeletonEvent& e : animation_->events) {
-            double at = play * length + e.frame;
-            if (at > from && at <= to) {
-                auto callback = onEvent_;
-                callback(this, e);
-                if (generation_ != generation)
-                    return false;
+        return generation_ == generation;
+    };
+    bool kept = true;
+    if (length <= 0) {
+        // Without length, the keys are passed once, by the first step.
+        for (size_t i = 0; from < 0 && kept && i < anim->events.size(); ++i)
+            kept = pass(anim->events[i]);
+    } else {
+        // Whole plays passed in one step are bounded: a long stall delivers a play's keys once.
+        // The last play ends on its last frame: no next play begins there.
+        double play = std::max({0.0, std::floor(from / length), std::floor(to / length) - 1});
+        for (; kept && play * length <= to && (playTimes_ == 0 || play < playTimes_); play += 1) {
+            for (size_t i = 0; kept && i < anim->events.size(); ++i) {
+                double at = play * length + anim->events[i].frame;
+                if (at > from && at <= to)
+                    kept = pass(anim->events[i]);
             }
         }
     }
-    return true;
+    for (const SkeletonEvent* a : nested)
+        playOnNested(*a);
+    return kept;
 }
 
 void Armature::advance(float dt) {
-    if (!playing_ || !animation_ || !(dt > 0))
+    if (!(dt > 0))
         return;
+    RefPtr<Armature> keep(this);
+    advanceAnimation(dt);
+    for (size_t s = 0; s < slots_.size(); ++s) {
+        RefPtr<Armature> child(shownNested(s));
+        if (child)
+            child->advance(dt);
+    }
+}
+
+void Armature::advanceAnimation(float dt) {
+    if (!animation_ || (!playing_ && fadingOut_.empty()))
+        return;
+    for (Fading& f : fadingOut_)
+        f.weight = f.seconds > 0 ? f.weight - dt / f.seconds : 0;
+    fadingOut_.erase(std::remove_if(fadingOut_.begin(), fadingOut_.end(),
+                                    [](const Fading& f) { return !(f.weight > 0); }),
+                     fadingOut_.end());
+    if (!playing_) {
+        applyPose(frame_);
+        return;
+    }
+    // While it fades in the playhead waits at the start; the step ending the fade moves it.
+    if (fadingIn_) {
+        fadeInTime_ += dt;
+        if (fadeInTime_ >= fadeInTotal_)
+            fadingIn_ = false;
+    }
+    const float step = fadingIn_ ? 0 : dt;
     float length = static_cast<float>(animation_->duration) / armature_->frameRate;
     const double start = position_;
-    time_ += dt;
+    time_ += step;
     bool finished = false;
-    if (length <= 0) {
+    if (fadingIn_) {
+        // Nothing played yet.
+    } else if (length <= 0) {
         playedTimes_ = std::max(1, playTimes_);
         finished = playTimes_ != 0;
         time_ = 0;
@@ -430,14 +549,25 @@ void Armature::advance(float dt) {
             time_ -= length;
         }
     }
+    // A finished play stands on its last frame exactly, whatever the rounding of its time.
     double frames = static_cast<double>(animation_->duration);
-    position_ = (finished ? std::max(0, playedTimes_ - 1) : playedTimes_) * frames +
-                static_cast<double>(time_) * armature_->frameRate;
+    position_ = finished
+                    ? std::max(1, playedTimes_) * frames
+                    : playedTimes_ * frames + static_cast<double>(time_) * armature_->frameRate;
     applyPose(time_ * armature_->frameRate);
-    if (!deliverEvents(start, position_))
+    std::vector<const SkeletonEvent*> own;
+    if (!deliverEvents(start, position_, own))
         return;
+    // An action of the animation itself hands the armature over to the animation it names: a
+    // play with a count ends there, completed.
+    const bool counted = playTimes_ != 0;
+    bool handedOver = false;
+    for (const SkeletonEvent* a : own)
+        handedOver = fadeIn(a->name) || handedOver;
+    if (handedOver)
+        finished = counted;
     if (finished) {
-        playing_ = false;
+        playing_ = handedOver;
         complete_ = true;
         if (onComplete_) {
             RefPtr<Armature> keep(this);
@@ -556,39 +686,64 @@ void Armature::applyPose(float frame) {
         order[s] = s;
     float u = 0;
     const SkeletonFrame* next = nullptr;
-    if (animation_) {
-        for (const SkeletonBoneTimeline& tl : animation_->bones) {
-            SkeletonTransform& t = pose[static_cast<size_t>(tl.bone)];
-            if (const SkeletonFrame* f = locate(tl.translate, frame, u, next)) {
-                t.x += next ? mix(f->x, next->x, u) : f->x;
-                t.y += next ? mix(f->y, next->y, u) : f->y;
+    // Bone offsets and deforms: the weighted sum over the animations fading out and the current
+    // one (a scale offset is its factor less 1).
+    std::vector<SkeletonTransform> offsets(pose.size(), SkeletonTransform{0, 0, 0, 0, 0, 0});
+    std::vector<Deform> deforms;
+    auto blend = [&](const SkeletonAnimationData& anim, float at, float w) {
+        for (const SkeletonBoneTimeline& tl : anim.bones) {
+            SkeletonTransform& t = offsets[static_cast<size_t>(tl.bone)];
+            if (const SkeletonFrame* f = locate(tl.translate, at, u, next)) {
+                t.x += w * (next ? mix(f->x, next->x, u) : f->x);
+                t.y += w * (next ? mix(f->y, next->y, u) : f->y);
             }
-            if (const SkeletonFrame* f = locate(tl.rotate, frame, u, next)) {
-                t.rotation += next ? mix(f->x, next->x, u) : f->x;
-                t.skew += next ? mix(f->y, next->y, u) : f->y;
+            if (const SkeletonFrame* f = locate(tl.rotate, at, u, next)) {
+                t.rotation += w * (next ? mix(f->x, next->x, u) : f->x);
+                t.skew += w * (next ? mix(f->y, next->y, u) : f->y);
             }
-            if (const SkeletonFrame* f = locate(tl.scale, frame, u, next)) {
-                t.scaleX *= next ? mix(f->x, next->x, u) : f->x;
-                t.scaleY *= next ? mix(f->y, next->y, u) : f->y;
+            if (const SkeletonFrame* f = locate(tl.scale, at, u, next)) {
+                t.scaleX += w * ((next ? mix(f->x, next->x, u) : f->x) - 1);
+                t.scaleY += w * ((next ? mix(f->y, next->y, u) : f->y) - 1);
             }
         }
+        for (const SkeletonDeformTimeline& tl : anim.deforms) {
+            const SkeletonFrame* f = locate(tl.frames, at, u, next);
+            if (!f)
+                continue;
+            auto it = std::find_if(deforms.begin(), deforms.end(), [&](const Deform& d) {
+                return d.slot == static_cast<size_t>(tl.slot) && *d.display == tl.display;
+            });
+            if (it == deforms.end())
+                it = deforms.insert(deforms.end(),
+                                    Deform{static_cast<size_t>(tl.slot), &tl.display, {}});
+            it->values.resize(std::max(it->values.size(), f->deform.size()), 0.0f);
+            for (size_t i = 0; i < f->deform.size(); ++i) {
+                float v = next && i < next->deform.size() ? mix(f->deform[i], next->deform[i], u)
+                                                          : f->deform[i];
+                it->values[i] += w * v;
+            }
+        }
+    };
+    for (const Fading& f : fadingOut_)
+        blend(*f.animation, f.frame, f.weight);
+    if (animation_)
+        blend(*animation_, frame, fadeWeight());
+    for (size_t i = 0; i < pose.size(); ++i) {
+        const SkeletonTransform& o = offsets[i];
+        pose[i].x += o.x;
+        pose[i].y += o.y;
+        pose[i].rotation += o.rotation;
+        pose[i].skew += o.skew;
+        pose[i].scaleX *= 1 + o.scaleX;
+        pose[i].scaleY *= 1 + o.scaleY;
+    }
+    if (animation_) {
         for (const SkeletonSlotTimeline& tl : animation_->slots) {
             size_t s = static_cast<size_t>(tl.slot);
             if (const SkeletonFrame* f = locate(tl.display, frame, u, next))
                 displays[s] = f->display;
-            if (const SkeletonFrame* f = locate(tl.color, frame, u, next)) {
-                const SkeletonColor& a = f->color;
-                const SkeletonColor& b = next ? next->color : a;
-                SkeletonColor& c = colors[s];
-                c.alpha = mix(a.alpha, b.alpha, u);
-                c.red = mix(a.red, b.red, u);
-                c.green = mix(a.green, b.green, u);
-                c.blue = mix(a.blue, b.blue, u);
-                c.alphaOffset = mix(a.alphaOffset, b.alphaOffset, u);
-                c.redOffset = mix(a.redOffset, b.redOffset, u);
-                c.greenOffset = mix(a.greenOffset, b.greenOffset, u);
-                c.blueOffset = mix(a.blueOffset, b.blueOffset, u);
-            }
+            if (const SkeletonFrame* f = locate(tl.color, frame, u, next))
+                colors[s] = mixColor(f->color, next ? next->color : f->color, u);
         }
         // Draw order: each listed slot moves by its offset, the rest keep their order around.
         if (const SkeletonFrame* f = locate(animation_->zOrder, frame, u, next)) {
@@ -648,7 +803,9 @@ void Armature::applyPose(float frame) {
             if (state.displays[d])
                 state.displays[d]->setVisible(static_cast<int>(d) == shown);
         }
-        const SkeletonColor& c = colors[s];
+        // A colour fades in by the fourth power of the fade's progress, from where it stood.
+        const SkeletonColor& c = state.color =
+            fadingIn_ ? mixColor(state.color, colors[s], std::pow(fadeWeight(), 4.0f)) : colors[s];
         state.node->setOpacity(toByte(c.alpha));
         state.node->setColor(Color3B(toByte(c.red), toByte(c.green), toByte(c.blue)));
         auto offset = [](float v) { return static_cast<int>(std::lround(v * 255)); };
@@ -658,27 +815,14 @@ void Armature::applyPose(float frame) {
                                        offset(c.blueOffset), offset(c.alphaOffset));
             }
         }
-        for (SkeletonMesh* mesh : state.meshes) {
-            if (mesh)
-                mesh->update(worlds_, {});
-        }
-    }
-    if (animation_) {
-        std::vector<float> deform;
-        for (const SkeletonDeformTimeline& tl : animation_->deforms) {
-            SlotState& state = slots_[static_cast<size_t>(tl.slot)];
-            const SkeletonFrame* f = locate(tl.frames, frame, u, next);
-            if (!f)
+        static const std::vector<float> kNone;
+        for (size_t d = 0; d < state.meshes.size(); ++d) {
+            if (!state.meshes[d])
                 continue;
-            deform = f->deform;
-            if (next) {
-                for (size_t i = 0; i < deform.size() && i < next->deform.size(); ++i)
-                    deform[i] = mix(deform[i], next->deform[i], u);
-            }
-            for (size_t d = 0; d < state.meshes.size(); ++d) {
-                if (state.meshes[d] && state.names[d] == tl.display)
-                    state.meshes[d]->update(worlds_, deform);
-            }
+            auto it = std::find_if(deforms.begin(), deforms.end(), [&](const Deform& x) {
+                return x.slot == s && *x.display == state.names[d];
+            });
+            state.meshes[d]->update(worlds_, it != deforms.end() ? it->values : kNone);
         }
     }
     drawOrder_ = std::move(order);
@@ -740,7 +884,7 @@ std::vector<std::string> Armature::getDrawOrder() const {
 
 void Armature::onEnter() {
     Node::onEnter();
-    if (!isScheduled(kTimerKey))
+    if (!nested_ && !isScheduled(kTimerKey))
         schedule([this](float dt) { advance(dt); }, 0, kTimerKey);
 }
 

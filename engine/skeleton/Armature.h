@@ -19,7 +19,15 @@ class SkeletonMesh;
 // node per display (a sprite, a mesh or a nested armature), of which only the current one is
 // visible. Slots are drawn in the file's slot order whatever their bones, reordered by z-order
 // timelines. It plays one animation at a time and advances by the scheduler while it is in the
-// running tree; advance() steps it by hand.
+// running tree; advance() steps it by hand. A nested armature is advanced by the one showing it,
+// after that one's own step, and only while it is shown.
+//
+// Action keys play their animation as a fade-in over its fade-in time: the new animation's
+// weight rises from 0 while its playhead stays at its start (the step that ends the fade moves it
+// by that whole step), and the animations it replaces fade out, paused where they stood. Bone
+// offsets and deforms are the weighted sums of the animations'; displays, the draw order and
+// events are the new animation's, and its colours are approached by the fourth power of the
+// fade's progress.
 class Armature : public Node {
   public:
     // Builds armature `index` of `data` with pictures from `atlas` (may be null: no displays).
@@ -88,6 +96,14 @@ class Armature : public Node {
         std::vector<SkeletonMesh*> meshes;  // per display, null for others
         std::vector<std::string> names;     // per display
         int displayIndex = -1;
+        SkeletonColor color;  // as last shown
+    };
+    // An animation fading out, paused at `frame`.
+    struct Fading {
+        const SkeletonAnimationData* animation = nullptr;
+        float frame = 0;
+        float weight = 0;
+        float seconds = 0;  // to fade from 1 to 0; 0: gone at the next step
     };
 
     bool build(std::shared_ptr<const SkeletonData> data, size_t index,
@@ -103,9 +119,19 @@ class Armature : public Node {
     void solveIk(std::vector<SkeletonTransform>& locals, std::vector<AffineTransform>& worlds);
     void computeWorlds(const std::vector<SkeletonTransform>& locals,
                        std::vector<AffineTransform>& worlds) const;
-    // Delivers the keys between two play positions (frames counted over all plays); false when
+    // Delivers the keys between two play positions (frames counted over all plays) and plays
+    // the actions on nested armatures; the armature's own actions are left in `own`. False when
     // a listener changed what plays.
-    bool deliverEvents(double from, double to);
+    bool deliverEvents(double from, double to, std::vector<const SkeletonEvent*>& own);
+    // Plays `animation` faded in over its fade-in time, the current one fading out.
+    bool fadeIn(const std::string& animation);
+    // Plays an action key on the nested armatures it names (shown by its slot or by the slots on
+    // its bone).
+    void playOnNested(const SkeletonEvent& action);
+    Armature* shownNested(size_t slot) const;
+    void advanceAnimation(float dt);
+    // The current animation's weight: below 1 while it fades in.
+    float fadeWeight() const;
 
     std::shared_ptr<const SkeletonData> data_;
     std::shared_ptr<const SkeletonAtlas> atlas_;
@@ -129,6 +155,10 @@ class Armature : public Node {
     unsigned generation_ = 0;  // bumped whenever what plays changes
     bool playing_ = false;
     bool complete_ = false;
+    bool fadingIn_ = false;
+    float fadeInTime_ = 0, fadeInTotal_ = 0;  // seconds
+    std::vector<Fading> fadingOut_;
+    bool nested_ = false;  // advanced by the armature showing it
     bool reportedBadRect_ = false;
     std::function<void(Armature*)> onComplete_;
     std::function<void(Armature*, const SkeletonEvent&)> onEvent_;

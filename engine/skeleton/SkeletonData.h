@@ -121,12 +121,15 @@ struct SkeletonDeformTimeline {
     std::vector<SkeletonFrame> frames;
 };
 
-// An action, event or sound key of an animation, delivered when playback passes it.
+// An action, event or sound key of an animation, delivered when playback passes it. An action
+// plays animation `name`: on the nested armature shown by `slot`, on those of the slots on `bone`,
+// or, with neither, on the armature itself.
 struct SkeletonEvent {
     enum class Type { Action, Event, Sound } type = Type::Event;
     int frame = 0;
     std::string name;
     std::string bone;  // the bone an event is tied to, if any
+    std::string slot;  // the slot an action is keyed on, if any
     std::vector<int> ints;
     std::vector<float> floats;
     std::vector<std::string> strings;
@@ -134,8 +137,9 @@ struct SkeletonEvent {
 
 struct SkeletonAnimationData {
     std::string name;
-    int duration = 0;   // frames
-    int playTimes = 1;  // 0: for ever
+    int duration = 0;      // frames
+    int playTimes = 1;     // 0: for ever
+    float fadeInTime = 0;  // seconds an action playing it takes to fade it in
     std::vector<SkeletonBoneTimeline> bones;
     std::vector<SkeletonSlotTimeline> slots;
     std::vector<SkeletonDeformTimeline> deforms;

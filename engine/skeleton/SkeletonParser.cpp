@@ -329,6 +329,53 @@ struct Parser {
         return -1;
     }
 
+    // The play actions of key `f` at `start`: 4.5 "action" names, 5.x "actions" entries; `slot`
+    // or `bone` name the nested armatures they play on, neither the armature itself.
+    bool actions(const Value& f, int start, const std::string& slot, const std::string& bone,
+                 SkeletonAnimationData& out, const std::string& where) {
+        auto add = [&](const std::string& n) {
+            if (n.empty())
+                return;
+            SkeletonEvent e;
+            e.type = SkeletonEvent::Type::Action;
+            e.frame = start;
+            e.name = n;
+            e.slot = slot;
+            e.bone = bone;
+            out.events.push_back(std::move(e));
+        };
+        // A 4.5 "action" that is not a name (play options of a nested armature) plays nothing.
+        if (const Value* name = JsonReader::find(f, "action")) {
+            if (name->IsString())
+                add(name->GetString());
+        }
+        if (const Value* list = json.array(f, "actions")) {
+            for (rapidjson::SizeType k = 0; k < list->Size() && json.ok(); ++k) {
+                const Value& a = (*list)[k];
+                if (!isObject(a, where + " action"))
+                    return false;
+                std::string n = json.string(a, "gotoAndPlay");
+                add(n.empty() ? json.string(a, "name") : n);
+            }
+        }
+        return json.ok();
+    }
+
+    // The actions of a timeline's keys, at the frames the keys begin.
+    bool keyActions(const Value& list, const std::string& slot, const std::string& bone,
+                    SkeletonAnimationData& out, const std::string& where) {
+        if (!list.IsArray())
+            return true;  // the timeline's own reading says why
+        int start = 0;
+        for (rapidjson::SizeType i = 0; i < list.Size() && json.ok(); ++i) {
+            const Value& f = list[i];
+            if (!f.IsObject() || !actions(f, start, slot, bone, out, where))
+                return json.ok();
+            start += json.integer(f, "duration", 1);
+        }
+        return json.ok();
+    }
+
     // Action, event and sound keys of an animation's own frames.
     bool events(const Value& list, SkeletonAnimationData& out, const std::string& where) {
         if (!list.IsArray()) {
@@ -372,16 +419,8 @@ struct Parser {
                 }
             }
             add(SkeletonEvent::Type::Sound, json.string(f, "sound"));
-            add(SkeletonEvent::Type::Action, json.string(f, "action"));
-            if (const Value* actions = json.array(f, "actions")) {
-                for (rapidjson::SizeType k = 0; k < actions->Size() && json.ok(); ++k) {
-                    const Value& a = (*actions)[k];
-                    if (!isObject(a, where + " action"))
-                        return false;
-                    std::string n = json.string(a, "gotoAndPlay");
-                    add(SkeletonEvent::Type::Action, n.empty() ? json.string(a, "name") : n);
-                }
-            }
+            if (!actions(f, start, "", "", out, where))
+                return false;
             int duration = json.integer(f, "duration", 1);
             if (json.ok() && (duration < 0 || duration > out.duration - start))
                 json.fail(where + ": frames run past the animation");
@@ -417,8 +456,11 @@ struct Parser {
         where = "animation \"" + out.name + "\"";
         out.duration = json.integer(a, "duration", 1);
         out.playTimes = json.integer(a, "playTimes", 1);
+        out.fadeInTime = json.number(a, "fadeInTime", 0);
         if (!json.ok())
             return false;
+        if (!(out.fadeInTime >= 0 && out.fadeInTime <= 3600))
+            out.fadeInTime = 0;
         if (out.duration < 0 || out.duration > kMaxFrames || out.playTimes < 0) {
             json.fail(where + ": duration or play count out of range");
             return false;
@@ -457,7 +499,8 @@ struct Parser {
                 if (old && !t && !r && !s &&
                     (!frames(*old, FrameKind::Translate, true, out.duration, tl.translate, w) ||
                      !frames(*old, FrameKind::Rotate, true, out.duration, tl.rotate, w) ||
-                     !frames(*old, FrameKind::Scale, true, out.duration, tl.scale, w))) {
+                     !frames(*old, FrameKind::Scale, true, out.duration, tl.scale, w) ||
+                     !keyActions(*old, "", boneName, out, w))) {
                     return false;
                 }
                 out.bones.push_back(std::move(tl));
@@ -481,7 +524,8 @@ struct Parser {
                 const Value* d = JsonReader::find(s, "displayFrame");
                 const Value* c = JsonReader::find(s, "colorFrame");
                 const Value* old = JsonReader::find(s, "frame");
-                if ((d && !frames(*d, FrameKind::Display, false, out.duration, tl.display, w)) ||
+                if ((d && (!frames(*d, FrameKind::Display, false, out.duration, tl.display, w) ||
+                           !keyActions(*d, slotName, "", out, w))) ||
                     (c && !frames(*c, FrameKind::Color, false, out.duration, tl.color, w))) {
                     return false;
                 }
@@ -529,6 +573,10 @@ struct Parser {
                 }
             }
         }
+        // Keys of the timelines join the animation's own, in the order they are passed.
+        std::stable_sort(
+            out.events.begin(), out.events.end(),
+            [](const SkeletonEvent& x, const SkeletonEvent& y) { return x.frame < y.frame; });
         return json.ok();
     }
 
