@@ -105,6 +105,10 @@ SkeletonColor mixColor(const SkeletonColor& a, const SkeletonColor& b, float u) 
     return c;
 }
 
+bool sameMap(const AffineTransform& x, const AffineTransform& y) {
+    return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
+}
+
 // The summed deform of one mesh display.
 struct Deform {
     size_t slot = 0;
@@ -584,12 +588,19 @@ void Armature::advanceAnimation(float dt) {
 // that takes the scale but not the rotation first turns back by the parent's rotation, where
 // the parent's x scale is negative the rotation that keeps it so, not the direction of its axis.
 void Armature::computeWorlds(const std::vector<SkeletonTransform>& locals,
-                             std::vector<AffineTransform>& worlds) const {
+                             std::vector<AffineTransform>& worlds) {
     constexpr float kDeg = 180.0f / kPi;
     worlds.resize(locals.size());
     std::vector<bool> negativeX(locals.size(), false);  // the bone's x scale, as composed
+    surfaces_.resize(locals.size());
+    surfaceInputs_.resize(locals.size());
     for (size_t i = 0; i < locals.size(); ++i) {
         const SkeletonBoneData& b = armature_->bones[i];
+        if (b.surface) {
+            placeSurface(i, worlds);
+            worlds[i] = surfaces_[i].getTransform();
+            continue;
+        }
         SkeletonTransform local = locals[i];
         negativeX[i] = local.scaleX < 0;
         if (b.parent < 0) {
@@ -597,10 +608,14 @@ void Armature::computeWorlds(const std::vector<SkeletonTransform>& locals,
             continue;
         }
         const size_t p = static_cast<size_t>(b.parent);
-        const AffineTransform& parent = worlds[p];
+        // A surface places what is on it by the map of the lattice's cell the origin lies in,
+        // and passes on its own turn but not its stretch.
+        const bool onSurface = armature_->bones[p].surface;
+        const AffineTransform parent =
+            onSurface ? surfaces_[p].mapAt(Vec2(local.x, local.y)) : worlds[p];
         // The direction of the parent's x axis, clockwise.
-        const float axis = std::atan2(-parent.b, parent.a) * kDeg;
-        if (b.inheritScale) {
+        const float axis = std::atan2(-worlds[p].b, worlds[p].a) * kDeg;
+        if (b.inheritScale && !onSurface) {
             if (!b.inheritRotation)
                 local.rotation -= negativeX[p] ? axis - 180 : axis;
             worlds[i] = parent.after(local.matrix());
@@ -620,6 +635,50 @@ void Armature::computeWorlds(const std::vector<SkeletonTransform>& locals,
         local.y = origin.y;
         worlds[i] = local.matrix();
     }
+}
+
+// A surface's lattice, offset by its deform, in the armature's space: through its parent bone's
+// map, or bent by its parent surface point by point.
+void Armature::placeSurface(size_t bone, const std::vector<AffineTransform>& worlds) {
+    const SkeletonBoneData& b = armature_->bones[bone];
+    const std::vector<float>& offset = surfaceDeforms_[bone];
+    // Placed anew only when its offsets or its parent moved: most of a file's surfaces stand
+    // still in most of its animations.
+    SurfaceInputs& was = surfaceInputs_[bone];
+    AffineTransform parentMap;
+    uint64_t parentVersion = 0;
+    if (b.parent >= 0) {
+        const size_t parent = static_cast<size_t>(b.parent);
+        if (armature_->bones[parent].surface)
+            parentVersion = surfaces_[parent].getVersion();
+        else
+            parentMap = worlds[parent];
+    }
+    if (was.placed && was.parentVersion == parentVersion && sameMap(was.parent, parentMap) &&
+        was.offset == offset) {
+        return;
+    }
+    was.placed = true;
+    was.parent = parentMap;
+    was.parentVersion = parentVersion;
+    was.offset = offset;
+    std::vector<Vec2> points;
+    points.reserve(b.vertices.size() / 2);
+    for (size_t i = 0; i + 1 < b.vertices.size(); i += 2) {
+        Vec2 p(b.vertices[i], b.vertices[i + 1]);
+        if (i + 1 < offset.size())
+            p += Vec2(offset[i], offset[i + 1]);
+        if (b.parent >= 0) {
+            const size_t parent = static_cast<size_t>(b.parent);
+            p = armature_->bones[parent].surface ? surfaces_[parent].apply(p)
+                                                 : worlds[parent].apply(p);
+        }
+        points.push_back(p);
+    }
+    SkeletonSurface& surface = surfaces_[bone];
+    if (surface.getSegmentX() != b.segmentX || surface.getSegmentY() != b.segmentY)
+        surface = SkeletonSurface(b.segmentX, b.segmentY);
+    surface.setPoints(std::move(points));
 }
 
 // Inverse kinematics, after the animation: a one-bone constraint turns its bone's x axis to the
@@ -690,6 +749,24 @@ void Armature::applyPose(float frame) {
     // one (a scale offset is its factor less 1).
     std::vector<SkeletonTransform> offsets(pose.size(), SkeletonTransform{0, 0, 0, 0, 0, 0});
     std::vector<Deform> deforms;
+    surfaceDeforms_.resize(pose.size());
+    for (std::vector<float>& d : surfaceDeforms_)
+        d.clear();
+    std::vector<float> alphas, zIndices;
+    for (const SkeletonSlotData& sd : armature_->slots) {
+        alphas.push_back(sd.alpha);
+        zIndices.push_back(static_cast<float>(sd.zIndex));
+    }
+    std::vector<bool> alphaKeyed(alphas.size(), false), zKeyed(alphas.size(), false);
+    // A weighted key value summed into `sum`, the first weight replacing what stood.
+    auto add = [&](const std::vector<SkeletonFrame>& frames, float at, float w, float& sum,
+                   std::vector<bool>::reference keyed) {
+        if (const SkeletonFrame* f = locate(frames, at, u, next)) {
+            float v = w * (next ? mix(f->x, next->x, u) : f->x);
+            sum = keyed ? sum + v : v;
+            keyed = true;
+        }
+    };
     auto blend = [&](const SkeletonAnimationData& anim, float at, float w) {
         for (const SkeletonBoneTimeline& tl : anim.bones) {
             SkeletonTransform& t = offsets[static_cast<size_t>(tl.bone)];
@@ -705,6 +782,23 @@ void Armature::applyPose(float frame) {
                 t.scaleX += w * ((next ? mix(f->x, next->x, u) : f->x) - 1);
                 t.scaleY += w * ((next ? mix(f->y, next->y, u) : f->y) - 1);
             }
+        }
+        for (const SkeletonBoneTimeline& tl : anim.bones) {
+            const SkeletonFrame* f = locate(tl.surface, at, u, next);
+            if (!f)
+                continue;
+            std::vector<float>& sum = surfaceDeforms_[static_cast<size_t>(tl.bone)];
+            sum.resize(std::max(sum.size(), f->deform.size()), 0.0f);
+            for (size_t i = 0; i < f->deform.size(); ++i) {
+                sum[i] +=
+                    w * (next && i < next->deform.size() ? mix(f->deform[i], next->deform[i], u)
+                                                         : f->deform[i]);
+            }
+        }
+        for (const SkeletonSlotTimeline& tl : anim.slots) {
+            const size_t s = static_cast<size_t>(tl.slot);
+            add(tl.alpha, at, w, alphas[s], alphaKeyed[s]);
+            add(tl.zIndex, at, w, zIndices[s], zKeyed[s]);
         }
         for (const SkeletonDeformTimeline& tl : anim.deforms) {
             const SkeletonFrame* f = locate(tl.frames, at, u, next);
@@ -773,6 +867,17 @@ void Armature::applyPose(float frame) {
             }
         }
     }
+    // Slots of a higher z index are drawn later, whatever their order; the order holds among
+    // equal ones (the runtime sorts by z index times 1000 plus the place in the order).
+    {
+        std::vector<std::pair<float, size_t>> keyed;
+        for (size_t i = 0; i < order.size(); ++i)
+            keyed.emplace_back(zIndices[order[i]] * 1000 + static_cast<float>(i), order[i]);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = keyed[i].second;
+    }
     computeWorlds(pose, worlds_);
     if (!armature_->iks.empty())
         solveIk(pose, worlds_);
@@ -784,13 +889,15 @@ void Armature::applyPose(float frame) {
         bone->setRotation(t.rotation);
         bone->setScaleX(t.scaleX);
         bone->setScaleY(t.scaleY);
-        if (t.skew == 0 && b.inheritRotation && b.inheritScale) {
+        const bool bent =
+            b.surface || (b.parent >= 0 && armature_->bones[static_cast<size_t>(b.parent)].surface);
+        if (t.skew == 0 && b.inheritRotation && b.inheritScale && !bent) {
             bone->clearTransformOverride();
         } else if (b.parent >= 0 && worlds_[static_cast<size_t>(b.parent)].isInvertible()) {
             bone->setTransformOverride(
                 worlds_[static_cast<size_t>(b.parent)].inverted().after(worlds_[i]));
         } else {
-            bone->setTransformOverride(t.matrix());
+            bone->setTransformOverride(b.surface ? worlds_[i] : t.matrix());
         }
     }
     for (size_t s = 0; s < slots_.size(); ++s) {
@@ -806,7 +913,7 @@ void Armature::applyPose(float frame) {
         // A colour fades in by the fourth power of the fade's progress, from where it stood.
         const SkeletonColor& c = state.color =
             fadingIn_ ? mixColor(state.color, colors[s], std::pow(fadeWeight(), 4.0f)) : colors[s];
-        state.node->setOpacity(toByte(c.alpha));
+        state.node->setOpacity(toByte(c.alpha * std::min(1.0f, alphas[s])));
         state.node->setColor(Color3B(toByte(c.red), toByte(c.green), toByte(c.blue)));
         auto offset = [](float v) { return static_cast<int>(std::lround(v * 255)); };
         for (const RefPtr<Node>& d : state.displays) {
@@ -822,7 +929,9 @@ void Armature::applyPose(float frame) {
             auto it = std::find_if(deforms.begin(), deforms.end(), [&](const Deform& x) {
                 return x.slot == s && *x.display == state.names[d];
             });
-            state.meshes[d]->update(worlds_, it != deforms.end() ? it->values : kNone);
+            const size_t bone = static_cast<size_t>(armature_->slots[s].bone);
+            state.meshes[d]->update(worlds_, it != deforms.end() ? it->values : kNone,
+                                    armature_->bones[bone].surface ? &surfaces_[bone] : nullptr);
         }
     }
     drawOrder_ = std::move(order);

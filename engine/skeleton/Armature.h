@@ -9,6 +9,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 #include "engine/skeleton/SkeletonData.h"
+#include "engine/skeleton/SkeletonSurface.h"
 
 namespace eng {
 
@@ -118,7 +119,8 @@ class Armature : public Node {
     void applyPose(float frame);
     void solveIk(std::vector<SkeletonTransform>& locals, std::vector<AffineTransform>& worlds);
     void computeWorlds(const std::vector<SkeletonTransform>& locals,
-                       std::vector<AffineTransform>& worlds) const;
+                       std::vector<AffineTransform>& worlds);
+    void placeSurface(size_t bone, const std::vector<AffineTransform>& worlds);
     // Delivers the keys between two play positions (frames counted over all plays) and plays
     // the actions on nested armatures; the armature's own actions are left in `own`. False when
     // a listener changed what plays.
@@ -143,6 +145,16 @@ class Armature : public Node {
     bool reportedNesting_ = false;
     std::vector<RefPtr<Node>> bones_;
     std::vector<AffineTransform> worlds_;
+    std::vector<SkeletonSurface> surfaces_;           // per bone, posed for surfaces
+    std::vector<std::vector<float>> surfaceDeforms_;  // per bone: its lattice's offsets
+    // What a surface was last placed from.
+    struct SurfaceInputs {
+        bool placed = false;
+        std::vector<float> offset;
+        AffineTransform parent;      // a bone parent's map
+        uint64_t parentVersion = 0;  // a surface parent's
+    };
+    std::vector<SurfaceInputs> surfaceInputs_;
     std::vector<SlotState> slots_;
     std::vector<size_t> drawOrder_;
     std::string skin_;

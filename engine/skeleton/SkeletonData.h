@@ -36,6 +36,11 @@ struct SkeletonBoneData {
     SkeletonTransform transform;
     float length = 0;
     bool inheritRotation = true, inheritScale = true;
+    // A surface (5.6): a lattice bending the bones and meshes on it (see SkeletonSurface), its
+    // points x, y pairs in the parent's space, rows from the top. Its transform is not used.
+    bool surface = false;
+    int segmentX = 0, segmentY = 0;
+    std::vector<float> vertices;
 };
 
 // A mesh: triangles of the picture, their corners bound to the slot's bone or weighted over
@@ -73,6 +78,8 @@ struct SkeletonSlotData {
     int bone = 0;
     int displayIndex = 0;  // -1: nothing shown
     SkeletonColor color;
+    float alpha = 1;  // multiplies the colour's (5.6)
+    int zIndex = 0;   // drawn after the slots of lower z index, whatever their order (5.6)
     bool additive = false;
     std::vector<SkeletonDisplayData> displays;  // of the default skin
 };
@@ -108,11 +115,13 @@ struct SkeletonFrame {
 struct SkeletonBoneTimeline {
     int bone = 0;
     std::vector<SkeletonFrame> translate, rotate, scale;
+    std::vector<SkeletonFrame> surface;  // a surface's lattice offsets, in `deform`
 };
 
 struct SkeletonSlotTimeline {
     int slot = 0;
     std::vector<SkeletonFrame> display, color;
+    std::vector<SkeletonFrame> alpha, zIndex;  // in x
 };
 
 struct SkeletonDeformTimeline {

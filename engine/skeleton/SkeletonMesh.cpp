@@ -22,15 +22,26 @@ SkeletonMesh* SkeletonMesh::create(const SkeletonMeshData* mesh, Texture* textur
 }
 
 void SkeletonMesh::update(const std::vector<AffineTransform>& boneWorlds,
-                          const std::vector<float>& deform) {
+                          const std::vector<float>& deform, const SkeletonSurface* surface) {
     const SkeletonMeshData& m = *mesh_;
     const size_t count = m.vertices.size() / 2;
+    // Bending by a surface is dear: done again only when it or the deform changed.
+    if (surface && m.binds.empty()) {
+        if (surface->getVersion() == bentBy_ && deform == bentDeform_ && positions_.size() == count)
+            return;
+        bentBy_ = surface->getVersion();
+        bentDeform_ = deform;
+    } else {
+        bentBy_ = 0;
+    }
     positions_.assign(count, Vec2());
     auto offset = [&](size_t at) { return at < deform.size() ? deform[at] : 0.0f; };
+    inArmatureSpace_ = !m.binds.empty() || surface;
     if (m.binds.empty()) {
-        for (size_t v = 0; v < count; ++v)
-            positions_[v] =
-                Vec2(m.vertices[v * 2] + offset(v * 2), m.vertices[v * 2 + 1] + offset(v * 2 + 1));
+        for (size_t v = 0; v < count; ++v) {
+            Vec2 p(m.vertices[v * 2] + offset(v * 2), m.vertices[v * 2 + 1] + offset(v * 2 + 1));
+            positions_[v] = surface ? surface->apply(p) : p;
+        }
         return;
     }
     size_t at = 0;
@@ -50,9 +61,8 @@ void SkeletonMesh::update(const std::vector<AffineTransform>& boneWorlds,
 void SkeletonMesh::draw(Renderer& renderer) {
     if (!texture_ || mesh_->triangles.empty())
         return;
-    renderer.drawTriangles(mesh_->binds.empty() ? this : armature_, texture_.get(), positions_,
-                           texels_, mesh_->triangles, getDisplayedOpacity(), getDisplayedColor(),
-                           blend_);
+    renderer.drawTriangles(inArmatureSpace_ ? armature_ : this, texture_.get(), positions_, texels_,
+                           mesh_->triangles, getDisplayedOpacity(), getDisplayedColor(), blend_);
 }
 
 }  // namespace eng

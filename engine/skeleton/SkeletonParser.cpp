@@ -257,27 +257,10 @@ struct Parser {
                 }
                 break;
             }
-            case FrameKind::Deform: {
-                int offset = json.integer(f, "offset", 0);
-                std::vector<float> values = numbers(f, "vertices", kMaxVertices * 2);
-                if (!json.ok())
+            case FrameKind::Deform:
+                if (!offsets(f, "vertices", deformSize, frame.deform, where))
                     return false;
-                if (offset < 0 || static_cast<size_t>(offset) + values.size() > deformSize) {
-                    json.fail(where + ": deform vertices outside the mesh");
-                    return false;
-                }
-                deformFloats += deformSize;
-                if (deformFloats > kMaxDeformFloats) {
-                    json.fail(where + ": deform keys too large");
-                    return false;
-                }
-                frame.deform.assign(deformSize, 0);
-                for (size_t i = 0; i < values.size(); ++i) {
-                    size_t at = static_cast<size_t>(offset) + i;
-                    frame.deform[at] = at % 2 ? -values[i] : values[i];
-                }
                 break;
-            }
             case FrameKind::ZOrder: {
                 std::vector<float> pairs = numbers(f, "zOrder", 65536);
                 if (json.ok() && pairs.size() % 2 != 0)
@@ -376,6 +359,27 @@ struct Parser {
         return json.ok();
     }
 
+    // A surface bone's lattice.
+    bool surface(const Value& b, SkeletonBoneData& out, const std::string& where) {
+        constexpr int kMaxSegments = 256;
+        out.surface = true;
+        out.segmentX = json.integer(b, "segmentX", 0);
+        out.segmentY = json.integer(b, "segmentY", 0);
+        out.vertices = numbers(b, "vertices", kMaxVertices * 2);
+        if (!json.ok())
+            return false;
+        if (out.segmentX <= 0 || out.segmentY <= 0 || out.segmentX > kMaxSegments ||
+            out.segmentY > kMaxSegments ||
+            out.vertices.size() !=
+                static_cast<size_t>(out.segmentX + 1) * static_cast<size_t>(out.segmentY + 1) * 2) {
+            json.fail(where + ": the surface's segments and vertices do not match");
+            return false;
+        }
+        for (size_t i = 1; i < out.vertices.size(); i += 2)
+            out.vertices[i] = -out.vertices[i];
+        return true;
+    }
+
     // Action, event and sound keys of an animation's own frames.
     bool events(const Value& list, SkeletonAnimationData& out, const std::string& where) {
         if (!list.IsArray()) {
@@ -471,8 +475,10 @@ struct Parser {
         }
         if (JsonReader::find(a, "ik"))
             outside("IK timelines");
-        if (JsonReader::find(a, "timeline"))
-            outside("generic animation timelines");
+        if (const Value* t = json.array(a, "timeline")) {
+            if (!timelines(*t, arm, out, where))
+                return false;
+        }
         if (const Value* bones = json.array(a, "bone")) {
             for (rapidjson::SizeType i = 0; i < bones->Size(); ++i) {
                 const Value& b = (*bones)[i];
@@ -578,6 +584,196 @@ struct Parser {
             out.events.begin(), out.events.end(),
             [](const SkeletonEvent& x, const SkeletonEvent& y) { return x.frame < y.frame; });
         return json.ok();
+    }
+
+    // The generic timelines of 5.6, each of one kind on one target, told by number.
+    bool timelines(const Value& list, const SkeletonArmatureData& arm, SkeletonAnimationData& out,
+                   const std::string& where) {
+        enum Kind {
+            kTranslate = 11,
+            kRotate = 12,
+            kScale = 13,
+            kDisplay = 20,
+            kColor = 21,
+            kDeform = 22,
+            kZIndex = 23,
+            kAlpha = 24,
+            kSurface = 50,
+        };
+        auto boneTimeline = [&](int bone) -> SkeletonBoneTimeline& {
+            for (SkeletonBoneTimeline& tl : out.bones) {
+                if (tl.bone == bone)
+                    return tl;
+            }
+            out.bones.emplace_back();
+            out.bones.back().bone = bone;
+            return out.bones.back();
+        };
+        auto slotTimeline = [&](int slot) -> SkeletonSlotTimeline& {
+            for (SkeletonSlotTimeline& tl : out.slots) {
+                if (tl.slot == slot)
+                    return tl;
+            }
+            out.slots.emplace_back();
+            out.slots.back().slot = slot;
+            return out.slots.back();
+        };
+        for (rapidjson::SizeType i = 0; i < list.Size(); ++i) {
+            const Value& t = list[i];
+            if (!isObject(t, where + " timeline"))
+                return false;
+            const int kind = json.integer(t, "type", 0);
+            const std::string target = json.string(t, "name");
+            if (!json.ok())
+                return false;
+            const std::string w = where + " timeline \"" + target + "\"";
+            if (kind == kTranslate || kind == kRotate || kind == kScale || kind == kSurface) {
+                const int bone = indexOf(arm.bones, target);
+                if (bone < 0 ||
+                    (kind == kSurface) != arm.bones[static_cast<size_t>(bone)].surface) {
+                    json.fail(where + ": no " + (kind == kSurface ? "surface" : "bone") + " \"" +
+                              target + "\"");
+                    return false;
+                }
+                SkeletonBoneTimeline& tl = boneTimeline(bone);
+                std::vector<SkeletonFrame>& frames = kind == kTranslate ? tl.translate
+                                                     : kind == kRotate  ? tl.rotate
+                                                     : kind == kScale   ? tl.scale
+                                                                        : tl.surface;
+                frames.clear();
+                if (!genericFrames(t, kind, out.duration, frames, w,
+                                   arm.bones[static_cast<size_t>(bone)].vertices.size()))
+                    return false;
+            } else if (kind == kDisplay || kind == kColor || kind == kZIndex || kind == kAlpha) {
+                const int slot = indexOf(arm.slots, target);
+                if (slot < 0) {
+                    json.fail(where + ": no slot \"" + target + "\"");
+                    return false;
+                }
+                SkeletonSlotTimeline& tl = slotTimeline(slot);
+                std::vector<SkeletonFrame>& frames = kind == kDisplay  ? tl.display
+                                                     : kind == kColor  ? tl.color
+                                                     : kind == kZIndex ? tl.zIndex
+                                                                       : tl.alpha;
+                frames.clear();
+                if (!genericFrames(t, kind, out.duration, frames, w, 0))
+                    return false;
+            } else if (kind == kDeform) {
+                // Named after the mesh display; its slot is the one showing it.
+                SkeletonDeformTimeline tl;
+                tl.display = target;
+                const SkeletonDisplayData* mesh = nullptr;
+                for (size_t s = 0; s < arm.slots.size() && !mesh; ++s) {
+                    mesh = findDisplay(arm, static_cast<int>(s), target, "");
+                    tl.slot = static_cast<int>(s);
+                }
+                if (!mesh) {
+                    json.fail(where + ": no mesh \"" + target + "\"");
+                    return false;
+                }
+                if (!genericFrames(t, kind, out.duration, tl.frames, w, mesh->mesh.deformSize()))
+                    return false;
+                out.deforms.push_back(std::move(tl));
+            } else if (kind == 40 || kind == 41 || kind == 42) {
+                outside("animation blend trees");
+            } else {
+                outside("generic timelines of type " + std::to_string(kind));
+            }
+        }
+        return true;
+    }
+
+    // The keys of a generic timeline, placed as the runtime places them: each where the one before
+    // it ends, a frame later at least; keys past the animation's end are dropped, and the last one
+    // holds to the end.
+    bool genericFrames(const Value& t, int kind, int animationDuration,
+                       std::vector<SkeletonFrame>& out, const std::string& where,
+                       size_t deformSize) {
+        const Value* list = json.array(t, "frame");
+        if (!json.ok() || !list)
+            return json.ok();
+        long start = 0, end = 0;
+        for (rapidjson::SizeType i = 0; i < list->Size(); ++i) {
+            const Value& f = (*list)[i];
+            if (!isObject(f, where + " frame"))
+                return false;
+            if (i > 0)
+                start = std::max(start + 1, end);
+            if (start > animationDuration)
+                break;
+            SkeletonFrame frame;
+            frame.start = static_cast<int>(start);
+            end =
+                start + std::min(kMaxFrames, std::max(-kMaxFrames, json.integer(f, "duration", 1)));
+            if (kind != 20 && !tween(f, frame))
+                return false;
+            switch (kind) {
+                case 11:
+                    frame.x = json.number(f, "x", 0);
+                    frame.y = -json.number(f, "y", 0);
+                    break;
+                case 12:
+                    frame.x = json.number(f, "x", 0);
+                    frame.y = json.number(f, "y", 0);
+                    break;
+                case 13:
+                    frame.x = json.number(f, "x", 1);
+                    frame.y = json.number(f, "y", 1);
+                    break;
+                case 20:
+                    frame.display = json.integer(f, "value", 0);
+                    break;
+                case 21:
+                    if (const Value* c = json.object(f, "value")) {
+                        if (!color(*c, frame.color, where + " colour"))
+                            return false;
+                    }
+                    break;
+                case 23:
+                    frame.x = json.number(f, "value", 0);
+                    break;
+                case 24:
+                    // Kept in hundredths, as the runtime keeps them.
+                    frame.x = std::round(json.number(f, "value", 1) * 100) / 100;
+                    break;
+                default:
+                    if (!offsets(f, JsonReader::find(f, "value") ? "value" : "vertices", deformSize,
+                                 frame.deform, where))
+                        return false;
+                    break;
+            }
+            if (!json.ok())
+                return false;
+            out.push_back(std::move(frame));
+        }
+        for (size_t k = 0; k < out.size(); ++k)
+            out[k].duration =
+                (k + 1 < out.size() ? out[k + 1].start : animationDuration) - out[k].start;
+        return true;
+    }
+
+    // Vertex offsets of a deform key, from "offset" on, in full (y up).
+    bool offsets(const Value& f, const char* key, size_t size, std::vector<float>& out,
+                 const std::string& where) {
+        int offset = json.integer(f, "offset", 0);
+        std::vector<float> values = numbers(f, key, kMaxVertices * 2);
+        if (!json.ok())
+            return false;
+        if (offset < 0 || static_cast<size_t>(offset) + values.size() > size) {
+            json.fail(where + ": deform vertices outside the mesh");
+            return false;
+        }
+        deformFloats += size;
+        if (deformFloats > kMaxDeformFloats) {
+            json.fail(where + ": deform keys too large");
+            return false;
+        }
+        out.assign(size, 0);
+        for (size_t i = 0; i < values.size(); ++i) {
+            size_t at = static_cast<size_t>(offset) + i;
+            out[at] = at % 2 ? -values[i] : values[i];
+        }
+        return true;
     }
 
     bool mesh(const Value& d, const SkeletonArmatureData& arm, SkeletonMeshData& out,
@@ -793,7 +989,9 @@ struct Parser {
                 bone.name = name(b, where + " bone");
                 std::string w = where + " bone \"" + bone.name + "\"";
                 std::string boneType = json.string(b, "type", "bone");
-                if (json.ok() && boneType != "bone")
+                if (json.ok() && boneType == "surface" && !surface(b, bone, w))
+                    return false;
+                if (json.ok() && boneType != "bone" && boneType != "surface")
                     outside("\"" + boneType + "\" bones");
                 if (json.ok() && indexOf(listed, bone.name) >= 0)
                     json.fail(w + " is defined twice");
@@ -826,6 +1024,8 @@ struct Parser {
                 slot.bone = indexOf(out.bones, parent);
                 if (json.ok() && slot.bone < 0)
                     json.fail(w + ": no bone \"" + parent + "\"");
+                slot.alpha = std::fmin(1.0f, std::fmax(0.0f, json.number(s, "alpha", 1)));
+                slot.zIndex = json.integer(s, "zIndex", 0);
                 slot.displayIndex = json.integer(s, "displayIndex", 0);
                 if (json.ok() && slot.displayIndex < -1)
                     json.fail(w + ": display index below -1");
