@@ -77,8 +77,20 @@ struct Color4B {
     bool operator==(const Color4B& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
 };
 
-// How a picture meets what is under it: over it, or adding its light to it.
-enum class BlendMode { Normal, Additive };
+// How a picture meets what is under it: over it, adding its light to it, one of the separable
+// blends of the PDF compositing model, or erasing what is under it by its coverage.
+enum class BlendMode {
+    Normal,
+    Additive,
+    Multiply,
+    Screen,
+    Overlay,
+    Darken,
+    Lighten,
+    Difference,
+    HardLight,
+    Erase
+};
 
 // 2D affine map: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
 struct AffineTransform {

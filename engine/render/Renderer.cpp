@@ -63,6 +63,78 @@ uint32_t premultipliedArgb(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     return (a << 24) | (mulUn8(r, a) << 16) | (mulUn8(g, a) << 8) | mulUn8(b, a);
 }
 
+pixman_op_t blendOp(BlendMode blend) {
+    switch (blend) {
+        case BlendMode::Normal:
+            break;
+        case BlendMode::Additive:
+            return PIXMAN_OP_ADD;
+        case BlendMode::Multiply:
+            return PIXMAN_OP_MULTIPLY;
+        case BlendMode::Screen:
+            return PIXMAN_OP_SCREEN;
+        case BlendMode::Overlay:
+            return PIXMAN_OP_OVERLAY;
+        case BlendMode::Darken:
+            return PIXMAN_OP_DARKEN;
+        case BlendMode::Lighten:
+            return PIXMAN_OP_LIGHTEN;
+        case BlendMode::Difference:
+            return PIXMAN_OP_DIFFERENCE;
+        case BlendMode::HardLight:
+            return PIXMAN_OP_HARD_LIGHT;
+        case BlendMode::Erase:
+            return PIXMAN_OP_OUT_REVERSE;
+    }
+    return PIXMAN_OP_OVER;
+}
+
+// The blends whose tint cannot ride on the mask: a component-alpha mask would change the
+// picture's coverage per channel, not only its colour.
+bool tintedInCopy(BlendMode blend) {
+    return blend != BlendMode::Normal && blend != BlendMode::Additive;
+}
+
+// The texels `region` of the premultiplied `image` with a colour transform applied (straight
+// colour multiplied by `mult` (r, g, b, a of 255), then `offset` added), premultiplied again.
+// Null when out of memory.
+pixman_image_t* transformedCopy(pixman_image_t* image, int x0, int y0, int x1, int y1,
+                                const int mult[4], const int16_t offset[4]) {
+    int vw = x1 - x0, vh = y1 - y0;
+    pixman_image_t* scratch = pixman_image_create_bits(PIXMAN_a8r8g8b8, vw, vh, nullptr, 0);
+    if (!scratch)
+        return nullptr;
+    const int stride = pixman_image_get_stride(image) / 4;
+    const uint32_t* in = pixman_image_get_data(image) + static_cast<size_t>(y0) * stride + x0;
+    uint32_t* out = pixman_image_get_data(scratch);
+    for (int y = 0; y < vh; ++y) {
+        for (int x = 0; x < vw; ++x) {
+            uint32_t p = in[static_cast<size_t>(y) * stride + x];
+            int a = static_cast<int>(p >> 24);
+            int c[4] = {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
+                        static_cast<int>(p & 255), a};
+            uint32_t q = 0;
+            int alpha = 0;
+            int straight[3];
+            for (int k = 0; k < 4; ++k) {
+                // Straight colour from premultiplied, then multiplied and offset.
+                int v = k < 3 ? (a ? (c[k] * 255 + a / 2) / a : 0) : a;
+                v = std::min(255, std::max(0, (v * mult[k] + 127) / 255 + offset[k]));
+                if (k < 3)
+                    straight[k] = v;
+                else
+                    alpha = v;
+            }
+            q = static_cast<uint32_t>(alpha) << 24;
+            for (int k = 0; k < 3; ++k)
+                q |= mulUn8(static_cast<uint32_t>(straight[k]), static_cast<uint32_t>(alpha))
+                     << (16 - 8 * k);
+            out[static_cast<size_t>(y) * vw + x] = q;
+        }
+    }
+    return scratch;
+}
+
 pixman_image_t* solid(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     pixman_color_t color{channel16(r), channel16(g), channel16(b), channel16(a)};
     return pixman_image_create_solid_fill(&color);
@@ -486,8 +558,8 @@ void Renderer::blendBox(pixman_image_t* source, int srcX, int srcY, const Box& b
     int h = box.y1 - box.y0;
     if (color == Color3B::WHITE) {
         pixman_image_t* mask = opacity < 255 ? solidFill(uint32_t{opacity} << 24, false) : nullptr;
-        pixman_image_composite32(blend == BlendMode::Additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER,
-                                 source, mask, target, srcX, srcY, 0, 0, box.x0, box.y0, w, h);
+        pixman_image_composite32(blendOp(blend), source, mask, target, srcX, srcY, 0, 0, box.x0,
+                                 box.y0, w, h);
         return;
     }
     // A component-alpha OVER would also scale the destination's share per channel by the tint,
@@ -551,47 +623,20 @@ void Renderer::drawTexture(const Node* node, const TextureQuad& quad) {
         toNode = compose(turn, toNode);
     }
     Affine m = compose(nodeToPixel(node), compose(toNode, toPicture));
-    if (!(quad.offset[0] || quad.offset[1] || quad.offset[2] || quad.offset[3])) {
+    if (!(quad.offset[0] || quad.offset[1] || quad.offset[2] || quad.offset[3]) &&
+        (quad.color == Color3B::WHITE || !tintedInCopy(quad.blend))) {
         composite(whole, region, m, quad.opacity, quad.color, quad.blend);
         return;
     }
     // A colour transform has no pixman form: the region is transformed texel by texel into a
     // scratch picture, which is then drawn as it is.
-    int vw = region.x1 - region.x0, vh = region.y1 - region.y0;
-    pixman_image_t* scratch = pixman_image_create_bits(PIXMAN_a8r8g8b8, vw, vh, nullptr, 0);
+    const int mult[4] = {quad.color.r, quad.color.g, quad.color.b, quad.opacity};
+    pixman_image_t* scratch =
+        transformedCopy(whole, region.x0, region.y0, region.x1, region.y1, mult, quad.offset);
     if (!scratch)
         return;
-    const int stride = pixman_image_get_stride(whole) / 4;
-    const uint32_t* in =
-        pixman_image_get_data(whole) + static_cast<size_t>(region.y0) * stride + region.x0;
-    uint32_t* out = pixman_image_get_data(scratch);
-    const int mult[4] = {quad.color.r, quad.color.g, quad.color.b, quad.opacity};
-    for (int y = 0; y < vh; ++y) {
-        for (int x = 0; x < vw; ++x) {
-            uint32_t p = in[static_cast<size_t>(y) * stride + x];
-            int a = static_cast<int>(p >> 24);
-            int c[4] = {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
-                        static_cast<int>(p & 255), a};
-            uint32_t q = 0;
-            int alpha = 0;
-            int straight[3];
-            for (int k = 0; k < 4; ++k) {
-                // Straight colour from premultiplied, then multiplied and offset.
-                int v = k < 3 ? (a ? (c[k] * 255 + a / 2) / a : 0) : a;
-                v = std::min(255, std::max(0, (v * mult[k] + 127) / 255 + quad.offset[k]));
-                if (k < 3)
-                    straight[k] = v;
-                else
-                    alpha = v;
-            }
-            q = static_cast<uint32_t>(alpha) << 24;
-            for (int k = 0; k < 3; ++k)
-                q |= mulUn8(static_cast<uint32_t>(straight[k]), static_cast<uint32_t>(alpha))
-                     << (16 - 8 * k);
-            out[static_cast<size_t>(y) * vw + x] = q;
-        }
-    }
-    composite(scratch, Box{0, 0, vw, vh}, m, 255, Color3B::WHITE, quad.blend);
+    composite(scratch, Box{0, 0, region.x1 - region.x0, region.y1 - region.y0}, m, 255,
+              Color3B::WHITE, quad.blend);
     pixman_image_unref(scratch);
 }
 
@@ -606,9 +651,41 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
         return;
     const Affine toPixel = nodeToPixel(node);
     const Box clip = clipBox();
-    pixman_image_t* tint = solidFill(premultipliedArgb(color.r, color.g, color.b, opacity), false);
-    if (!tint)
+    // Blends that cannot take the tint on the mask draw from a tinted copy of the texels the
+    // mesh covers, whose origin is at (copyX, copyY) in the texture.
+    pixman_image_t* copy = nullptr;
+    double copyX = 0, copyY = 0;
+    if (tintedInCopy(blend) && !(color == Color3B::WHITE) && !texels.empty()) {
+        const int w = pixman_image_get_width(image), h = pixman_image_get_height(image);
+        double x0 = w, y0 = h, x1 = 0, y1 = 0;
+        for (const Vec2& t : texels) {
+            x0 = std::min(x0, static_cast<double>(t.x));
+            y0 = std::min(y0, static_cast<double>(t.y));
+            x1 = std::max(x1, static_cast<double>(t.x));
+            y1 = std::max(y1, static_cast<double>(t.y));
+        }
+        const Box covered{
+            std::max(0, clampCoord(std::floor(x0))), std::max(0, clampCoord(std::floor(y0))),
+            std::min(w, clampCoord(std::ceil(x1))), std::min(h, clampCoord(std::ceil(y1)))};
+        if (covered.empty())
+            return;
+        const int mult[4] = {color.r, color.g, color.b, opacity};
+        const int16_t none[4] = {0, 0, 0, 0};
+        copy = transformedCopy(image, covered.x0, covered.y0, covered.x1, covered.y1, mult, none);
+        if (!copy)
+            return;
+        image = copy;
+        copyX = covered.x0;
+        copyY = covered.y0;
+    }
+    pixman_image_t* tint =
+        copy ? solidFill(0xffffffffu, false)
+             : solidFill(premultipliedArgb(color.r, color.g, color.b, opacity), false);
+    if (!tint) {
+        if (copy)
+            pixman_image_unref(copy);
         return;
+    }
     pixman_image_set_filter(
         image, filter_ == Filter::Nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr,
         0);
@@ -646,8 +723,8 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
                  puy * ic + pvy * id,
                  0,
                  0};
-        m.tx = px[0] - (m.a * t0.x + m.c * t0.y);
-        m.ty = py[0] - (m.b * t0.x + m.d * t0.y);
+        m.tx = px[0] - (m.a * (t0.x - copyX) + m.c * (t0.y - copyY));
+        m.ty = py[0] - (m.b * (t0.x - copyX) + m.d * (t0.y - copyY));
         double x0 = std::min({px[0], px[1], px[2]}), x1 = std::max({px[0], px[1], px[2]});
         double y0 = std::min({py[0], py[1], py[2]}), y1 = std::max({py[0], py[1], py[2]});
         Box box{std::max(clip.x0, clampCoord(std::floor(x0))),
@@ -681,8 +758,8 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
             pixman_image_set_component_alpha(mask, 1);
             pixman_image_composite32(PIXMAN_OP_ADD, image, mask, target, box.x0, box.y0, 0, 0,
                                      box.x0, box.y0, w, h);
-        } else if (color == Color3B::WHITE) {
-            pixman_image_composite32(PIXMAN_OP_OVER, image, mask, target, box.x0, box.y0, 0, 0,
+        } else if (color == Color3B::WHITE || copy) {
+            pixman_image_composite32(blendOp(blend), image, mask, target, box.x0, box.y0, 0, 0,
                                      box.x0, box.y0, w, h);
         } else {
             // As for tinted pictures: remove the destination by the coverage, add the colour.
@@ -695,6 +772,8 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
         pixman_image_unref(mask);
         pixman_image_unref(cover);
     }
+    if (copy)
+        pixman_image_unref(copy);
 }
 
 void Renderer::fillRect(const Node* node, const Rect& rect, const Color4B& color) {

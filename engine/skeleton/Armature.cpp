@@ -161,10 +161,13 @@ bool Armature::build(std::shared_ptr<const SkeletonData> data, size_t index,
         bone->setName(b.name);
         Node* parent = b.parent >= 0 ? bones_[static_cast<size_t>(b.parent)].get() : this;
         parent->addChild(bone);
+        boneIndex_.emplace(b.name, bones_.size());
         bones_.emplace_back(bone);
     }
-    if (atlas_)
-        texture_.reset(TextureCache::getInstance().addImage(atlas_->imagePath));
+    if (atlas_) {
+        for (const std::string& page : atlas_->imagePaths)
+            textures_.emplace_back(TextureCache::getInstance().addImage(page));
+    }
     for (size_t s = 0; s < armature_->slots.size(); ++s) {
         const SkeletonSlotData& sd = armature_->slots[s];
         SlotState state;
@@ -238,22 +241,23 @@ Node* Armature::buildDisplay(const SkeletonDisplayData& dd, SkeletonMesh** mesh)
     const SkeletonSubTexture& sub = *found;
     float storedW = sub.rotated ? sub.region.size.height : sub.region.size.width;
     float storedH = sub.rotated ? sub.region.size.width : sub.region.size.height;
-    if (!texture_ || sub.region.origin.x + storedW > texture_->getPixelsWide() ||
-        sub.region.origin.y + storedH > texture_->getPixelsHigh()) {
+    Texture* texture = sub.page < textures_.size() ? textures_[sub.page].get() : nullptr;
+    if (!texture || sub.region.origin.x + storedW > texture->getPixelsWide() ||
+        sub.region.origin.y + storedH > texture->getPixelsHigh()) {
         if (!reportedBadRect_) {
             ENG_LOGE(kAssetLogTag, "atlas picture \"%s\" is smaller than its sub-textures",
-                     atlas_->imagePath.c_str());
+                     atlas_->imagePaths[sub.page].c_str());
             reportedBadRect_ = true;
         }
         return nullptr;
     }
     if (dd.type == Type::Mesh) {
-        *mesh = SkeletonMesh::create(&dd.mesh, texture_.get(), sub.region, sub.rotated, this);
+        *mesh = SkeletonMesh::create(&dd.mesh, texture, sub.region, sub.rotated, this);
         if (*mesh)
             (*mesh)->setName(dd.name);
         return *mesh;
     }
-    Sprite* sprite = Sprite::createWithTexture(texture_.get(), sub.region, sub.rotated);
+    Sprite* sprite = Sprite::createWithTexture(texture, sub.region, sub.rotated);
     if (!sprite)
         return nullptr;
     sprite->setName(dd.name);
@@ -286,15 +290,15 @@ bool Armature::buildDisplays(size_t s, const std::vector<SkeletonDisplayData>& d
     state.displays.clear();
     state.meshes.clear();
     state.names.clear();
-    const bool additive = armature_->slots[s].additive;
+    const BlendMode blend = armature_->slots[s].blend;
     for (const SkeletonDisplayData& dd : displays) {
         SkeletonMesh* mesh = nullptr;
         RefPtr<Node> node(buildDisplay(dd, &mesh));
         if (node) {
             if (auto* sprite = dynamic_cast<Sprite*>(node.get()))
-                sprite->setBlendMode(additive ? BlendMode::Additive : BlendMode::Normal);
+                sprite->setBlendMode(blend);
             if (mesh)
-                mesh->setBlendMode(additive ? BlendMode::Additive : BlendMode::Normal);
+                mesh->setBlendMode(blend);
             state.node->addChild(node.get());
         }
         state.displays.push_back(node);
@@ -430,9 +434,10 @@ bool Armature::gotoAndStopByFrame(const std::string& animation, int frame) {
     complete_ = false;
     fadingIn_ = false;
     fadingOut_.clear();
-    int f = std::min(anim->duration, std::max(0, frame));
-    time_ = static_cast<float>(f) / armature_->frameRate;
-    applyPose(static_cast<float>(f));
+    // A frame as the file counts them.
+    float f = std::min(anim->duration, static_cast<float>(std::max(0, frame)) * anim->stretch);
+    time_ = f / armature_->frameRate;
+    applyPose(f);
     return true;
 }
 
@@ -591,7 +596,7 @@ void Armature::computeWorlds(const std::vector<SkeletonTransform>& locals,
                              std::vector<AffineTransform>& worlds) {
     constexpr float kDeg = 180.0f / kPi;
     worlds.resize(locals.size());
-    std::vector<bool> negativeX(locals.size(), false);  // the bone's x scale, as composed
+    std::vector<char> negativeX(locals.size(), 0);  // the bone's x scale, as composed
     surfaces_.resize(locals.size());
     surfaceInputs_.resize(locals.size());
     for (size_t i = 0; i < locals.size(); ++i) {
@@ -726,6 +731,21 @@ void Armature::solveIk(std::vector<SkeletonTransform>& locals,
     }
 }
 
+float Armature::timelineFrame(const SkeletonBoneTimeline& timeline, float frame) const {
+    if (timeline.timeOffset == 0 && timeline.timeScale == 1)
+        return frame;
+    const double duration = animation_->duration;
+    if (duration <= 0)
+        return 0;
+    // Its own time runs over all plays, wrapping within the animation, until the last play ends.
+    const double played = playing_ || complete_ ? std::max(position_, double{frame}) : frame;
+    double at = played / timeline.timeScale + timeline.timeOffset * duration;
+    if (playTimes_ > 0 && at >= playTimes_ * duration)
+        return static_cast<float>(duration);
+    at = std::fmod(at, duration);
+    return static_cast<float>(at < 0 ? at + duration : at);
+}
+
 void Armature::applyPose(float frame) {
     if (animation_)
         frame = std::min(frame, static_cast<float>(animation_->duration));
@@ -770,15 +790,16 @@ void Armature::applyPose(float frame) {
     auto blend = [&](const SkeletonAnimationData& anim, float at, float w) {
         for (const SkeletonBoneTimeline& tl : anim.bones) {
             SkeletonTransform& t = offsets[static_cast<size_t>(tl.bone)];
-            if (const SkeletonFrame* f = locate(tl.translate, at, u, next)) {
+            const float tat = timelineFrame(tl, at);
+            if (const SkeletonFrame* f = locate(tl.translate, tat, u, next)) {
                 t.x += w * (next ? mix(f->x, next->x, u) : f->x);
                 t.y += w * (next ? mix(f->y, next->y, u) : f->y);
             }
-            if (const SkeletonFrame* f = locate(tl.rotate, at, u, next)) {
+            if (const SkeletonFrame* f = locate(tl.rotate, tat, u, next)) {
                 t.rotation += w * (next ? mix(f->x, next->x, u) : f->x);
                 t.skew += w * (next ? mix(f->y, next->y, u) : f->y);
             }
-            if (const SkeletonFrame* f = locate(tl.scale, at, u, next)) {
+            if (const SkeletonFrame* f = locate(tl.scale, tat, u, next)) {
                 t.scaleX += w * ((next ? mix(f->x, next->x, u) : f->x) - 1);
                 t.scaleY += w * ((next ? mix(f->y, next->y, u) : f->y) - 1);
             }
@@ -922,35 +943,29 @@ void Armature::applyPose(float frame) {
                                        offset(c.blueOffset), offset(c.alphaOffset));
             }
         }
+        // Only the shown mesh is posed (a hidden one is when it is shown).
+        if (state.displayIndex < 0 || !state.meshes[static_cast<size_t>(state.displayIndex)])
+            continue;
         static const std::vector<float> kNone;
-        for (size_t d = 0; d < state.meshes.size(); ++d) {
-            if (!state.meshes[d])
-                continue;
-            auto it = std::find_if(deforms.begin(), deforms.end(), [&](const Deform& x) {
-                return x.slot == s && *x.display == state.names[d];
-            });
-            const size_t bone = static_cast<size_t>(armature_->slots[s].bone);
-            state.meshes[d]->update(worlds_, it != deforms.end() ? it->values : kNone,
-                                    armature_->bones[bone].surface ? &surfaces_[bone] : nullptr);
-        }
+        const size_t d = static_cast<size_t>(state.displayIndex);
+        auto it = std::find_if(deforms.begin(), deforms.end(), [&](const Deform& x) {
+            return x.slot == s && *x.display == state.names[d];
+        });
+        const size_t bone = static_cast<size_t>(armature_->slots[s].bone);
+        state.meshes[d]->update(worlds_, it != deforms.end() ? it->values : kNone,
+                                armature_->bones[bone].surface ? &surfaces_[bone] : nullptr);
     }
     drawOrder_ = std::move(order);
 }
 
 Node* Armature::getBone(const std::string& name) const {
-    for (const RefPtr<Node>& b : bones_) {
-        if (b->getName() == name)
-            return b.get();
-    }
-    return nullptr;
+    auto it = boneIndex_.find(name);
+    return it != boneIndex_.end() ? bones_[it->second].get() : nullptr;
 }
 
 AffineTransform Armature::getBoneTransform(const std::string& name) const {
-    for (size_t i = 0; i < bones_.size(); ++i) {
-        if (bones_[i]->getName() == name)
-            return worlds_[i];
-    }
-    return AffineTransform();
+    auto it = boneIndex_.find(name);
+    return it != boneIndex_.end() ? worlds_[it->second] : AffineTransform();
 }
 
 Node* Armature::getSlot(const std::string& name) const {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/WeakPtr.h"
@@ -117,6 +118,8 @@ class Armature : public Node {
     // The same, with a log line when there is none.
     const SkeletonAnimationData* findAnimationOrWarn(const std::string& name) const;
     void applyPose(float frame);
+    // Where a bone timeline with its own time keys stands at `frame` of the current play.
+    float timelineFrame(const SkeletonBoneTimeline& timeline, float frame) const;
     void solveIk(std::vector<SkeletonTransform>& locals, std::vector<AffineTransform>& worlds);
     void computeWorlds(const std::vector<SkeletonTransform>& locals,
                        std::vector<AffineTransform>& worlds);
@@ -137,13 +140,14 @@ class Armature : public Node {
 
     std::shared_ptr<const SkeletonData> data_;
     std::shared_ptr<const SkeletonAtlas> atlas_;
-    RefPtr<Texture> texture_;
+    std::vector<RefPtr<Texture>> textures_;  // per atlas page
     const SkeletonArmatureData* armature_ = nullptr;
     int depth_ = 0;
     // Nested armatures built below the top armature, shared by all of them.
     std::shared_ptr<int> nestedInTree_ = std::make_shared<int>(0);
     bool reportedNesting_ = false;
     std::vector<RefPtr<Node>> bones_;
+    std::unordered_map<std::string, size_t> boneIndex_;  // by name (read per bone per frame)
     std::vector<AffineTransform> worlds_;
     std::vector<SkeletonSurface> surfaces_;           // per bone, posed for surfaces
     std::vector<std::vector<float>> surfaceDeforms_;  // per bone: its lattice's offsets

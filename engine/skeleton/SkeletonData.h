@@ -80,7 +80,7 @@ struct SkeletonSlotData {
     SkeletonColor color;
     float alpha = 1;  // multiplies the colour's (5.6)
     int zIndex = 0;   // drawn after the slots of lower z index, whatever their order (5.6)
-    bool additive = false;
+    BlendMode blend = BlendMode::Normal;
     std::vector<SkeletonDisplayData> displays;  // of the default skin
 };
 
@@ -98,8 +98,9 @@ struct SkeletonIkData {
 enum class SkeletonTween { None, Linear, QuadIn, QuadOut, QuadInOut, Curve };
 
 struct SkeletonFrame {
-    int start = 0;  // frame where it begins
-    int duration = 0;
+    // Frames, fractional where a 4.5 animation's scale stretched them.
+    float start = 0;  // frame where it begins
+    float duration = 0;
     SkeletonTween tween = SkeletonTween::None;
     float easing = 1;           // strength of the quadratic tweens
     std::vector<float> curve;   // control points between (0, 0) and (1, 1), x y pairs
@@ -114,6 +115,9 @@ struct SkeletonFrame {
 
 struct SkeletonBoneTimeline {
     int bone = 0;
+    // 4.5 time keys: the timeline's time is the animation's divided by `timeScale`, plus
+    // `timeOffset` times the animation's duration.
+    float timeOffset = 0, timeScale = 1;
     std::vector<SkeletonFrame> translate, rotate, scale;
     std::vector<SkeletonFrame> surface;  // a surface's lattice offsets, in `deform`
 };
@@ -135,7 +139,7 @@ struct SkeletonDeformTimeline {
 // or, with neither, on the armature itself.
 struct SkeletonEvent {
     enum class Type { Action, Event, Sound } type = Type::Event;
-    int frame = 0;
+    float frame = 0;
     std::string name;
     std::string bone;  // the bone an event is tied to, if any
     std::string slot;  // the slot an action is keyed on, if any
@@ -146,9 +150,12 @@ struct SkeletonEvent {
 
 struct SkeletonAnimationData {
     std::string name;
-    int duration = 0;      // frames
+    float duration = 0;    // frames
     int playTimes = 1;     // 0: for ever
     float fadeInTime = 0;  // seconds an action playing it takes to fade it in
+    // A 4.5 animation's "scale" plays it at 1 / scale speed: the keys and the duration are
+    // stretched by it, a frame of the file is this many frames.
+    float stretch = 1;
     std::vector<SkeletonBoneTimeline> bones;
     std::vector<SkeletonSlotTimeline> slots;
     std::vector<SkeletonDeformTimeline> deforms;
@@ -167,10 +174,14 @@ struct SkeletonArmatureData {
     std::string defaultAnimation;  // of the default actions, else empty
 };
 
+struct SkeletonAtlas;
+
 struct SkeletonData {
     std::string name;
     float frameRate = 24;
     std::vector<SkeletonArmatureData> armatures;
+    // Atlases the file carries itself ("textureAtlas"), those of one name as pages of one.
+    std::vector<SkeletonAtlas> atlases;
     // Features the file uses that are not read, each named once.
     std::vector<std::string> unsupported;
 };
@@ -179,12 +190,14 @@ struct SkeletonSubTexture {
     Rect region;  // pixels, top-left origin; the upright size
     bool rotated = false;
     bool trimmed = false;
-    Rect frame;  // frameX, frameY (<= 0), frameWidth, frameHeight when trimmed
+    Rect frame;       // frameX, frameY (<= 0), frameWidth, frameHeight when trimmed
+    size_t page = 0;  // the atlas picture it is cut from
 };
 
 struct SkeletonAtlas {
     std::string name;
-    std::string imagePath;  // resolved against the atlas file's directory
+    // The pictures, one a page, resolved against the file's directory; most atlases have one.
+    std::vector<std::string> imagePaths;
     float width = 0, height = 0;
     float scale = 1;
     std::map<std::string, SkeletonSubTexture> subTextures;

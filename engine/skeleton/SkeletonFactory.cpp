@@ -52,7 +52,7 @@ bool SkeletonFactory::loadSkeletonData(const std::string& file, const std::strin
         return false;
     auto data = std::make_shared<SkeletonData>();
     std::string error;
-    if (!SkeletonParser::parseSkeleton(*text, *data, error)) {
+    if (!SkeletonParser::parseSkeleton(*text, *data, error, file)) {
         ENG_LOGE(kAssetLogTag, "skeleton \"%s\" rejected: %s", file.c_str(), error.c_str());
         return false;
     }
@@ -61,6 +61,11 @@ bool SkeletonFactory::loadSkeletonData(const std::string& file, const std::strin
         ENG_LOGW(kAssetLogTag, "skeleton \"%s\": %s are not read", file.c_str(), feature.c_str());
     }
     put<SkeletonData>(skeletons_, name.empty() ? data->name : name, data);
+    // The atlases it carries load as if from their own files.
+    for (const SkeletonAtlas& atlas : data->atlases) {
+        put<SkeletonAtlas>(atlases_, atlas.name.empty() ? data->name : atlas.name,
+                           std::make_shared<const SkeletonAtlas>(atlas));
+    }
     return true;
 }
 

@@ -23,6 +23,7 @@ SkeletonMesh* SkeletonMesh::create(const SkeletonMeshData* mesh, Texture* textur
 
 void SkeletonMesh::update(const std::vector<AffineTransform>& boneWorlds,
                           const std::vector<float>& deform, const SkeletonSurface* surface) {
+    // Run for every shown mesh each frame: plain loops over the arrays.
     const SkeletonMeshData& m = *mesh_;
     const size_t count = m.vertices.size() / 2;
     // Bending by a surface is dear: done again only when it or the deform changed.
@@ -34,27 +35,44 @@ void SkeletonMesh::update(const std::vector<AffineTransform>& boneWorlds,
     } else {
         bentBy_ = 0;
     }
-    positions_.assign(count, Vec2());
-    auto offset = [&](size_t at) { return at < deform.size() ? deform[at] : 0.0f; };
     inArmatureSpace_ = !m.binds.empty() || surface;
+    positions_.resize(count);
+    Vec2* out = positions_.data();
+    const float* offsets = deform.data();
+    const size_t offsetCount = deform.size();
     if (m.binds.empty()) {
-        for (size_t v = 0; v < count; ++v) {
-            Vec2 p(m.vertices[v * 2] + offset(v * 2), m.vertices[v * 2 + 1] + offset(v * 2 + 1));
-            positions_[v] = surface ? surface->apply(p) : p;
+        const float* vertices = m.vertices.data();
+        for (size_t i = 0; i < count * 2; i += 2) {
+            out[i / 2].x = vertices[i] + (i < offsetCount ? offsets[i] : 0.0f);
+            out[i / 2].y = vertices[i + 1] + (i + 1 < offsetCount ? offsets[i + 1] : 0.0f);
+            if (surface)
+                out[i / 2] = surface->apply(out[i / 2]);
         }
         return;
     }
+    const AffineTransform* worlds = boneWorlds.data();
+    const size_t boneCount = boneWorlds.size();
     size_t at = 0;
-    for (size_t v = 0; v < count && v < m.binds.size(); ++v) {
-        Vec2 sum;
-        for (const SkeletonMeshData::Bind& b : m.binds[v]) {
-            Vec2 local(b.x + offset(at), b.y + offset(at + 1));
-            at += 2;
-            size_t bone = static_cast<size_t>(b.bone);
-            Vec2 placed = bone < boneWorlds.size() ? boneWorlds[bone].apply(local) : local;
-            sum += placed * b.weight;
+    for (size_t v = 0; v < count; ++v) {
+        float x = 0, y = 0;
+        if (v < m.binds.size()) {
+            for (const SkeletonMeshData::Bind& b : m.binds[v]) {
+                float lx = b.x + (at < offsetCount ? offsets[at] : 0.0f);
+                float ly = b.y + (at + 1 < offsetCount ? offsets[at + 1] : 0.0f);
+                at += 2;
+                const size_t bone = static_cast<size_t>(b.bone);
+                if (bone < boneCount) {
+                    const AffineTransform& w = worlds[bone];
+                    const float px = w.a * lx + w.c * ly + w.tx;
+                    ly = w.b * lx + w.d * ly + w.ty;
+                    lx = px;
+                }
+                x += lx * b.weight;
+                y += ly * b.weight;
+            }
         }
-        positions_[v] = sum;
+        out[v].x = x;
+        out[v].y = y;
     }
 }
 

@@ -50,6 +50,7 @@ struct Parser {
     std::vector<std::string>* unsupported = nullptr;
     size_t deformFloats = 0;
     std::vector<int> fileBones;  // the current armature's bones in file order -> their index
+    float stretch = 1;           // the current animation's 4.5 scale
 
     void outside(const std::string& feature) {
         if (unsupported &&
@@ -285,19 +286,20 @@ struct Parser {
             if (!isObject(f, where + " frame"))
                 return false;
             SkeletonFrame frame;
-            frame.start = start;
-            frame.duration = json.integer(f, "duration", 1);
+            const int duration = json.integer(f, "duration", 1);
             if (!json.ok())
                 return false;
-            if (frame.duration < 0 || frame.duration > animationDuration - start) {
+            if (duration < 0 || duration > animationDuration - start) {
                 json.fail(where + ": frames run past the animation");
                 return false;
             }
+            frame.start = static_cast<float>(start) * stretch;
+            frame.duration = static_cast<float>(duration) * stretch;
             if (kind != FrameKind::Display && kind != FrameKind::ZOrder && !tween(f, frame))
                 return false;
             if (!key(f, kind, old, out.empty() ? nullptr : &out.back(), frame, deformSize, where))
                 return false;
-            start += frame.duration;
+            start += duration;
             out.push_back(std::move(frame));
         }
         return true;
@@ -321,7 +323,7 @@ struct Parser {
                 return;
             SkeletonEvent e;
             e.type = SkeletonEvent::Type::Action;
-            e.frame = start;
+            e.frame = static_cast<float>(start) * stretch;
             e.name = n;
             e.slot = slot;
             e.bone = bone;
@@ -381,7 +383,8 @@ struct Parser {
     }
 
     // Action, event and sound keys of an animation's own frames.
-    bool events(const Value& list, SkeletonAnimationData& out, const std::string& where) {
+    bool events(const Value& list, int length, SkeletonAnimationData& out,
+                const std::string& where) {
         if (!list.IsArray()) {
             json.fail(where + " frames are not an array");
             return false;
@@ -396,7 +399,7 @@ struct Parser {
                     return;
                 SkeletonEvent e;
                 e.type = type;
-                e.frame = start;
+                e.frame = static_cast<float>(start) * stretch;
                 e.name = n;
                 out.events.push_back(std::move(e));
             };
@@ -407,7 +410,7 @@ struct Parser {
                     if (!isObject(e, where + " event"))
                         return false;
                     SkeletonEvent ev;
-                    ev.frame = start;
+                    ev.frame = static_cast<float>(start) * stretch;
                     ev.name = json.string(e, "name");
                     ev.bone = json.string(e, "bone");
                     for (float v : numbers(e, "ints", 256))
@@ -426,7 +429,7 @@ struct Parser {
             if (!actions(f, start, "", "", out, where))
                 return false;
             int duration = json.integer(f, "duration", 1);
-            if (json.ok() && (duration < 0 || duration > out.duration - start))
+            if (json.ok() && (duration < 0 || duration > length - start))
                 json.fail(where + ": frames run past the animation");
             start += duration;
         }
@@ -449,6 +452,13 @@ struct Parser {
         return nullptr;
     }
 
+    // The factor a 4.5 animation or timeline stretches its time by (1 / scale speed).
+    bool timeScale(float scale, const std::string& where) {
+        if (!(scale >= 0.01f))
+            json.fail(where + ": time scale below 0.01");
+        return json.ok();
+    }
+
     bool animation(const Value& a, SkeletonArmatureData& arm, SkeletonAnimationData& out) {
         std::string where = "animation";
         if (!isObject(a, where))
@@ -458,19 +468,29 @@ struct Parser {
         if (out.name.empty())
             out.name = "default";
         where = "animation \"" + out.name + "\"";
-        out.duration = json.integer(a, "duration", 1);
+        const int length = json.integer(a, "duration", 1);  // frames as the file counts them
         out.playTimes = json.integer(a, "playTimes", 1);
+        // A 4.5 animation's "scale" plays it at 1 / scale speed: its frames are stretched by it.
+        stretch = json.number(a, "scale", 1);
         out.fadeInTime = json.number(a, "fadeInTime", 0);
         if (!json.ok())
             return false;
         if (!(out.fadeInTime >= 0 && out.fadeInTime <= 3600))
             out.fadeInTime = 0;
-        if (out.duration < 0 || out.duration > kMaxFrames || out.playTimes < 0) {
+        if (length < 0 || length > kMaxFrames || out.playTimes < 0) {
             json.fail(where + ": duration or play count out of range");
             return false;
         }
+        if (!timeScale(stretch, where))
+            return false;
+        if (!(static_cast<float>(length) * stretch <= kMaxFrames)) {
+            json.fail(where + ": scale out of range");
+            return false;
+        }
+        out.duration = static_cast<float>(length) * stretch;
+        out.stretch = stretch;
         if (const Value* f = json.array(a, "frame")) {
-            if (!events(*f, out, where))
+            if (!events(*f, length, out, where))
                 return false;
         }
         if (JsonReader::find(a, "ik"))
@@ -492,20 +512,23 @@ struct Parser {
                 if (!json.ok())
                     return false;
                 std::string w = where + " bone \"" + boneName + "\"";
+                tl.timeOffset = json.number(b, "offset", 0);
+                tl.timeScale = json.number(b, "scale", 1);
+                if (!json.ok() || !timeScale(tl.timeScale, w))
+                    return false;
                 const Value* t = JsonReader::find(b, "translateFrame");
                 const Value* r = JsonReader::find(b, "rotateFrame");
                 const Value* s = JsonReader::find(b, "scaleFrame");
                 const Value* old = JsonReader::find(b, "frame");
-                if ((t &&
-                     !frames(*t, FrameKind::Translate, false, out.duration, tl.translate, w)) ||
-                    (r && !frames(*r, FrameKind::Rotate, false, out.duration, tl.rotate, w)) ||
-                    (s && !frames(*s, FrameKind::Scale, false, out.duration, tl.scale, w))) {
+                if ((t && !frames(*t, FrameKind::Translate, false, length, tl.translate, w)) ||
+                    (r && !frames(*r, FrameKind::Rotate, false, length, tl.rotate, w)) ||
+                    (s && !frames(*s, FrameKind::Scale, false, length, tl.scale, w))) {
                     return false;
                 }
                 if (old && !t && !r && !s &&
-                    (!frames(*old, FrameKind::Translate, true, out.duration, tl.translate, w) ||
-                     !frames(*old, FrameKind::Rotate, true, out.duration, tl.rotate, w) ||
-                     !frames(*old, FrameKind::Scale, true, out.duration, tl.scale, w) ||
+                    (!frames(*old, FrameKind::Translate, true, length, tl.translate, w) ||
+                     !frames(*old, FrameKind::Rotate, true, length, tl.rotate, w) ||
+                     !frames(*old, FrameKind::Scale, true, length, tl.scale, w) ||
                      !keyActions(*old, "", boneName, out, w))) {
                     return false;
                 }
@@ -530,14 +553,14 @@ struct Parser {
                 const Value* d = JsonReader::find(s, "displayFrame");
                 const Value* c = JsonReader::find(s, "colorFrame");
                 const Value* old = JsonReader::find(s, "frame");
-                if ((d && (!frames(*d, FrameKind::Display, false, out.duration, tl.display, w) ||
+                if ((d && (!frames(*d, FrameKind::Display, false, length, tl.display, w) ||
                            !keyActions(*d, slotName, "", out, w))) ||
-                    (c && !frames(*c, FrameKind::Color, false, out.duration, tl.color, w))) {
+                    (c && !frames(*c, FrameKind::Color, false, length, tl.color, w))) {
                     return false;
                 }
                 if (old && !d && !c &&
-                    (!frames(*old, FrameKind::Display, true, out.duration, tl.display, w) ||
-                     !frames(*old, FrameKind::Color, true, out.duration, tl.color, w))) {
+                    (!frames(*old, FrameKind::Display, true, length, tl.display, w) ||
+                     !frames(*old, FrameKind::Color, true, length, tl.color, w))) {
                     return false;
                 }
                 out.slots.push_back(std::move(tl));
@@ -564,7 +587,7 @@ struct Parser {
                 if (!json.ok())
                     return false;
                 std::string w = where + " deform \"" + tl.display + "\"";
-                if (f && !frames(*f, FrameKind::Deform, false, out.duration, tl.frames, w,
+                if (f && !frames(*f, FrameKind::Deform, false, length, tl.frames, w,
                                  mesh->mesh.deformSize())) {
                     return false;
                 }
@@ -573,8 +596,7 @@ struct Parser {
         }
         if (const Value* z = json.object(a, "zOrder")) {
             if (const Value* f = json.array(*z, "frame")) {
-                if (!frames(*f, FrameKind::ZOrder, false, out.duration, out.zOrder,
-                            where + " z-order")) {
+                if (!frames(*f, FrameKind::ZOrder, false, length, out.zOrder, where + " z-order")) {
                     return false;
                 }
             }
@@ -641,7 +663,7 @@ struct Parser {
                                                      : kind == kScale   ? tl.scale
                                                                         : tl.surface;
                 frames.clear();
-                if (!genericFrames(t, kind, out.duration, frames, w,
+                if (!genericFrames(t, kind, static_cast<int>(out.duration), frames, w,
                                    arm.bones[static_cast<size_t>(bone)].vertices.size()))
                     return false;
             } else if (kind == kDisplay || kind == kColor || kind == kZIndex || kind == kAlpha) {
@@ -656,7 +678,7 @@ struct Parser {
                                                      : kind == kZIndex ? tl.zIndex
                                                                        : tl.alpha;
                 frames.clear();
-                if (!genericFrames(t, kind, out.duration, frames, w, 0))
+                if (!genericFrames(t, kind, static_cast<int>(out.duration), frames, w, 0))
                     return false;
             } else if (kind == kDeform) {
                 // Named after the mesh display; its slot is the one showing it.
@@ -671,7 +693,8 @@ struct Parser {
                     json.fail(where + ": no mesh \"" + target + "\"");
                     return false;
                 }
-                if (!genericFrames(t, kind, out.duration, tl.frames, w, mesh->mesh.deformSize()))
+                if (!genericFrames(t, kind, static_cast<int>(out.duration), tl.frames, w,
+                                   mesh->mesh.deformSize()))
                     return false;
                 out.deforms.push_back(std::move(tl));
             } else if (kind == 40 || kind == 41 || kind == 42) {
@@ -918,6 +941,45 @@ struct Parser {
         return true;
     }
 
+    // A slot's blend mode, by name or by its number in the format's list. Those that cannot be
+    // drawn are drawn as normal, named once.
+    BlendMode blendMode(const Value& slot) {
+        struct Mode {
+            const char* name;
+            bool drawn;
+            BlendMode blend;
+        };
+        static const Mode kModes[] = {
+            {"normal", true, BlendMode::Normal},         {"add", true, BlendMode::Additive},
+            {"alpha", false, BlendMode::Normal},         {"darken", true, BlendMode::Darken},
+            {"difference", true, BlendMode::Difference}, {"erase", true, BlendMode::Erase},
+            {"hardlight", true, BlendMode::HardLight},   {"invert", false, BlendMode::Normal},
+            {"layer", false, BlendMode::Normal},         {"lighten", true, BlendMode::Lighten},
+            {"multiply", true, BlendMode::Multiply},     {"overlay", true, BlendMode::Overlay},
+            {"screen", true, BlendMode::Screen},         {"subtract", false, BlendMode::Normal}};
+        constexpr size_t kCount = sizeof(kModes) / sizeof(kModes[0]);
+        const Value* v = JsonReader::find(slot, "blendMode");
+        if (!v)
+            return BlendMode::Normal;
+        const Mode* mode = nullptr;
+        std::string written;
+        if (v->IsString()) {
+            written = v->GetString();
+            for (const Mode& m : kModes)
+                mode = written == m.name ? &m : mode;
+        } else {
+            int number = json.asInteger(*v, "blendMode");
+            written = std::to_string(number);
+            if (json.ok() && number >= 0 && static_cast<size_t>(number) < kCount)
+                mode = &kModes[number];
+        }
+        if (!json.ok())
+            return BlendMode::Normal;
+        if (!mode || !mode->drawn)
+            outside("\"" + (mode ? mode->name : written) + "\" blend mode");
+        return mode ? mode->blend : BlendMode::Normal;
+    }
+
     // A bone may come before its parent in the file: bones are ordered parents first, each
     // placed as soon as its parent is, over repeated passes in the file's order. `fileBones`
     // keeps where each bone of the file went, for the mesh weights that count them in file order.
@@ -1029,10 +1091,7 @@ struct Parser {
                 slot.displayIndex = json.integer(s, "displayIndex", 0);
                 if (json.ok() && slot.displayIndex < -1)
                     json.fail(w + ": display index below -1");
-                std::string blend = json.string(s, "blendMode", "normal");
-                slot.additive = blend == "add";
-                if (json.ok() && blend != "normal" && blend != "add")
-                    outside("\"" + blend + "\" blend mode");
+                slot.blend = blendMode(s);
                 const Value* c = json.object(s, "color");
                 if (!json.ok() || (c && !color(*c, slot.color, w + " color")))
                     return false;
@@ -1118,11 +1177,78 @@ struct Parser {
             }
         }
     }
+
+    // One atlas: its picture, resolved against `directory`, and its sub-textures.
+    bool atlas(const Value& doc, const std::string& directory, SkeletonAtlas& atlas) {
+        if (!isObject(doc, "atlas"))
+            return false;
+        atlas.name = json.string(doc, "name");
+        std::string image = json.string(doc, "imagePath");
+        atlas.width = json.number(doc, "width", 0);
+        atlas.height = json.number(doc, "height", 0);
+        atlas.scale = json.number(doc, "scale", 1);
+        if (json.ok() && !isSafeAssetName(image)) {
+            json.fail("atlas: image path \"" + image +
+                      "\" refused (empty or outside the asset tree)");
+        }
+        if (json.ok() && !(atlas.scale > 0))
+            json.fail("atlas: scale is not positive");
+        atlas.imagePaths = {directory + image};
+        const Value* subs = json.array(doc, "SubTexture");
+        if (json.ok() && subs) {
+            for (rapidjson::SizeType i = 0; i < subs->Size() && json.ok(); ++i) {
+                const Value& s = (*subs)[i];
+                if (!isObject(s, "sub-texture"))
+                    break;
+                std::string n = name(s, "sub-texture");
+                SkeletonSubTexture sub;
+                sub.region = Rect(json.number(s, "x", 0), json.number(s, "y", 0),
+                                  json.number(s, "width", 0), json.number(s, "height", 0));
+                sub.rotated = flag(s, "rotated", false);
+                if (JsonReader::find(s, "frameWidth") || JsonReader::find(s, "frameHeight")) {
+                    sub.trimmed = true;
+                    sub.frame = Rect(json.number(s, "frameX", 0), json.number(s, "frameY", 0),
+                                     json.number(s, "frameWidth", sub.region.size.width),
+                                     json.number(s, "frameHeight", sub.region.size.height));
+                }
+                if (json.ok() && (sub.region.origin.x < 0 || sub.region.origin.y < 0 ||
+                                  sub.region.size.width < 0 || sub.region.size.height < 0)) {
+                    json.fail("sub-texture \"" + n + "\" has a negative rectangle");
+                }
+                atlas.subTextures[n] = sub;
+            }
+        }
+        return json.ok();
+    }
+
+    // The atlases a skeleton file carries; the pages of one name become one atlas.
+    bool embeddedAtlases(const Value& doc, const std::string& directory,
+                         std::vector<SkeletonAtlas>& out) {
+        const Value* list = json.array(doc, "textureAtlas");
+        for (rapidjson::SizeType i = 0; list && i < list->Size() && json.ok(); ++i) {
+            SkeletonAtlas page;
+            if (!atlas((*list)[i], directory, page))
+                return false;
+            auto same = std::find_if(out.begin(), out.end(),
+                                     [&](const SkeletonAtlas& a) { return a.name == page.name; });
+            if (same == out.end()) {
+                out.push_back(std::move(page));
+                continue;
+            }
+            for (auto& entry : page.subTextures) {
+                entry.second.page = same->imagePaths.size();
+                same->subTextures[entry.first] = entry.second;
+            }
+            same->imagePaths.push_back(page.imagePaths.front());
+        }
+        return json.ok();
+    }
 };
 
 }  // namespace
 
-bool SkeletonParser::parseSkeleton(const std::string& text, SkeletonData& out, std::string& error) {
+bool SkeletonParser::parseSkeleton(const std::string& text, SkeletonData& out, std::string& error,
+                                   const std::string& file) {
     Parser p;
     rapidjson::Document doc;
     SkeletonData data;
@@ -1135,6 +1261,7 @@ bool SkeletonParser::parseSkeleton(const std::string& text, SkeletonData& out, s
         }
         if (p.flag(doc, "isGlobal", false))
             p.outside("global transforms");
+        p.embeddedAtlases(doc, assetDirectory(file), data.atlases);
         const Value* armatures = p.json.array(doc, "armature");
         if (p.json.ok() && (!armatures || armatures->Empty()))
             p.json.fail("skeleton: no armature");
@@ -1160,44 +1287,8 @@ bool SkeletonParser::parseAtlas(const std::string& text, const std::string& file
     Parser p;
     rapidjson::Document doc;
     SkeletonAtlas atlas;
-    if (p.parseText(text, doc)) {
-        atlas.name = p.json.string(doc, "name");
-        std::string image = p.json.string(doc, "imagePath");
-        atlas.width = p.json.number(doc, "width", 0);
-        atlas.height = p.json.number(doc, "height", 0);
-        atlas.scale = p.json.number(doc, "scale", 1);
-        if (p.json.ok() && !isSafeAssetName(image)) {
-            p.json.fail("atlas: image path \"" + image +
-                        "\" refused (empty or outside the asset tree)");
-        }
-        if (p.json.ok() && !(atlas.scale > 0))
-            p.json.fail("atlas: scale is not positive");
-        atlas.imagePath = assetDirectory(file) + image;
-        const Value* subs = p.json.array(doc, "SubTexture");
-        if (p.json.ok() && subs) {
-            for (rapidjson::SizeType i = 0; i < subs->Size() && p.json.ok(); ++i) {
-                const Value& s = (*subs)[i];
-                if (!p.isObject(s, "sub-texture"))
-                    break;
-                std::string n = p.name(s, "sub-texture");
-                SkeletonSubTexture sub;
-                sub.region = Rect(p.json.number(s, "x", 0), p.json.number(s, "y", 0),
-                                  p.json.number(s, "width", 0), p.json.number(s, "height", 0));
-                sub.rotated = p.flag(s, "rotated", false);
-                if (JsonReader::find(s, "frameWidth") || JsonReader::find(s, "frameHeight")) {
-                    sub.trimmed = true;
-                    sub.frame = Rect(p.json.number(s, "frameX", 0), p.json.number(s, "frameY", 0),
-                                     p.json.number(s, "frameWidth", sub.region.size.width),
-                                     p.json.number(s, "frameHeight", sub.region.size.height));
-                }
-                if (p.json.ok() && (sub.region.origin.x < 0 || sub.region.origin.y < 0 ||
-                                    sub.region.size.width < 0 || sub.region.size.height < 0)) {
-                    p.json.fail("sub-texture \"" + n + "\" has a negative rectangle");
-                }
-                atlas.subTextures[n] = sub;
-            }
-        }
-    }
+    if (p.parseText(text, doc))
+        p.atlas(doc, assetDirectory(file), atlas);
     if (!p.json.ok()) {
         error = p.json.error();
         return false;

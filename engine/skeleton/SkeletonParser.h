@@ -13,7 +13,10 @@ namespace eng {
 // each in SkeletonData::unsupported and the rest of the file is read; metadata is ignored.
 class SkeletonParser {
   public:
-    static bool parseSkeleton(const std::string& text, SkeletonData& out, std::string& error);
+    // `file` is the skeleton file's asset name; the pictures of the atlases it carries are
+    // resolved against its directory.
+    static bool parseSkeleton(const std::string& text, SkeletonData& out, std::string& error,
+                              const std::string& file = "");
     // `file` is the atlas file's asset name; the picture is resolved against its directory.
     static bool parseAtlas(const std::string& text, const std::string& file, SkeletonAtlas& out,
                            std::string& error);

@@ -250,7 +250,7 @@ TEST(ArmatureFormat, OutsideFeaturesAreNamedOnceAndTheRestLoads) {
     PicsAssets assets;
     assets.write("skeleton/extra_ske.json", R"({"name": "extra", "armature": [{"name": "a",
         "bone": [{"name": "root"}, {"name": "b", "parent": "root", "inheritTranslation": false}],
-        "slot": [{"name": "s", "parent": "b", "blendMode": "multiply"}],
+        "slot": [{"name": "s", "parent": "b", "blendMode": "subtract"}],
         "skin": [{"slot": [{"name": "s", "display": [{"name": "pics/r"},
           {"type": "mesh", "name": "m", "share": "other"}]}]}],
         "animation": [{"name": "x", "duration": 4, "ik": [{"name": "k", "frame": []}]}]}]})");
@@ -258,7 +258,7 @@ TEST(ArmatureFormat, OutsideFeaturesAreNamedOnceAndTheRestLoads) {
     std::vector<std::string> lines = test::LoaderAssets::assetLines();
     ASSERT_EQ(lines.size(), 4u);
     for (const char* feature : {"bones not inheriting translation", "linked meshes",
-                                "\"multiply\" blend mode", "IK timelines"}) {
+                                "\"subtract\" blend mode", "IK timelines"}) {
         bool named = false;
         for (const std::string& line : lines)
             named = named || line.find(feature) != std::string::npos;

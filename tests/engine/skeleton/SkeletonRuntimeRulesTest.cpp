@@ -2,12 +2,15 @@
 // each read and posed as the reference runtime does, checked against poses worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/render/Renderer.h"
 #include "engine/skeleton/Armature.h"
+#include "engine/skeleton/SkeletonFactory.h"
 #include "engine/skeleton/SkeletonParser.h"
 #include "tests/engine/fixtures/LoaderAssets.h"
 
@@ -225,6 +228,143 @@ TEST(SkeletonRuntimeRules, AnUnnamedAnimationIsDefault) {
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->getAnimationNames(), std::vector<std::string>{"default"});
     EXPECT_TRUE(a->play("default"));
+}
+
+// 4.5 time keys at 10 frames a second: "slow" (scale 2) plays its 10 frames in 2 s. Bone "b"
+// runs x from 0 to 10 over them; bone "c" the same on its own time, the animation's divided by
+// 0.5 plus half the duration, wrapping.
+TEST(SkeletonRuntimeRules, TimeKeysOfTheOlderFormat) {
+    Built b;
+    Armature* a = b.build(R"({"name": "t", "version": "4.5", "frameRate": 10, "armature": [{
+        "name": "a", "bone": [{"name": "b"}, {"name": "c"}],
+        "animation": [{"name": "slow", "scale": 2, "duration": 10, "playTimes": 0, "bone": [
+          {"name": "b", "frame": [{"duration": 10, "tweenEasing": 0, "transform": {}},
+                                  {"duration": 0, "transform": {"x": 10}}]},
+          {"name": "c", "offset": 0.5, "scale": 0.5,
+           "frame": [{"duration": 10, "tweenEasing": 0, "transform": {}},
+                     {"duration": 0, "transform": {"x": 10}}]}]}]}]})");
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->play("slow"));
+    a->advance(0.3f);  // frame 1.5 of the file; "c" at 0.3 / 0.5 s + 0.5 s: frame 8
+    EXPECT_NEAR(a->getBoneTransform("b").tx, 1.5f, 1e-3);
+    EXPECT_NEAR(a->getBoneTransform("c").tx, 8, 1e-3);
+    a->advance(0.4f);  // frame 3.5; "c" at 1.4 s + 0.5 s, wrapped to frame 2
+    EXPECT_NEAR(a->getBoneTransform("b").tx, 3.5f, 1e-3);
+    EXPECT_NEAR(a->getBoneTransform("c").tx, 2, 1e-3);
+    ASSERT_TRUE(a->gotoAndStopByFrame("slow", 5));  // the file's frame
+    EXPECT_NEAR(a->getBoneTransform("b").tx, 5, 1e-3);
+
+    ASSERT_TRUE(a->play("slow", 1));
+    a->advance(1.5f);
+    EXPECT_FALSE(a->isComplete());
+    a->advance(0.6f);
+    EXPECT_TRUE(a->isComplete());
+}
+
+// A skeleton file may carry its atlas, here in two pages of one name: "a" is cut from the red
+// picture, "b" from the green one, drawn side by side.
+TEST(SkeletonRuntimeRules, AtlasesCarriedInTheSkeletonFile) {
+    Built b;
+    b.picture("skeleton/inline_0.png", 2, 2, Color4B(255, 0, 0, 255));
+    b.picture("skeleton/inline_1.png", 2, 2, Color4B(0, 255, 0, 255));
+    b.write("skeleton/inline_ske.json", R"({"name": "inline", "armature": [{"name": "a",
+        "bone": [{"name": "root"}],
+        "slot": [{"name": "left", "parent": "root"}, {"name": "right", "parent": "root"}],
+        "skin": [{"slot": [
+          {"name": "left", "display": [{"name": "a", "transform": {"x": 1, "y": -1}}]},
+          {"name": "right", "display": [{"name": "b", "transform": {"x": 3, "y": -1}}]}]}]}],
+        "textureAtlas": [
+          {"name": "inline", "imagePath": "inline_0.png", "width": 2, "height": 2,
+           "SubTexture": [{"name": "a", "x": 0, "y": 0, "width": 2, "height": 2}]},
+          {"name": "inline", "imagePath": "inline_1.png", "width": 2, "height": 2,
+           "SubTexture": [{"name": "b", "x": 0, "y": 0, "width": 2, "height": 2}]}]})");
+    SkeletonFactory factory;
+    ASSERT_TRUE(factory.loadSkeletonData("skeleton/inline_ske.json"));
+    Armature* a = factory.buildArmature();
+    ASSERT_NE(a, nullptr);
+    Renderer renderer(4, 2);
+    renderer.render(a);
+    Image pixels = renderer.readPixels();
+    EXPECT_EQ(test::pixelAt(pixels, 0, 0), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(test::pixelAt(pixels, 3, 1), Color4B(0, 255, 0, 255));
+    EXPECT_TRUE(test::LoaderAssets::assetLines().empty());
+}
+
+// Blend modes by name or by their number in the format's list; alpha, invert, layer and
+// subtract cannot be drawn, are drawn as normal and named once.
+TEST(SkeletonRuntimeRules, BlendModesByNameOrNumber) {
+    using B = BlendMode;
+    const B byNumber[] = {B::Normal,   B::Additive,  B::Normal, B::Darken, B::Difference,
+                          B::Erase,    B::HardLight, B::Normal, B::Normal, B::Lighten,
+                          B::Multiply, B::Overlay,   B::Screen, B::Normal};
+    const std::vector<int> undrawn = {2, 7, 8, 13};
+    for (int n = 0; n < 14; ++n) {
+        SCOPED_TRACE(n);
+        auto data = parse(armature(R"({"name": "root"})", R"(, "slot": [{"name": "s",
+            "parent": "root", "blendMode": )" + std::to_string(n) +
+                                                              "}]"));
+        ASSERT_EQ(data->armatures.size(), 1u);
+        EXPECT_EQ(data->armatures[0].slots[0].blend, byNumber[n]);
+        bool named = std::find(undrawn.begin(), undrawn.end(), n) != undrawn.end();
+        EXPECT_EQ(data->unsupported.size(), named ? 1u : 0u);
+    }
+    auto data = parse(armature(R"({"name": "root"})", R"(, "slot": [
+        {"name": "a", "parent": "root", "blendMode": "hardlight"},
+        {"name": "b", "parent": "root", "blendMode": "subtract"},
+        {"name": "c", "parent": "root", "blendMode": 99}])"));
+    EXPECT_EQ(data->armatures[0].slots[0].blend, B::HardLight);
+    EXPECT_EQ(data->armatures[0].slots[1].blend, B::Normal);
+    EXPECT_EQ(data->armatures[0].slots[2].blend, B::Normal);
+    EXPECT_EQ(data->unsupported,
+              (std::vector<std::string>{"\"subtract\" blend mode", "\"99\" blend mode"}));
+}
+
+// A red picture over an (200, 100, 50) ground: multiplied, multiplied as a mesh with its red
+// halved by the slot's colour, erasing, and multiplied as a picture with its red halved.
+TEST(SkeletonRuntimeRules, BlendModesDrawAsPixmanBlends) {
+    Built b;
+    b.picture("skeleton/blend.png", 2, 2, Color4B(255, 0, 0, 255));
+    b.picture("skeleton/ground.png", 8, 2, Color4B(200, 100, 50, 255));
+    b.write("skeleton/blend_ske.json", R"({"name": "blend", "armature": [{"name": "a",
+        "bone": [{"name": "root"}],
+        "slot": [{"name": "multiply", "parent": "root", "blendMode": 10},
+                 {"name": "mesh", "parent": "root", "blendMode": "multiply",
+                  "color": {"rM": 50}},
+                 {"name": "erase", "parent": "root", "blendMode": 5},
+                 {"name": "tinted", "parent": "root", "blendMode": 10, "color": {"rM": 50}}],
+        "skin": [{"slot": [
+          {"name": "multiply", "display": [{"name": "r", "transform": {"x": 1, "y": -1}}]},
+          {"name": "mesh", "display": [{"type": "mesh", "name": "r",
+            "vertices": [2, -2, 4, -2, 4, 0, 2, 0], "uvs": [0, 0, 1, 0, 1, 1, 0, 1],
+            "triangles": [0, 1, 2, 0, 2, 3]}]},
+          {"name": "erase", "display": [{"name": "r", "transform": {"x": 5, "y": -1}}]},
+          {"name": "tinted", "display": [{"name": "r", "transform": {"x": 7, "y": -1}}]}]}]}],
+        "textureAtlas": [{"name": "blend", "imagePath": "blend.png", "width": 2, "height": 2,
+          "SubTexture": [{"name": "r", "x": 0, "y": 0, "width": 2, "height": 2}]}]})");
+    SkeletonFactory factory;
+    ASSERT_TRUE(factory.loadSkeletonData("skeleton/blend_ske.json"));
+    Armature* a = factory.buildArmature();
+    ASSERT_NE(a, nullptr);
+    Sprite* ground = Sprite::create("skeleton/ground.png");
+    ASSERT_NE(ground, nullptr);
+    ground->setPosition(Vec2(4, 1));
+    Renderer renderer(8, 2);
+    renderer.setFilter(Renderer::Filter::Nearest);
+    renderer.render(ground);
+    renderer.render(a);
+    Image pixels = renderer.readPixels();
+    auto expectPixel = [&](int x, const Color4B& expected) {
+        Color4B p = test::pixelAt(pixels, x, 1);
+        EXPECT_NEAR(p.r, expected.r, 1) << x;
+        EXPECT_NEAR(p.g, expected.g, 1) << x;
+        EXPECT_NEAR(p.b, expected.b, 1) << x;
+        EXPECT_NEAR(p.a, expected.a, 1) << x;
+    };
+    expectPixel(0, Color4B(200, 0, 0, 255));
+    expectPixel(3, Color4B(100, 0, 0, 255));
+    expectPixel(4, Color4B(0, 0, 0, 0));
+    expectPixel(7, Color4B(100, 0, 0, 255));
+    EXPECT_TRUE(test::LoaderAssets::assetLines().empty());
 }
 
 }  // namespace
