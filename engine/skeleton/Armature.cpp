@@ -124,6 +124,15 @@ float length(float x, float y) {
     return std::sqrt(x * x + y * y);
 }
 
+float wrapDegrees(float d) {
+    d = std::fmod(d, 360.0f);
+    if (d > 180)
+        d -= 360;
+    if (d < -180)
+        d += 360;
+    return d;
+}
+
 // Turns `a` in [-pi, pi].
 float wrapRadians(float a) {
     a = std::fmod(a, 2 * kPi);
@@ -746,6 +755,75 @@ float Armature::timelineFrame(const SkeletonBoneTimeline& timeline, float frame)
     return static_cast<float>(at < 0 ? at + duration : at);
 }
 
+// An animation and the ones its blend tree holds, each stopped where its progress key puts it
+// and weighing its own weight times its holder's.
+void Armature::addParts(const SkeletonAnimationData& animation, float frame, float weight,
+                        float parameter, bool control, int depth, std::vector<Part>& parts) const {
+    constexpr int kMaxTreeDepth = 8;
+    parts.push_back({&animation, frame, weight, control});
+    if (animation.links.empty() || depth >= kMaxTreeDepth)
+        return;
+    struct Child {
+        int animation = 0;
+        float frame = 0, weight = 0, parameter = 0, x = 0;
+    };
+    std::vector<Child> children;
+    float u = 0;
+    const SkeletonFrame* next = nullptr;
+    for (const SkeletonAnimationLink& link : animation.links) {
+        auto it = std::find_if(children.begin(), children.end(),
+                               [&](const Child& c) { return c.animation == link.animation; });
+        if (it == children.end()) {
+            it = children.insert(children.end(), Child{});
+            it->animation = link.animation;
+            it->weight = animation.blendByParameter ? 0 : 1;
+        }
+        const SkeletonFrame* f = locate(link.frames, frame, u, next);
+        const float value = f ? (next ? mix(f->x, next->x, u) : f->x) : 0;
+        switch (link.kind) {
+            case SkeletonAnimationLink::Kind::Progress:
+                it->frame =
+                    value * armature_->animations[static_cast<size_t>(link.animation)].duration;
+                it->x = link.x;
+                break;
+            case SkeletonAnimationLink::Kind::Weight:
+                it->weight = f ? value : 1;
+                break;
+            case SkeletonAnimationLink::Kind::Parameter:
+                it->parameter = value;
+                break;
+        }
+    }
+    if (animation.blendByParameter) {
+        // The nearest placed at or below the parameter and the nearest above, by nearness; as
+        // the runtime has it, one on a side alone weighs by a distance of 100 on the other.
+        Child* left = nullptr;
+        Child* right = nullptr;
+        float toLeft = 100, toRight = 100;
+        for (Child& c : children) {
+            const float d = parameter - c.x;
+            if (d >= 0 && d < toLeft) {
+                toLeft = d;
+                left = &c;
+            } else if (d < 0 && -d < toRight) {
+                toRight = -d;
+                right = &c;
+            }
+        }
+        if (left) {
+            left->weight = toRight / (toLeft + toRight);
+            if (right)
+                right->weight = 1 - left->weight;
+        }
+    }
+    for (const Child& c : children) {
+        if (c.weight > 0) {
+            addParts(armature_->animations[static_cast<size_t>(c.animation)], c.frame,
+                     weight * c.weight, c.parameter, control, depth + 1, parts);
+        }
+    }
+}
+
 void Armature::applyPose(float frame) {
     if (animation_)
         frame = std::min(frame, static_cast<float>(animation_->duration));
@@ -796,7 +874,9 @@ void Armature::applyPose(float frame) {
                 t.y += w * (next ? mix(f->y, next->y, u) : f->y);
             }
             if (const SkeletonFrame* f = locate(tl.rotate, tat, u, next)) {
-                t.rotation += w * (next ? mix(f->x, next->x, u) : f->x);
+                // Turns blend the short way round.
+                const float turn = next ? mix(f->x, next->x, u) : f->x;
+                t.rotation += w == 1 ? turn : w * wrapDegrees(turn);
                 t.skew += w * (next ? mix(f->y, next->y, u) : f->y);
             }
             if (const SkeletonFrame* f = locate(tl.scale, tat, u, next)) {
@@ -839,10 +919,13 @@ void Armature::applyPose(float frame) {
             }
         }
     };
+    std::vector<Part> parts;
     for (const Fading& f : fadingOut_)
-        blend(*f.animation, f.frame, f.weight);
+        addParts(*f.animation, f.frame, f.weight, 0, false, 0, parts);
     if (animation_)
-        blend(*animation_, frame, fadeWeight());
+        addParts(*animation_, frame, fadeWeight(), 0, true, 0, parts);
+    for (const Part& part : parts)
+        blend(*part.animation, part.frame, part.weight);
     for (size_t i = 0; i < pose.size(); ++i) {
         const SkeletonTransform& o = offsets[i];
         pose[i].x += o.x;
@@ -852,14 +935,20 @@ void Armature::applyPose(float frame) {
         pose[i].scaleX *= 1 + o.scaleX;
         pose[i].scaleY *= 1 + o.scaleY;
     }
-    if (animation_) {
-        for (const SkeletonSlotTimeline& tl : animation_->slots) {
+    // Displays and colours are the playing animation's, and its tree's, the later in the tree
+    // over the earlier.
+    for (const Part& part : parts) {
+        if (!part.control)
+            continue;
+        for (const SkeletonSlotTimeline& tl : part.animation->slots) {
             size_t s = static_cast<size_t>(tl.slot);
-            if (const SkeletonFrame* f = locate(tl.display, frame, u, next))
+            if (const SkeletonFrame* f = locate(tl.display, part.frame, u, next))
                 displays[s] = f->display;
-            if (const SkeletonFrame* f = locate(tl.color, frame, u, next))
+            if (const SkeletonFrame* f = locate(tl.color, part.frame, u, next))
                 colors[s] = mixColor(f->color, next ? next->color : f->color, u);
         }
+    }
+    if (animation_) {
         // Draw order: each listed slot moves by its offset, the rest keep their order around.
         if (const SkeletonFrame* f = locate(animation_->zOrder, frame, u, next)) {
             const size_t n = slots_.size();

@@ -117,6 +117,15 @@ class Armature : public Node {
     const SkeletonAnimationData* findAnimation(const std::string& name) const;
     // The same, with a log line when there is none.
     const SkeletonAnimationData* findAnimationOrWarn(const std::string& name) const;
+    // An animation's share of a pose.
+    struct Part {
+        const SkeletonAnimationData* animation = nullptr;
+        float frame = 0;
+        float weight = 0;
+        bool control = false;  // its displays and colours show
+    };
+    void addParts(const SkeletonAnimationData& animation, float frame, float weight,
+                  float parameter, bool control, int depth, std::vector<Part>& parts) const;
     void applyPose(float frame);
     // Where a bone timeline with its own time keys stands at `frame` of the current play.
     float timelineFrame(const SkeletonBoneTimeline& timeline, float frame) const;

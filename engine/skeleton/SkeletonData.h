@@ -148,6 +148,17 @@ struct SkeletonEvent {
     std::vector<std::string> strings;
 };
 
+// A 5.6 blend tree's hold on another animation, which then plays along, stopped: its progress
+// (0 to 1 of its length), its weight, or the parameter it blends its own ones by, keyed in x
+// (and y).
+struct SkeletonAnimationLink {
+    enum class Kind { Progress, Weight, Parameter } kind = Kind::Progress;
+    std::string name;
+    int animation = -1;  // index among the armature's animations
+    float x = 0, y = 0;  // its place in the linking animation's blend
+    std::vector<SkeletonFrame> frames;
+};
+
 struct SkeletonAnimationData {
     std::string name;
     float duration = 0;    // frames
@@ -161,6 +172,10 @@ struct SkeletonAnimationData {
     std::vector<SkeletonDeformTimeline> deforms;
     std::vector<SkeletonFrame> zOrder;
     std::vector<SkeletonEvent> events;  // by frame
+    // A blend by one parameter weighs the two linked animations placed nearest it on either
+    // side, by nearness; without, each linked animation weighs 1 unless keyed otherwise.
+    bool blendByParameter = false;
+    std::vector<SkeletonAnimationLink> links;
 };
 
 struct SkeletonArmatureData {

@@ -495,6 +495,10 @@ struct Parser {
         }
         if (JsonReader::find(a, "ik"))
             outside("IK timelines");
+        const std::string blend = json.string(a, "blendType", "none");
+        out.blendByParameter = blend == "1d" || blend == "1D";
+        if (json.ok() && !out.blendByParameter && blend != "none" && !blend.empty())
+            outside("\"" + blend + "\" animation blends");
         if (const Value* t = json.array(a, "timeline")) {
             if (!timelines(*t, arm, out, where))
                 return false;
@@ -620,6 +624,9 @@ struct Parser {
             kDeform = 22,
             kZIndex = 23,
             kAlpha = 24,
+            kProgress = 40,
+            kWeight = 41,
+            kParameter = 42,
             kSurface = 50,
         };
         auto boneTimeline = [&](int bone) -> SkeletonBoneTimeline& {
@@ -697,8 +704,17 @@ struct Parser {
                                    mesh->mesh.deformSize()))
                     return false;
                 out.deforms.push_back(std::move(tl));
-            } else if (kind == 40 || kind == 41 || kind == 42) {
-                outside("animation blend trees");
+            } else if (kind == kProgress || kind == kWeight || kind == kParameter) {
+                SkeletonAnimationLink link;
+                link.kind = kind == kProgress ? SkeletonAnimationLink::Kind::Progress
+                            : kind == kWeight ? SkeletonAnimationLink::Kind::Weight
+                                              : SkeletonAnimationLink::Kind::Parameter;
+                link.name = target;
+                link.x = json.number(t, "x", 0);
+                link.y = json.number(t, "y", 0);
+                if (!genericFrames(t, kind, static_cast<int>(out.duration), link.frames, w, 0))
+                    return false;
+                out.links.push_back(std::move(link));
             } else {
                 outside("generic timelines of type " + std::to_string(kind));
             }
@@ -758,6 +774,15 @@ struct Parser {
                 case 24:
                     // Kept in hundredths, as the runtime keeps them.
                     frame.x = std::round(json.number(f, "value", 1) * 100) / 100;
+                    break;
+                case 40:
+                case 41:
+                    // In ten-thousandths.
+                    frame.x = std::round(json.number(f, "value", kind == 41 ? 1 : 0) * 1e4f) / 1e4f;
+                    break;
+                case 42:
+                    frame.x = std::round(json.number(f, "x", 0) * 1e4f) / 1e4f;
+                    frame.y = std::round(json.number(f, "y", 0) * 1e4f) / 1e4f;
                     break;
                 default:
                     if (!offsets(f, JsonReader::find(f, "value") ? "value" : "vertices", deformSize,
@@ -1149,6 +1174,16 @@ struct Parser {
                 if (!animation((*animations)[i], out, anim))
                     return false;
                 out.animations.push_back(std::move(anim));
+            }
+            // Blend trees name animations anywhere in the file; a link to none plays nothing.
+            for (SkeletonAnimationData& anim : out.animations) {
+                for (SkeletonAnimationLink& link : anim.links)
+                    link.animation = indexOf(out.animations, link.name);
+                anim.links.erase(std::remove_if(anim.links.begin(), anim.links.end(),
+                                                [](const SkeletonAnimationLink& link) {
+                                                    return link.animation < 0;
+                                                }),
+                                 anim.links.end());
             }
         }
         meshOffsets(out);

@@ -132,5 +132,38 @@ TEST(SkeletonBlendingFile, AlphaZIndexAndGenericKeys) {
     EXPECT_TRUE(test::LoaderAssets::assetLines().empty());
 }
 
+// A blend tree: "tree" drives the progress and the parameter of "mix", which blends "left"
+// (placed at -1, sliding b 0 -> 100 along x) and "right" (at 1, holding b 40 down) by nearness to
+// its parameter, and drives their progress in turn.
+TEST(SkeletonBlendingFile, BlendTreesDriveTheAnimationsTheyHold) {
+    Blending b;
+    Armature* a =
+        b.build(R"({"name": "a", "bone": [{"name": "root"}, {"name": "b", "parent": "root"}],
+        "animation": [
+          {"name": "tree", "type": "tree", "duration": 10, "timeline": [
+            {"name": "mix", "type": 42, "frame": [{"duration": 10, "tweenEasing": 0, "x": -1},
+                                                    {"x": 1}]},
+            {"name": "mix", "type": 40, "frame": [{"duration": 10, "tweenEasing": 0},
+                                                    {"value": 1}]}]},
+          {"name": "mix", "type": "node", "blendType": "1d", "duration": 10, "timeline": [
+            {"name": "left", "type": 40, "x": -1,
+             "frame": [{"duration": 10, "tweenEasing": 0}, {"value": 1}]},
+            {"name": "right", "type": 40, "x": 1,
+             "frame": [{"duration": 10, "tweenEasing": 0}, {"value": 1}]}]},
+          {"name": "left", "type": "node", "duration": 10, "timeline": [{"name": "b", "type": 11,
+            "frame": [{"duration": 10, "tweenEasing": 0}, {"x": 100}]}]},
+          {"name": "right", "type": "node", "duration": 10, "timeline": [{"name": "b", "type": 11,
+            "frame": [{"duration": 10, "y": 40}]}]}]})");
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->play("tree"));
+    a->advance(0.5f);  // parameter 0: half of left at frame 5 (x 50), half of right
+    EXPECT_NEAR(a->getBoneTransform("b").tx, 25, 1e-3);
+    EXPECT_NEAR(a->getBoneTransform("b").ty, -20, 1e-3);
+    a->advance(0.25f);  // parameter 0.5: a quarter of left at frame 7.5 (x 75), 3/4 of right
+    EXPECT_NEAR(a->getBoneTransform("b").tx, 18.75f, 1e-3);
+    EXPECT_NEAR(a->getBoneTransform("b").ty, -30, 1e-3);
+    EXPECT_TRUE(test::LoaderAssets::assetLines().empty());
+}
+
 }  // namespace
 }  // namespace eng
