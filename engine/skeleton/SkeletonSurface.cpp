@@ -78,4 +78,29 @@ AffineTransform SkeletonSurface::mapAt(const Vec2& local) const {
     return m;
 }
 
+Vec2 SkeletonSurface::apply(const Vec2& local) const {
+    const float x = local.x, down = -local.y;
+    if (points_.empty() ||
+        !(x >= -kHalfSide && x < kHalfSide && down >= -kHalfSide && down < kHalfSide)) {
+        return transform_.apply(local);
+    }
+    // Where in its cell the point lies, 0 to 1 across and down.
+    const float across = (x + kHalfSide) * static_cast<float>(segmentX_) / (2 * kHalfSide);
+    const float along = (down + kHalfSide) * static_cast<float>(segmentY_) / (2 * kHalfSide);
+    const int column = std::min(segmentX_ - 1, static_cast<int>(across));
+    const int row = std::min(segmentY_ - 1, static_cast<int>(along));
+    const float u = across - static_cast<float>(column), v = along - static_cast<float>(row);
+    const size_t columns = static_cast<size_t>(segmentX_) + 1;
+    const size_t at = static_cast<size_t>(row) * columns + static_cast<size_t>(column);
+    const Vec2 *p = points_.data() + at, *q = p + columns;  // top left, bottom left
+    if (u + v > 1) {
+        // From the bottom right corner towards the bottom left and the top right ones.
+        const float l = 1 - u, t = 1 - v;
+        return Vec2(q[1].x + l * (q[0].x - q[1].x) + t * (p[1].x - q[1].x),
+                    q[1].y + l * (q[0].y - q[1].y) + t * (p[1].y - q[1].y));
+    }
+    return Vec2(p[0].x + u * (p[1].x - p[0].x) + v * (q[0].x - p[0].x),
+                p[0].y + u * (p[1].y - p[0].y) + v * (q[0].y - p[0].y));
+}
+
 }  // namespace eng

@@ -30,7 +30,8 @@ class SkeletonSurface {
     const AffineTransform& getTransform() const { return transform_; }
     // The map of the triangle holding `local` (a point of the frame).
     AffineTransform mapAt(const Vec2& local) const;
-    Vec2 apply(const Vec2& local) const { return mapAt(local).apply(local); }
+    // mapAt(local).apply(local), in fewer steps: the corners of its triangle, weighed.
+    Vec2 apply(const Vec2& local) const;
     // Changes whenever the points are set, unique among all surfaces: what was bent by a surface
     // of the same version needs no bending again.
     uint64_t getVersion() const { return version_; }
