@@ -495,10 +495,18 @@ struct Parser {
         }
         if (JsonReader::find(a, "ik"))
             outside("IK timelines");
-        const std::string blend = json.string(a, "blendType", "none");
+        // By name, or by number (0 none, 1 one parameter).
+        std::string blend = "none";
+        if (const Value* b = JsonReader::find(a, "blendType")) {
+            blend = b->IsString()   ? b->GetString()
+                    : b->IsNumber() ? (b->GetDouble() == 0   ? "none"
+                                       : b->GetDouble() == 1 ? "1d"
+                                                             : "2d")
+                                    : "none";
+        }
         out.blendByParameter = blend == "1d" || blend == "1D";
-        if (json.ok() && !out.blendByParameter && blend != "none" && !blend.empty())
-            outside("\"" + blend + "\" animation blends");
+        if (!out.blendByParameter && blend != "none" && !blend.empty())
+            outside("two-parameter animation blends");
         if (const Value* t = json.array(a, "timeline")) {
             if (!timelines(*t, arm, out, where))
                 return false;
@@ -716,7 +724,9 @@ struct Parser {
                     return false;
                 out.links.push_back(std::move(link));
             } else {
-                outside("generic timelines of type " + std::to_string(kind));
+                outside(kind == 30   ? std::string("IK timelines")
+                        : kind == 60 ? std::string("bone alpha timelines")
+                                     : "generic timelines of type " + std::to_string(kind));
             }
         }
         return true;
