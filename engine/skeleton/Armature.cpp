@@ -755,71 +755,127 @@ float Armature::timelineFrame(const SkeletonBoneTimeline& timeline, float frame)
     return static_cast<float>(at < 0 ? at + duration : at);
 }
 
-// An animation and the ones its blend tree holds, each stopped where its progress key puts it
-// and weighing its own weight times its holder's.
-void Armature::addParts(const SkeletonAnimationData& animation, float frame, float weight,
-                        float parameter, bool control, int depth, std::vector<Part>& parts) const {
-    constexpr int kMaxTreeDepth = 8;
-    parts.push_back({&animation, frame, weight, control});
-    if (animation.links.empty() || depth >= kMaxTreeDepth)
+// An animation and the ones its blend tree holds. As the runtime plays a tree, each animation
+// in it plays once however many hold it, stopped: where a progress key puts it, blended by the
+// parameter a parameter key gives it, weighing the weight a weight key or its blend gives it
+// times the weight of what holds its progress (else of the first to hold it).
+void Armature::addParts(const SkeletonAnimationData& root, float frame, float weight, bool control,
+                        std::vector<Part>& parts) const {
+    constexpr size_t kMaxTree = 1024;
+    if (root.links.empty()) {
+        parts.push_back({&root, frame, weight, control});
         return;
-    struct Child {
-        int animation = 0;
-        float frame = 0, weight = 0, parameter = 0, x = 0;
+    }
+    struct Node {
+        const SkeletonAnimationData* animation = nullptr;
+        float frame = 0, weight = 1, parameter = 0, x = 0, result = 0;
+        int parent = -1;
+        std::vector<int> holders;
     };
-    std::vector<Child> children;
-    float u = 0;
-    const SkeletonFrame* next = nullptr;
-    for (const SkeletonAnimationLink& link : animation.links) {
-        auto it = std::find_if(children.begin(), children.end(),
-                               [&](const Child& c) { return c.animation == link.animation; });
-        if (it == children.end()) {
-            it = children.insert(children.end(), Child{});
-            it->animation = link.animation;
-            it->weight = animation.blendByParameter ? 0 : 1;
+    const std::vector<SkeletonAnimationData>& all = armature_->animations;
+    std::vector<int> nodeOf(all.size(), -1);
+    std::vector<Node> nodes(1);
+    nodes[0].animation = &root;
+    nodes[0].frame = frame;
+    // Started depth first, as the runtime starts them.
+    std::function<void(int)> start = [&](int n) {
+        for (const SkeletonAnimationLink& link : nodes[static_cast<size_t>(n)].animation->links) {
+            const size_t a = static_cast<size_t>(link.animation);
+            int& held = nodeOf[a];
+            if (&all[a] == &root)
+                continue;
+            const bool fresh = held < 0;
+            if (fresh) {
+                if (nodes.size() >= kMaxTree)
+                    continue;
+                held = static_cast<int>(nodes.size());
+                nodes.emplace_back();
+                nodes.back().animation = &all[a];
+                nodes.back().parent = n;
+                if (nodes[static_cast<size_t>(n)].animation->blendByParameter)
+                    nodes.back().weight = 0;
+            }
+            Node& child = nodes[static_cast<size_t>(held)];
+            if (std::find(child.holders.begin(), child.holders.end(), n) == child.holders.end())
+                child.holders.push_back(n);
+            if (link.kind == SkeletonAnimationLink::Kind::Progress) {
+                child.parent = n;
+                child.x = link.x;
+            }
+            if (fresh)
+                start(held);
         }
-        const SkeletonFrame* f = locate(link.frames, frame, u, next);
-        const float value = f ? (next ? mix(f->x, next->x, u) : f->x) : 0;
-        switch (link.kind) {
-            case SkeletonAnimationLink::Kind::Progress:
-                it->frame =
-                    value * armature_->animations[static_cast<size_t>(link.animation)].duration;
-                it->x = link.x;
-                break;
-            case SkeletonAnimationLink::Kind::Weight:
-                it->weight = f ? value : 1;
-                break;
-            case SkeletonAnimationLink::Kind::Parameter:
-                it->parameter = value;
-                break;
+    };
+    start(0);
+    // Each after all that hold it.
+    std::vector<int> order, waiting(nodes.size(), 0);
+    for (size_t n = 0; n < nodes.size(); ++n)
+        waiting[n] = static_cast<int>(nodes[n].holders.size());
+    std::vector<std::vector<int>> held(nodes.size());
+    for (size_t n = 0; n < nodes.size(); ++n) {
+        for (int h : nodes[n].holders)
+            held[static_cast<size_t>(h)].push_back(static_cast<int>(n));
+    }
+    for (size_t n = 0; n < nodes.size(); ++n) {
+        if (waiting[n] == 0)
+            order.push_back(static_cast<int>(n));
+    }
+    for (size_t k = 0; k < order.size(); ++k) {
+        for (int c : held[static_cast<size_t>(order[k])]) {
+            if (--waiting[static_cast<size_t>(c)] == 0)
+                order.push_back(c);
         }
     }
-    if (animation.blendByParameter) {
+    float u = 0;
+    const SkeletonFrame* next = nullptr;
+    for (int index : order) {
+        Node& n = nodes[static_cast<size_t>(index)];
+        n.result = n.parent < 0 ? weight : n.weight * nodes[static_cast<size_t>(n.parent)].result;
+        if (n.result > 0)
+            parts.push_back({n.animation, n.frame, n.result, control});
+        for (const SkeletonAnimationLink& link : n.animation->links) {
+            const int target = nodeOf[static_cast<size_t>(link.animation)];
+            if (target < 0)
+                continue;
+            Node& t = nodes[static_cast<size_t>(target)];
+            const SkeletonFrame* f = locate(link.frames, n.frame, u, next);
+            const float value = f ? (next ? mix(f->x, next->x, u) : f->x) : 0;
+            switch (link.kind) {
+                case SkeletonAnimationLink::Kind::Progress:
+                    t.frame = value * t.animation->duration;
+                    break;
+                case SkeletonAnimationLink::Kind::Weight:
+                    t.weight = f ? value : 1;
+                    break;
+                case SkeletonAnimationLink::Kind::Parameter:
+                    t.parameter = value;
+                    break;
+            }
+        }
+        if (!n.animation->blendByParameter)
+            continue;
         // The nearest placed at or below the parameter and the nearest above, by nearness; as
         // the runtime has it, one on a side alone weighs by a distance of 100 on the other.
-        Child* left = nullptr;
-        Child* right = nullptr;
+        Node* left = nullptr;
+        Node* right = nullptr;
         float toLeft = 100, toRight = 100;
-        for (Child& c : children) {
-            const float d = parameter - c.x;
+        for (int c : held[static_cast<size_t>(index)]) {
+            Node& child = nodes[static_cast<size_t>(c)];
+            if (child.parent != index)
+                continue;
+            const float d = n.parameter - child.x;
             if (d >= 0 && d < toLeft) {
                 toLeft = d;
-                left = &c;
+                left = &child;
             } else if (d < 0 && -d < toRight) {
                 toRight = -d;
-                right = &c;
+                right = &child;
             }
         }
         if (left) {
             left->weight = toRight / (toLeft + toRight);
             if (right)
                 right->weight = 1 - left->weight;
-        }
-    }
-    for (const Child& c : children) {
-        if (c.weight > 0) {
-            addParts(armature_->animations[static_cast<size_t>(c.animation)], c.frame,
-                     weight * c.weight, c.parameter, control, depth + 1, parts);
         }
     }
 }
@@ -921,9 +977,9 @@ void Armature::applyPose(float frame) {
     };
     std::vector<Part> parts;
     for (const Fading& f : fadingOut_)
-        addParts(*f.animation, f.frame, f.weight, 0, false, 0, parts);
+        addParts(*f.animation, f.frame, f.weight, false, parts);
     if (animation_)
-        addParts(*animation_, frame, fadeWeight(), 0, true, 0, parts);
+        addParts(*animation_, frame, fadeWeight(), true, parts);
     for (const Part& part : parts)
         blend(*part.animation, part.frame, part.weight);
     for (size_t i = 0; i < pose.size(); ++i) {

@@ -124,8 +124,8 @@ class Armature : public Node {
         float weight = 0;
         bool control = false;  // its displays and colours show
     };
-    void addParts(const SkeletonAnimationData& animation, float frame, float weight,
-                  float parameter, bool control, int depth, std::vector<Part>& parts) const;
+    void addParts(const SkeletonAnimationData& root, float frame, float weight, bool control,
+                  std::vector<Part>& parts) const;
     void applyPose(float frame);
     // Where a bone timeline with its own time keys stands at `frame` of the current play.
     float timelineFrame(const SkeletonBoneTimeline& timeline, float frame) const;
