@@ -153,13 +153,23 @@ TEST(SkeletonBlendingFile, BlendTreesDriveTheAnimationsTheyHold) {
           {"name": "left", "type": "node", "duration": 10, "timeline": [{"name": "b", "type": 11,
             "frame": [{"duration": 10, "tweenEasing": 0}, {"x": 100}]}]},
           {"name": "right", "type": "node", "duration": 10, "timeline": [{"name": "b", "type": 11,
-            "frame": [{"duration": 10, "y": 40}]}]}]})");
+            "frame": [{"duration": 10, "y": 40}]}]},
+          {"name": "face", "type": "tree", "duration": 0, "timeline": [
+            {"name": "px", "type": 40, "frame": [{}]}, {"name": "py", "type": 40, "frame": [{}]}]},
+          {"name": "px", "type": "tree", "duration": 10, "timeline": [
+            {"name": "mix", "type": 42, "frame": [{"x": 0.5}]}]},
+          {"name": "py", "type": "tree", "duration": 10, "timeline": [
+            {"name": "mix", "type": 40, "frame": [{"value": 0.75}]}]}]})");
     ASSERT_NE(a, nullptr);
     ASSERT_TRUE(a->play("tree"));
     a->advance(0.5f);  // parameter 0: half of left at frame 5 (x 50), half of right
     EXPECT_NEAR(a->getBoneTransform("b").tx, 25, 1e-3);
     EXPECT_NEAR(a->getBoneTransform("b").ty, -20, 1e-3);
     a->advance(0.25f);  // parameter 0.5: a quarter of left at frame 7.5 (x 75), 3/4 of right
+    EXPECT_NEAR(a->getBoneTransform("b").tx, 18.75f, 1e-3);
+    EXPECT_NEAR(a->getBoneTransform("b").ty, -30, 1e-3);
+    // Held by two: "mix" plays once, its parameter from "px" and its progress from "py".
+    ASSERT_TRUE(a->play("face"));
     EXPECT_NEAR(a->getBoneTransform("b").tx, 18.75f, 1e-3);
     EXPECT_NEAR(a->getBoneTransform("b").ty, -30, 1e-3);
     EXPECT_TRUE(test::LoaderAssets::assetLines().empty());
