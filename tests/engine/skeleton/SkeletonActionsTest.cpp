@@ -199,5 +199,22 @@ TEST(SkeletonActions, KeysOnTheFirstAndLastFrameArePassedOnce) {
     EXPECT_EQ(heard, (std::vector<std::string>{"first", "last"}));
 }
 
+// An animation without length, looping, passes its keys once, by its first step.
+TEST(SkeletonActions, KeysOfAnAnimationWithoutLengthArePassedOnce) {
+    test::LoaderAssets assets;
+    Armature* a = Armature::create(parse(R"({"name": "k", "version": "5.5", "frameRate": 24,
+        "armature": [{"name": "k", "bone": [{"name": "root"}],
+        "animation": [{"name": "pose", "duration": 0, "playTimes": 0,
+          "frame": [{"duration": 0, "events": [{"name": "set"}]}]}]}]})"),
+                                   0, nullptr);
+    ASSERT_NE(a, nullptr);
+    std::vector<std::string> heard;
+    a->setEventCallback([&](Armature*, const SkeletonEvent& e) { heard.push_back(e.name); });
+    ASSERT_TRUE(a->play("pose"));
+    for (int i = 0; i < 5; ++i)
+        a->advance(0.1f);
+    EXPECT_EQ(heard, std::vector<std::string>{"set"});
+}
+
 }  // namespace
 }  // namespace eng
