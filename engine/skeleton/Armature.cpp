@@ -92,12 +92,45 @@ float mix(float a, float b, float u) {
     return a + (b - a) * u;
 }
 
+SkeletonColor mixColor(const SkeletonColor& a, const SkeletonColor& b, float u) {
+    SkeletonColor c;
+    c.alpha = mix(a.alpha, b.alpha, u);
+    c.red = mix(a.red, b.red, u);
+    c.green = mix(a.green, b.green, u);
+    c.blue = mix(a.blue, b.blue, u);
+    c.alphaOffset = mix(a.alphaOffset, b.alphaOffset, u);
+    c.redOffset = mix(a.redOffset, b.redOffset, u);
+    c.greenOffset = mix(a.greenOffset, b.greenOffset, u);
+    c.blueOffset = mix(a.blueOffset, b.blueOffset, u);
+    return c;
+}
+
+bool sameMap(const AffineTransform& x, const AffineTransform& y) {
+    return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
+}
+
+// The summed deform of one mesh display.
+struct Deform {
+    size_t slot = 0;
+    const std::string* display = nullptr;
+    std::vector<float> values;
+};
+
 uint8_t toByte(float v) {
     return static_cast<uint8_t>(std::lround(std::min(1.0f, std::max(0.0f, v)) * 255.0f));
 }
 
 float length(float x, float y) {
     return std::sqrt(x * x + y * y);
+}
+
+float wrapDegrees(float d) {
+    d = std::fmod(d, 360.0f);
+    if (d > 180)
+        d -= 360;
+    if (d < -180)
+        d += 360;
+    return d;
 }
 
 // Turns `a` in [-pi, pi].
@@ -153,6 +186,7 @@ bool Armature::build(std::shared_ptr<const SkeletonData> data, size_t index,
         slot->setName(sd.name);
         bones_[static_cast<size_t>(sd.bone)]->addChild(slot, static_cast<int>(s));
         state.node.reset(slot);
+        state.color = sd.color;
         slots_.push_back(std::move(state));
         if (!buildDisplays(s, sd.displays))
             return false;
@@ -192,6 +226,7 @@ Node* Armature::buildDisplay(const SkeletonDisplayData& dd, SkeletonMesh** mesh)
         if (!child)
             return nullptr;
         child->nestedInTree_ = nestedInTree_;
+        child->nested_ = true;
         if (!child->build(data_, index, atlas_, depth_ + 1))
             return nullptr;
         const std::string& first = child->armature_->defaultAnimation;
@@ -359,8 +394,43 @@ bool Armature::play(const std::string& animation, int playTimes) {
     position_ = -1;  // keys on the first frame are delivered by the first step
     playing_ = true;
     complete_ = false;
+    fadingIn_ = false;
+    fadingOut_.clear();
     applyPose(0);
     return true;
+}
+
+bool Armature::fadeIn(const std::string& animation) {
+    const SkeletonAnimationData* anim = findAnimationOrWarn(animation);
+    if (!anim)
+        return false;
+    // A handful of overlapping fades is plenty; the oldest, least weighty, go first.
+    constexpr size_t kMaxFading = 8;
+    for (Fading& f : fadingOut_)
+        f.seconds = anim->fadeInTime;
+    if (animation_)
+        fadingOut_.push_back({animation_, frame_, fadeWeight(), anim->fadeInTime});
+    if (fadingOut_.size() > kMaxFading)
+        fadingOut_.erase(fadingOut_.begin());
+    animation_ = anim;
+    ++generation_;
+    playTimes_ = anim->playTimes;
+    playedTimes_ = 0;
+    time_ = 0;
+    frame_ = 0;
+    position_ = -1;
+    playing_ = true;
+    complete_ = false;
+    fadingIn_ = true;
+    fadeInTime_ = 0;
+    fadeInTotal_ = anim->fadeInTime;
+    return true;
+}
+
+float Armature::fadeWeight() const {
+    if (!fadingIn_ || !(fadeInTotal_ > 0))
+        return 1;
+    return std::min(1.0f, fadeInTime_ / fadeInTotal_);
 }
 
 bool Armature::gotoAndStopByFrame(const std::string& animation, int frame) {
@@ -371,6 +441,8 @@ bool Armature::gotoAndStopByFrame(const std::string& animation, int frame) {
     ++generation_;
     playing_ = false;
     complete_ = false;
+    fadingIn_ = false;
+    fadingOut_.clear();
     // A frame as the file counts them.
     float f = std::min(anim->duration, static_cast<float>(std::max(0, frame)) * anim->stretch);
     time_ = f / armature_->frameRate;
@@ -382,45 +454,105 @@ void Armature::stop() {
     playing_ = false;
 }
 
-bool Armature::deliverEvents(double from, double to) {
-    if (!onEvent_ || animation_->events.empty() || !(to > from))
+Armature* Armature::shownNested(size_t slot) const {
+    const SlotState& state = slots_[slot];
+    if (state.displayIndex < 0 || state.displayIndex >= static_cast<int>(state.displays.size()))
+        return nullptr;
+    return dynamic_cast<Armature*>(state.displays[static_cast<size_t>(state.displayIndex)].get());
+}
+
+void Armature::playOnNested(const SkeletonEvent& action) {
+    for (size_t s = 0; s < slots_.size(); ++s) {
+        const SkeletonSlotData& slot = armature_->slots[s];
+        bool named = action.slot.empty()
+                         ? armature_->bones[static_cast<size_t>(slot.bone)].name == action.bone
+                         : slot.name == action.slot;
+        if (!named)
+            continue;
+        RefPtr<Armature> child(shownNested(s));
+        if (child)
+            child->fadeIn(action.name);
+    }
+}
+
+bool Armature::deliverEvents(double from, double to, std::vector<const SkeletonEvent*>& own) {
+    const SkeletonAnimationData* anim = animation_;
+    if (anim->events.empty() || !(to > from))
         return true;
-    const double length = animation_->duration;
+    const double length = anim->duration;
     const unsigned generation = generation_;
     RefPtr<Armature> keep(this);
-    if (length <= 0) {
-        for (const SkeletonEvent& e : animation_->events) {
+    // Actions on nested armatures play once the step's keys are delivered, in their order.
+    std::vector<const SkeletonEvent*> nested;
+    auto pass = [&](const SkeletonEvent& e) {
+        if (e.type == SkeletonEvent::Type::Action)
+            (e.slot.empty() && e.bone.empty() ? own : nested).push_back(&e);
+        if (onEvent_) {
             auto callback = onEvent_;
             callback(this, e);
-            if (generation_ != generation)
-                return false;
         }
-        return true;
-    }
-    // Whole plays passed in one step are bounded: a long stall delivers a play's keys once.
-    double play = std::max(std::floor(from / length), std::floor(to / length) - 1);
-    for (; play * length <= to; play += 1) {
-        for (const SkeletonEvent& e : animation_->events) {
-            double at = play * length + e.frame;
-            if (at > from && at <= to) {
-                auto callback = onEvent_;
-                callback(this, e);
-                if (generation_ != generation)
-                    return false;
+        return generation_ == generation;
+    };
+    bool kept = true;
+    if (length <= 0) {
+        // Without length, the keys are passed once, by the first step.
+        for (size_t i = 0; from < 0 && kept && i < anim->events.size(); ++i)
+            kept = pass(anim->events[i]);
+    } else {
+        // Whole plays passed in one step are bounded: a long stall delivers a play's keys once.
+        // The last play ends on its last frame: no next play begins there.
+        double play = std::max({0.0, std::floor(from / length), std::floor(to / length) - 1});
+        for (; kept && play * length <= to && (playTimes_ == 0 || play < playTimes_); play += 1) {
+            for (size_t i = 0; kept && i < anim->events.size(); ++i) {
+                double at = play * length + anim->events[i].frame;
+                if (at > from && at <= to)
+                    kept = pass(anim->events[i]);
             }
         }
     }
-    return true;
+    for (const SkeletonEvent* a : nested)
+        playOnNested(*a);
+    return kept;
 }
 
 void Armature::advance(float dt) {
-    if (!playing_ || !animation_ || !(dt > 0))
+    if (!(dt > 0))
         return;
+    RefPtr<Armature> keep(this);
+    advanceAnimation(dt);
+    for (size_t s = 0; s < slots_.size(); ++s) {
+        RefPtr<Armature> child(shownNested(s));
+        if (child)
+            child->advance(dt);
+    }
+}
+
+void Armature::advanceAnimation(float dt) {
+    if (!animation_ || (!playing_ && fadingOut_.empty()))
+        return;
+    for (Fading& f : fadingOut_)
+        f.weight = f.seconds > 0 ? f.weight - dt / f.seconds : 0;
+    fadingOut_.erase(std::remove_if(fadingOut_.begin(), fadingOut_.end(),
+                                    [](const Fading& f) { return !(f.weight > 0); }),
+                     fadingOut_.end());
+    if (!playing_) {
+        applyPose(frame_);
+        return;
+    }
+    // While it fades in the playhead waits at the start; the step ending the fade moves it.
+    if (fadingIn_) {
+        fadeInTime_ += dt;
+        if (fadeInTime_ >= fadeInTotal_)
+            fadingIn_ = false;
+    }
+    const float step = fadingIn_ ? 0 : dt;
     float length = static_cast<float>(animation_->duration) / armature_->frameRate;
     const double start = position_;
-    time_ += dt;
+    time_ += step;
     bool finished = false;
-    if (length <= 0) {
+    if (fadingIn_) {
+        // Nothing played yet.
+    } else if (length <= 0) {
         playedTimes_ = std::max(1, playTimes_);
         finished = playTimes_ != 0;
         time_ = 0;
@@ -435,14 +567,25 @@ void Armature::advance(float dt) {
             time_ -= length;
         }
     }
+    // A finished play stands on its last frame exactly, whatever the rounding of its time.
     double frames = static_cast<double>(animation_->duration);
-    position_ = (finished ? std::max(0, playedTimes_ - 1) : playedTimes_) * frames +
-                static_cast<double>(time_) * armature_->frameRate;
+    position_ = finished
+                    ? std::max(1, playedTimes_) * frames
+                    : playedTimes_ * frames + static_cast<double>(time_) * armature_->frameRate;
     applyPose(time_ * armature_->frameRate);
-    if (!deliverEvents(start, position_))
+    std::vector<const SkeletonEvent*> own;
+    if (!deliverEvents(start, position_, own))
         return;
+    // An action of the animation itself hands the armature over to the animation it names: a
+    // play with a count ends there, completed.
+    const bool counted = playTimes_ != 0;
+    bool handedOver = false;
+    for (const SkeletonEvent* a : own)
+        handedOver = fadeIn(a->name) || handedOver;
+    if (handedOver)
+        finished = counted;
     if (finished) {
-        playing_ = false;
+        playing_ = handedOver;
         complete_ = true;
         if (onComplete_) {
             RefPtr<Armature> keep(this);
@@ -459,12 +602,19 @@ void Armature::advance(float dt) {
 // that takes the scale but not the rotation first turns back by the parent's rotation, where
 // the parent's x scale is negative the rotation that keeps it so, not the direction of its axis.
 void Armature::computeWorlds(const std::vector<SkeletonTransform>& locals,
-                             std::vector<AffineTransform>& worlds) const {
+                             std::vector<AffineTransform>& worlds) {
     constexpr float kDeg = 180.0f / kPi;
     worlds.resize(locals.size());
     std::vector<char> negativeX(locals.size(), 0);  // the bone's x scale, as composed
+    surfaces_.resize(locals.size());
+    surfaceInputs_.resize(locals.size());
     for (size_t i = 0; i < locals.size(); ++i) {
         const SkeletonBoneData& b = armature_->bones[i];
+        if (b.surface) {
+            placeSurface(i, worlds);
+            worlds[i] = surfaces_[i].getTransform();
+            continue;
+        }
         SkeletonTransform local = locals[i];
         negativeX[i] = local.scaleX < 0;
         if (b.parent < 0) {
@@ -472,10 +622,14 @@ void Armature::computeWorlds(const std::vector<SkeletonTransform>& locals,
             continue;
         }
         const size_t p = static_cast<size_t>(b.parent);
-        const AffineTransform& parent = worlds[p];
+        // A surface places what is on it by the map of the lattice's cell the origin lies in,
+        // and passes on its own turn but not its stretch.
+        const bool onSurface = armature_->bones[p].surface;
+        const AffineTransform parent =
+            onSurface ? surfaces_[p].mapAt(Vec2(local.x, local.y)) : worlds[p];
         // The direction of the parent's x axis, clockwise.
-        const float axis = std::atan2(-parent.b, parent.a) * kDeg;
-        if (b.inheritScale) {
+        const float axis = std::atan2(-worlds[p].b, worlds[p].a) * kDeg;
+        if (b.inheritScale && !onSurface) {
             if (!b.inheritRotation)
                 local.rotation -= negativeX[p] ? axis - 180 : axis;
             worlds[i] = parent.after(local.matrix());
@@ -495,6 +649,50 @@ void Armature::computeWorlds(const std::vector<SkeletonTransform>& locals,
         local.y = origin.y;
         worlds[i] = local.matrix();
     }
+}
+
+// A surface's lattice, offset by its deform, in the armature's space: through its parent bone's
+// map, or bent by its parent surface point by point.
+void Armature::placeSurface(size_t bone, const std::vector<AffineTransform>& worlds) {
+    const SkeletonBoneData& b = armature_->bones[bone];
+    const std::vector<float>& offset = surfaceDeforms_[bone];
+    // Placed anew only when its offsets or its parent moved: most of a file's surfaces stand
+    // still in most of its animations.
+    SurfaceInputs& was = surfaceInputs_[bone];
+    AffineTransform parentMap;
+    uint64_t parentVersion = 0;
+    if (b.parent >= 0) {
+        const size_t parent = static_cast<size_t>(b.parent);
+        if (armature_->bones[parent].surface)
+            parentVersion = surfaces_[parent].getVersion();
+        else
+            parentMap = worlds[parent];
+    }
+    if (was.placed && was.parentVersion == parentVersion && sameMap(was.parent, parentMap) &&
+        was.offset == offset) {
+        return;
+    }
+    was.placed = true;
+    was.parent = parentMap;
+    was.parentVersion = parentVersion;
+    was.offset = offset;
+    std::vector<Vec2> points;
+    points.reserve(b.vertices.size() / 2);
+    for (size_t i = 0; i + 1 < b.vertices.size(); i += 2) {
+        Vec2 p(b.vertices[i], b.vertices[i + 1]);
+        if (i + 1 < offset.size())
+            p += Vec2(offset[i], offset[i + 1]);
+        if (b.parent >= 0) {
+            const size_t parent = static_cast<size_t>(b.parent);
+            p = armature_->bones[parent].surface ? surfaces_[parent].apply(p)
+                                                 : worlds[parent].apply(p);
+        }
+        points.push_back(p);
+    }
+    SkeletonSurface& surface = surfaces_[bone];
+    if (surface.getSegmentX() != b.segmentX || surface.getSegmentY() != b.segmentY)
+        surface = SkeletonSurface(b.segmentX, b.segmentY);
+    surface.setPoints(std::move(points));
 }
 
 // Inverse kinematics, after the animation: a one-bone constraint turns its bone's x axis to the
@@ -557,6 +755,131 @@ float Armature::timelineFrame(const SkeletonBoneTimeline& timeline, float frame)
     return static_cast<float>(at < 0 ? at + duration : at);
 }
 
+// An animation and the ones its blend tree holds. As the runtime plays a tree, each animation
+// in it plays once however many hold it, stopped: where a progress key puts it, blended by the
+// parameter a parameter key gives it, weighing the weight a weight key or its blend gives it
+// times the weight of what holds its progress (else of the first to hold it).
+void Armature::addParts(const SkeletonAnimationData& root, float frame, float weight, bool control,
+                        std::vector<Part>& parts) const {
+    constexpr size_t kMaxTree = 1024;
+    if (root.links.empty()) {
+        parts.push_back({&root, frame, weight, control});
+        return;
+    }
+    struct Node {
+        const SkeletonAnimationData* animation = nullptr;
+        float frame = 0, weight = 1, parameter = 0, x = 0, result = 0;
+        int parent = -1;
+        std::vector<int> holders;
+    };
+    const std::vector<SkeletonAnimationData>& all = armature_->animations;
+    std::vector<int> nodeOf(all.size(), -1);
+    std::vector<Node> nodes(1);
+    nodes[0].animation = &root;
+    nodes[0].frame = frame;
+    // Started depth first, as the runtime starts them.
+    std::function<void(int)> start = [&](int n) {
+        for (const SkeletonAnimationLink& link : nodes[static_cast<size_t>(n)].animation->links) {
+            const size_t a = static_cast<size_t>(link.animation);
+            int& held = nodeOf[a];
+            if (&all[a] == &root)
+                continue;
+            const bool fresh = held < 0;
+            if (fresh) {
+                if (nodes.size() >= kMaxTree)
+                    continue;
+                held = static_cast<int>(nodes.size());
+                nodes.emplace_back();
+                nodes.back().animation = &all[a];
+                nodes.back().parent = n;
+                if (nodes[static_cast<size_t>(n)].animation->blendByParameter)
+                    nodes.back().weight = 0;
+            }
+            Node& child = nodes[static_cast<size_t>(held)];
+            if (std::find(child.holders.begin(), child.holders.end(), n) == child.holders.end())
+                child.holders.push_back(n);
+            if (link.kind == SkeletonAnimationLink::Kind::Progress) {
+                child.parent = n;
+                child.x = link.x;
+            }
+            if (fresh)
+                start(held);
+        }
+    };
+    start(0);
+    // Each after all that hold it.
+    std::vector<int> order, waiting(nodes.size(), 0);
+    for (size_t n = 0; n < nodes.size(); ++n)
+        waiting[n] = static_cast<int>(nodes[n].holders.size());
+    std::vector<std::vector<int>> held(nodes.size());
+    for (size_t n = 0; n < nodes.size(); ++n) {
+        for (int h : nodes[n].holders)
+            held[static_cast<size_t>(h)].push_back(static_cast<int>(n));
+    }
+    for (size_t n = 0; n < nodes.size(); ++n) {
+        if (waiting[n] == 0)
+            order.push_back(static_cast<int>(n));
+    }
+    for (size_t k = 0; k < order.size(); ++k) {
+        for (int c : held[static_cast<size_t>(order[k])]) {
+            if (--waiting[static_cast<size_t>(c)] == 0)
+                order.push_back(c);
+        }
+    }
+    float u = 0;
+    const SkeletonFrame* next = nullptr;
+    for (int index : order) {
+        Node& n = nodes[static_cast<size_t>(index)];
+        n.result = n.parent < 0 ? weight : n.weight * nodes[static_cast<size_t>(n.parent)].result;
+        if (n.result > 0)
+            parts.push_back({n.animation, n.frame, n.result, control});
+        for (const SkeletonAnimationLink& link : n.animation->links) {
+            const int target = nodeOf[static_cast<size_t>(link.animation)];
+            if (target < 0)
+                continue;
+            Node& t = nodes[static_cast<size_t>(target)];
+            const SkeletonFrame* f = locate(link.frames, n.frame, u, next);
+            const float value = f ? (next ? mix(f->x, next->x, u) : f->x) : 0;
+            switch (link.kind) {
+                case SkeletonAnimationLink::Kind::Progress:
+                    t.frame = value * t.animation->duration;
+                    break;
+                case SkeletonAnimationLink::Kind::Weight:
+                    t.weight = f ? value : 1;
+                    break;
+                case SkeletonAnimationLink::Kind::Parameter:
+                    t.parameter = value;
+                    break;
+            }
+        }
+        if (!n.animation->blendByParameter)
+            continue;
+        // The nearest placed at or below the parameter and the nearest above, by nearness; as
+        // the runtime has it, one on a side alone weighs by a distance of 100 on the other.
+        Node* left = nullptr;
+        Node* right = nullptr;
+        float toLeft = 100, toRight = 100;
+        for (int c : held[static_cast<size_t>(index)]) {
+            Node& child = nodes[static_cast<size_t>(c)];
+            if (child.parent != index)
+                continue;
+            const float d = n.parameter - child.x;
+            if (d >= 0 && d < toLeft) {
+                toLeft = d;
+                left = &child;
+            } else if (d < 0 && -d < toRight) {
+                toRight = -d;
+                right = &child;
+            }
+        }
+        if (left) {
+            left->weight = toRight / (toLeft + toRight);
+            if (right)
+                right->weight = 1 - left->weight;
+        }
+    }
+}
+
 void Armature::applyPose(float frame) {
     if (animation_)
         frame = std::min(frame, static_cast<float>(animation_->duration));
@@ -576,41 +899,112 @@ void Armature::applyPose(float frame) {
         order[s] = s;
     float u = 0;
     const SkeletonFrame* next = nullptr;
-    if (animation_) {
-        for (const SkeletonBoneTimeline& tl : animation_->bones) {
-            SkeletonTransform& t = pose[static_cast<size_t>(tl.bone)];
-            const float at = timelineFrame(tl, frame);
-            if (const SkeletonFrame* f = locate(tl.translate, at, u, next)) {
-                t.x += next ? mix(f->x, next->x, u) : f->x;
-                t.y += next ? mix(f->y, next->y, u) : f->y;
+    // Bone offsets and deforms: the weighted sum over the animations fading out and the current
+    // one (a scale offset is its factor less 1).
+    std::vector<SkeletonTransform> offsets(pose.size(), SkeletonTransform{0, 0, 0, 0, 0, 0});
+    std::vector<Deform> deforms;
+    surfaceDeforms_.resize(pose.size());
+    for (std::vector<float>& d : surfaceDeforms_)
+        d.clear();
+    std::vector<float> alphas, zIndices;
+    for (const SkeletonSlotData& sd : armature_->slots) {
+        alphas.push_back(sd.alpha);
+        zIndices.push_back(static_cast<float>(sd.zIndex));
+    }
+    std::vector<bool> alphaKeyed(alphas.size(), false), zKeyed(alphas.size(), false);
+    // A weighted key value summed into `sum`, the first weight replacing what stood.
+    auto add = [&](const std::vector<SkeletonFrame>& frames, float at, float w, float& sum,
+                   std::vector<bool>::reference keyed) {
+        if (const SkeletonFrame* f = locate(frames, at, u, next)) {
+            float v = w * (next ? mix(f->x, next->x, u) : f->x);
+            sum = keyed ? sum + v : v;
+            keyed = true;
+        }
+    };
+    auto blend = [&](const SkeletonAnimationData& anim, float at, float w) {
+        for (const SkeletonBoneTimeline& tl : anim.bones) {
+            SkeletonTransform& t = offsets[static_cast<size_t>(tl.bone)];
+            const float tat = timelineFrame(tl, at);
+            if (const SkeletonFrame* f = locate(tl.translate, tat, u, next)) {
+                t.x += w * (next ? mix(f->x, next->x, u) : f->x);
+                t.y += w * (next ? mix(f->y, next->y, u) : f->y);
             }
-            if (const SkeletonFrame* f = locate(tl.rotate, at, u, next)) {
-                t.rotation += next ? mix(f->x, next->x, u) : f->x;
-                t.skew += next ? mix(f->y, next->y, u) : f->y;
+            if (const SkeletonFrame* f = locate(tl.rotate, tat, u, next)) {
+                // Turns blend the short way round.
+                const float turn = next ? mix(f->x, next->x, u) : f->x;
+                t.rotation += w == 1 ? turn : w * wrapDegrees(turn);
+                t.skew += w * (next ? mix(f->y, next->y, u) : f->y);
             }
-            if (const SkeletonFrame* f = locate(tl.scale, at, u, next)) {
-                t.scaleX *= next ? mix(f->x, next->x, u) : f->x;
-                t.scaleY *= next ? mix(f->y, next->y, u) : f->y;
+            if (const SkeletonFrame* f = locate(tl.scale, tat, u, next)) {
+                t.scaleX += w * ((next ? mix(f->x, next->x, u) : f->x) - 1);
+                t.scaleY += w * ((next ? mix(f->y, next->y, u) : f->y) - 1);
             }
         }
-        for (const SkeletonSlotTimeline& tl : animation_->slots) {
+        for (const SkeletonBoneTimeline& tl : anim.bones) {
+            const SkeletonFrame* f = locate(tl.surface, at, u, next);
+            if (!f)
+                continue;
+            std::vector<float>& sum = surfaceDeforms_[static_cast<size_t>(tl.bone)];
+            sum.resize(std::max(sum.size(), f->deform.size()), 0.0f);
+            for (size_t i = 0; i < f->deform.size(); ++i) {
+                sum[i] +=
+                    w * (next && i < next->deform.size() ? mix(f->deform[i], next->deform[i], u)
+                                                         : f->deform[i]);
+            }
+        }
+        for (const SkeletonSlotTimeline& tl : anim.slots) {
+            const size_t s = static_cast<size_t>(tl.slot);
+            add(tl.alpha, at, w, alphas[s], alphaKeyed[s]);
+            add(tl.zIndex, at, w, zIndices[s], zKeyed[s]);
+        }
+        for (const SkeletonDeformTimeline& tl : anim.deforms) {
+            const SkeletonFrame* f = locate(tl.frames, at, u, next);
+            if (!f)
+                continue;
+            auto it = std::find_if(deforms.begin(), deforms.end(), [&](const Deform& d) {
+                return d.slot == static_cast<size_t>(tl.slot) && *d.display == tl.display;
+            });
+            if (it == deforms.end())
+                it = deforms.insert(deforms.end(),
+                                    Deform{static_cast<size_t>(tl.slot), &tl.display, {}});
+            it->values.resize(std::max(it->values.size(), f->deform.size()), 0.0f);
+            for (size_t i = 0; i < f->deform.size(); ++i) {
+                float v = next && i < next->deform.size() ? mix(f->deform[i], next->deform[i], u)
+                                                          : f->deform[i];
+                it->values[i] += w * v;
+            }
+        }
+    };
+    std::vector<Part> parts;
+    for (const Fading& f : fadingOut_)
+        addParts(*f.animation, f.frame, f.weight, false, parts);
+    if (animation_)
+        addParts(*animation_, frame, fadeWeight(), true, parts);
+    for (const Part& part : parts)
+        blend(*part.animation, part.frame, part.weight);
+    for (size_t i = 0; i < pose.size(); ++i) {
+        const SkeletonTransform& o = offsets[i];
+        pose[i].x += o.x;
+        pose[i].y += o.y;
+        pose[i].rotation += o.rotation;
+        pose[i].skew += o.skew;
+        pose[i].scaleX *= 1 + o.scaleX;
+        pose[i].scaleY *= 1 + o.scaleY;
+    }
+    // Displays and colours are the playing animation's, and its tree's, the later in the tree
+    // over the earlier.
+    for (const Part& part : parts) {
+        if (!part.control)
+            continue;
+        for (const SkeletonSlotTimeline& tl : part.animation->slots) {
             size_t s = static_cast<size_t>(tl.slot);
-            if (const SkeletonFrame* f = locate(tl.display, frame, u, next))
+            if (const SkeletonFrame* f = locate(tl.display, part.frame, u, next))
                 displays[s] = f->display;
-            if (const SkeletonFrame* f = locate(tl.color, frame, u, next)) {
-                const SkeletonColor& a = f->color;
-                const SkeletonColor& b = next ? next->color : a;
-                SkeletonColor& c = colors[s];
-                c.alpha = mix(a.alpha, b.alpha, u);
-                c.red = mix(a.red, b.red, u);
-                c.green = mix(a.green, b.green, u);
-                c.blue = mix(a.blue, b.blue, u);
-                c.alphaOffset = mix(a.alphaOffset, b.alphaOffset, u);
-                c.redOffset = mix(a.redOffset, b.redOffset, u);
-                c.greenOffset = mix(a.greenOffset, b.greenOffset, u);
-                c.blueOffset = mix(a.blueOffset, b.blueOffset, u);
-            }
+            if (const SkeletonFrame* f = locate(tl.color, part.frame, u, next))
+                colors[s] = mixColor(f->color, next ? next->color : f->color, u);
         }
+    }
+    if (animation_) {
         // Draw order: each listed slot moves by its offset, the rest keep their order around.
         if (const SkeletonFrame* f = locate(animation_->zOrder, frame, u, next)) {
             const size_t n = slots_.size();
@@ -639,6 +1033,17 @@ void Armature::applyPose(float frame) {
             }
         }
     }
+    // Slots of a higher z index are drawn later, whatever their order; the order holds among
+    // equal ones (the runtime sorts by z index times 1000 plus the place in the order).
+    {
+        std::vector<std::pair<float, size_t>> keyed;
+        for (size_t i = 0; i < order.size(); ++i)
+            keyed.emplace_back(zIndices[order[i]] * 1000 + static_cast<float>(i), order[i]);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = keyed[i].second;
+    }
     computeWorlds(pose, worlds_);
     if (!armature_->iks.empty())
         solveIk(pose, worlds_);
@@ -650,13 +1055,15 @@ void Armature::applyPose(float frame) {
         bone->setRotation(t.rotation);
         bone->setScaleX(t.scaleX);
         bone->setScaleY(t.scaleY);
-        if (t.skew == 0 && b.inheritRotation && b.inheritScale) {
+        const bool bent =
+            b.surface || (b.parent >= 0 && armature_->bones[static_cast<size_t>(b.parent)].surface);
+        if (t.skew == 0 && b.inheritRotation && b.inheritScale && !bent) {
             bone->clearTransformOverride();
         } else if (b.parent >= 0 && worlds_[static_cast<size_t>(b.parent)].isInvertible()) {
             bone->setTransformOverride(
                 worlds_[static_cast<size_t>(b.parent)].inverted().after(worlds_[i]));
         } else {
-            bone->setTransformOverride(t.matrix());
+            bone->setTransformOverride(b.surface ? worlds_[i] : t.matrix());
         }
     }
     for (size_t s = 0; s < slots_.size(); ++s) {
@@ -669,8 +1076,10 @@ void Armature::applyPose(float frame) {
             if (state.displays[d])
                 state.displays[d]->setVisible(static_cast<int>(d) == shown);
         }
-        const SkeletonColor& c = colors[s];
-        state.node->setOpacity(toByte(c.alpha));
+        // A colour fades in by the fourth power of the fade's progress, from where it stood.
+        const SkeletonColor& c = state.color =
+            fadingIn_ ? mixColor(state.color, colors[s], std::pow(fadeWeight(), 4.0f)) : colors[s];
+        state.node->setOpacity(toByte(c.alpha * std::min(1.0f, alphas[s])));
         state.node->setColor(Color3B(toByte(c.red), toByte(c.green), toByte(c.blue)));
         auto offset = [](float v) { return static_cast<int>(std::lround(v * 255)); };
         for (const RefPtr<Node>& d : state.displays) {
@@ -679,35 +1088,17 @@ void Armature::applyPose(float frame) {
                                        offset(c.blueOffset), offset(c.alphaOffset));
             }
         }
-    }
-    // Only a shown mesh is posed (a hidden one is when it is shown), once: deformed, else plain.
-    std::vector<char> posed(slots_.size(), 0);
-    if (animation_) {
-        std::vector<float> deform;
-        for (const SkeletonDeformTimeline& tl : animation_->deforms) {
-            SlotState& state = slots_[static_cast<size_t>(tl.slot)];
-            const SkeletonFrame* f = locate(tl.frames, frame, u, next);
-            if (!f)
-                continue;
-            deform = f->deform;
-            if (next) {
-                for (size_t i = 0; i < deform.size() && i < next->deform.size(); ++i)
-                    deform[i] = mix(deform[i], next->deform[i], u);
-            }
-            for (size_t d = 0; d < state.meshes.size(); ++d) {
-                if (state.meshes[d] && state.names[d] == tl.display &&
-                    static_cast<int>(d) == state.displayIndex) {
-                    state.meshes[d]->update(worlds_, deform);
-                    posed[static_cast<size_t>(tl.slot)] = true;
-                }
-            }
-        }
-    }
-    for (size_t s = 0; s < slots_.size(); ++s) {
-        const SlotState& state = slots_[s];
-        if (!posed[s] && state.displayIndex >= 0 &&
-            state.meshes[static_cast<size_t>(state.displayIndex)])
-            state.meshes[static_cast<size_t>(state.displayIndex)]->update(worlds_, {});
+        // Only the shown mesh is posed (a hidden one is when it is shown).
+        if (state.displayIndex < 0 || !state.meshes[static_cast<size_t>(state.displayIndex)])
+            continue;
+        static const std::vector<float> kNone;
+        const size_t d = static_cast<size_t>(state.displayIndex);
+        auto it = std::find_if(deforms.begin(), deforms.end(), [&](const Deform& x) {
+            return x.slot == s && *x.display == state.names[d];
+        });
+        const size_t bone = static_cast<size_t>(armature_->slots[s].bone);
+        state.meshes[d]->update(worlds_, it != deforms.end() ? it->values : kNone,
+                                armature_->bones[bone].surface ? &surfaces_[bone] : nullptr);
     }
     drawOrder_ = std::move(order);
 }
@@ -762,7 +1153,7 @@ std::vector<std::string> Armature::getDrawOrder() const {
 
 void Armature::onEnter() {
     Node::onEnter();
-    if (!isScheduled(kTimerKey))
+    if (!nested_ && !isScheduled(kTimerKey))
         schedule([this](float dt) { advance(dt); }, 0, kTimerKey);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 #include "engine/skeleton/SkeletonData.h"
+#include "engine/skeleton/SkeletonSurface.h"
 
 namespace eng {
 
@@ -20,7 +21,15 @@ class SkeletonMesh;
 // node per display (a sprite, a mesh or a nested armature), of which only the current one is
 // visible. Slots are drawn in the file's slot order whatever their bones, reordered by z-order
 // timelines. It plays one animation at a time and advances by the scheduler while it is in the
-// running tree; advance() steps it by hand.
+// running tree; advance() steps it by hand. A nested armature is advanced by the one showing it,
+// after that one's own step, and only while it is shown.
+//
+// Action keys play their animation as a fade-in over its fade-in time: the new animation's
+// weight rises from 0 while its playhead stays at its start (the step that ends the fade moves it
+// by that whole step), and the animations it replaces fade out, paused where they stood. Bone
+// offsets and deforms are the weighted sums of the animations'; displays, the draw order and
+// events are the new animation's, and its colours are approached by the fourth power of the
+// fade's progress.
 class Armature : public Node {
   public:
     // Builds armature `index` of `data` with pictures from `atlas` (may be null: no displays).
@@ -89,6 +98,14 @@ class Armature : public Node {
         std::vector<SkeletonMesh*> meshes;  // per display, null for others
         std::vector<std::string> names;     // per display
         int displayIndex = -1;
+        SkeletonColor color;  // as last shown
+    };
+    // An animation fading out, paused at `frame`.
+    struct Fading {
+        const SkeletonAnimationData* animation = nullptr;
+        float frame = 0;
+        float weight = 0;
+        float seconds = 0;  // to fade from 1 to 0; 0: gone at the next step
     };
 
     bool build(std::shared_ptr<const SkeletonData> data, size_t index,
@@ -100,15 +117,35 @@ class Armature : public Node {
     const SkeletonAnimationData* findAnimation(const std::string& name) const;
     // The same, with a log line when there is none.
     const SkeletonAnimationData* findAnimationOrWarn(const std::string& name) const;
+    // An animation's share of a pose.
+    struct Part {
+        const SkeletonAnimationData* animation = nullptr;
+        float frame = 0;
+        float weight = 0;
+        bool control = false;  // its displays and colours show
+    };
+    void addParts(const SkeletonAnimationData& root, float frame, float weight, bool control,
+                  std::vector<Part>& parts) const;
     void applyPose(float frame);
     // Where a bone timeline with its own time keys stands at `frame` of the current play.
     float timelineFrame(const SkeletonBoneTimeline& timeline, float frame) const;
     void solveIk(std::vector<SkeletonTransform>& locals, std::vector<AffineTransform>& worlds);
     void computeWorlds(const std::vector<SkeletonTransform>& locals,
-                       std::vector<AffineTransform>& worlds) const;
-    // Delivers the keys between two play positions (frames counted over all plays); false when
+                       std::vector<AffineTransform>& worlds);
+    void placeSurface(size_t bone, const std::vector<AffineTransform>& worlds);
+    // Delivers the keys between two play positions (frames counted over all plays) and plays
+    // the actions on nested armatures; the armature's own actions are left in `own`. False when
     // a listener changed what plays.
-    bool deliverEvents(double from, double to);
+    bool deliverEvents(double from, double to, std::vector<const SkeletonEvent*>& own);
+    // Plays `animation` faded in over its fade-in time, the current one fading out.
+    bool fadeIn(const std::string& animation);
+    // Plays an action key on the nested armatures it names (shown by its slot or by the slots on
+    // its bone).
+    void playOnNested(const SkeletonEvent& action);
+    Armature* shownNested(size_t slot) const;
+    void advanceAnimation(float dt);
+    // The current animation's weight: below 1 while it fades in.
+    float fadeWeight() const;
 
     std::shared_ptr<const SkeletonData> data_;
     std::shared_ptr<const SkeletonAtlas> atlas_;
@@ -121,6 +158,16 @@ class Armature : public Node {
     std::vector<RefPtr<Node>> bones_;
     std::unordered_map<std::string, size_t> boneIndex_;  // by name (read per bone per frame)
     std::vector<AffineTransform> worlds_;
+    std::vector<SkeletonSurface> surfaces_;           // per bone, posed for surfaces
+    std::vector<std::vector<float>> surfaceDeforms_;  // per bone: its lattice's offsets
+    // What a surface was last placed from.
+    struct SurfaceInputs {
+        bool placed = false;
+        std::vector<float> offset;
+        AffineTransform parent;      // a bone parent's map
+        uint64_t parentVersion = 0;  // a surface parent's
+    };
+    std::vector<SurfaceInputs> surfaceInputs_;
     std::vector<SlotState> slots_;
     std::vector<size_t> drawOrder_;
     std::string skin_;
@@ -133,6 +180,10 @@ class Armature : public Node {
     unsigned generation_ = 0;  // bumped whenever what plays changes
     bool playing_ = false;
     bool complete_ = false;
+    bool fadingIn_ = false;
+    float fadeInTime_ = 0, fadeInTotal_ = 0;  // seconds
+    std::vector<Fading> fadingOut_;
+    bool nested_ = false;  // advanced by the armature showing it
     bool reportedBadRect_ = false;
     std::function<void(Armature*)> onComplete_;
     std::function<void(Armature*, const SkeletonEvent&)> onEvent_;

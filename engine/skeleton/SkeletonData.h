@@ -36,6 +36,11 @@ struct SkeletonBoneData {
     SkeletonTransform transform;
     float length = 0;
     bool inheritRotation = true, inheritScale = true;
+    // A surface (5.6): a lattice bending the bones and meshes on it (see SkeletonSurface), its
+    // points x, y pairs in the parent's space, rows from the top. Its transform is not used.
+    bool surface = false;
+    int segmentX = 0, segmentY = 0;
+    std::vector<float> vertices;
 };
 
 // A mesh: triangles of the picture, their corners bound to the slot's bone or weighted over
@@ -73,6 +78,8 @@ struct SkeletonSlotData {
     int bone = 0;
     int displayIndex = 0;  // -1: nothing shown
     SkeletonColor color;
+    float alpha = 1;  // multiplies the colour's (5.6)
+    int zIndex = 0;   // drawn after the slots of lower z index, whatever their order (5.6)
     BlendMode blend = BlendMode::Normal;
     std::vector<SkeletonDisplayData> displays;  // of the default skin
 };
@@ -112,11 +119,13 @@ struct SkeletonBoneTimeline {
     // `timeOffset` times the animation's duration.
     float timeOffset = 0, timeScale = 1;
     std::vector<SkeletonFrame> translate, rotate, scale;
+    std::vector<SkeletonFrame> surface;  // a surface's lattice offsets, in `deform`
 };
 
 struct SkeletonSlotTimeline {
     int slot = 0;
     std::vector<SkeletonFrame> display, color;
+    std::vector<SkeletonFrame> alpha, zIndex;  // in x
 };
 
 struct SkeletonDeformTimeline {
@@ -125,21 +134,36 @@ struct SkeletonDeformTimeline {
     std::vector<SkeletonFrame> frames;
 };
 
-// An action, event or sound key of an animation, delivered when playback passes it.
+// An action, event or sound key of an animation, delivered when playback passes it. An action
+// plays animation `name`: on the nested armature shown by `slot`, on those of the slots on `bone`,
+// or, with neither, on the armature itself.
 struct SkeletonEvent {
     enum class Type { Action, Event, Sound } type = Type::Event;
     float frame = 0;
     std::string name;
     std::string bone;  // the bone an event is tied to, if any
+    std::string slot;  // the slot an action is keyed on, if any
     std::vector<int> ints;
     std::vector<float> floats;
     std::vector<std::string> strings;
 };
 
+// A 5.6 blend tree's hold on another animation, which then plays along, stopped: its progress
+// (0 to 1 of its length), its weight, or the parameter it blends its own ones by, keyed in x
+// (and y).
+struct SkeletonAnimationLink {
+    enum class Kind { Progress, Weight, Parameter } kind = Kind::Progress;
+    std::string name;
+    int animation = -1;  // index among the armature's animations
+    float x = 0, y = 0;  // its place in the linking animation's blend
+    std::vector<SkeletonFrame> frames;
+};
+
 struct SkeletonAnimationData {
     std::string name;
-    float duration = 0;  // frames
-    int playTimes = 1;   // 0: for ever
+    float duration = 0;    // frames
+    int playTimes = 1;     // 0: for ever
+    float fadeInTime = 0;  // seconds an action playing it takes to fade it in
     // A 4.5 animation's "scale" plays it at 1 / scale speed: the keys and the duration are
     // stretched by it, a frame of the file is this many frames.
     float stretch = 1;
@@ -148,6 +172,10 @@ struct SkeletonAnimationData {
     std::vector<SkeletonDeformTimeline> deforms;
     std::vector<SkeletonFrame> zOrder;
     std::vector<SkeletonEvent> events;  // by frame
+    // A blend by one parameter weighs the two linked animations placed nearest it on either
+    // side, by nearness; without, each linked animation weighs 1 unless keyed otherwise.
+    bool blendByParameter = false;
+    std::vector<SkeletonAnimationLink> links;
 };
 
 struct SkeletonArmatureData {

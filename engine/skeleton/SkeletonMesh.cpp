@@ -22,10 +22,20 @@ SkeletonMesh* SkeletonMesh::create(const SkeletonMeshData* mesh, Texture* textur
 }
 
 void SkeletonMesh::update(const std::vector<AffineTransform>& boneWorlds,
-                          const std::vector<float>& deform) {
+                          const std::vector<float>& deform, const SkeletonSurface* surface) {
     // Run for every shown mesh each frame: plain loops over the arrays.
     const SkeletonMeshData& m = *mesh_;
     const size_t count = m.vertices.size() / 2;
+    // Bending by a surface is dear: done again only when it or the deform changed.
+    if (surface && m.binds.empty()) {
+        if (surface->getVersion() == bentBy_ && deform == bentDeform_ && positions_.size() == count)
+            return;
+        bentBy_ = surface->getVersion();
+        bentDeform_ = deform;
+    } else {
+        bentBy_ = 0;
+    }
+    inArmatureSpace_ = !m.binds.empty() || surface;
     positions_.resize(count);
     Vec2* out = positions_.data();
     const float* offsets = deform.data();
@@ -35,6 +45,8 @@ void SkeletonMesh::update(const std::vector<AffineTransform>& boneWorlds,
         for (size_t i = 0; i < count * 2; i += 2) {
             out[i / 2].x = vertices[i] + (i < offsetCount ? offsets[i] : 0.0f);
             out[i / 2].y = vertices[i + 1] + (i + 1 < offsetCount ? offsets[i + 1] : 0.0f);
+            if (surface)
+                out[i / 2] = surface->apply(out[i / 2]);
         }
         return;
     }
@@ -67,9 +79,8 @@ void SkeletonMesh::update(const std::vector<AffineTransform>& boneWorlds,
 void SkeletonMesh::draw(Renderer& renderer) {
     if (!texture_ || mesh_->triangles.empty())
         return;
-    renderer.drawTriangles(mesh_->binds.empty() ? this : armature_, texture_.get(), positions_,
-                           texels_, mesh_->triangles, getDisplayedOpacity(), getDisplayedColor(),
-                           blend_);
+    renderer.drawTriangles(inArmatureSpace_ ? armature_ : this, texture_.get(), positions_, texels_,
+                           mesh_->triangles, getDisplayedOpacity(), getDisplayedColor(), blend_);
 }
 
 }  // namespace eng

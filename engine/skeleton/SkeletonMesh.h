@@ -7,6 +7,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Texture.h"
 #include "engine/skeleton/SkeletonData.h"
+#include "engine/skeleton/SkeletonSurface.h"
 
 namespace eng {
 
@@ -21,9 +22,11 @@ class SkeletonMesh : public Node {
 
     const SkeletonMeshData& getMeshData() const { return *mesh_; }
     void setBlendMode(BlendMode blend) { blend_ = blend; }
-    // Places the corners for the bones' maps to the armature's space and a deform (empty: none).
-    void update(const std::vector<AffineTransform>& boneWorlds, const std::vector<float>& deform);
-    // The corners, in this node's space (unweighted) or the armature's (weighted).
+    // Places the corners for the bones' maps to the armature's space and a deform (empty: none);
+    // unweighted corners on a surface are bent by it into the armature's space.
+    void update(const std::vector<AffineTransform>& boneWorlds, const std::vector<float>& deform,
+                const SkeletonSurface* surface = nullptr);
+    // The corners, in this node's space (unweighted, not on a surface) or the armature's.
     const std::vector<Vec2>& getVertices() const { return positions_; }
 
     void draw(Renderer& renderer) override;
@@ -35,6 +38,9 @@ class SkeletonMesh : public Node {
     std::vector<Vec2> positions_;
     std::vector<Vec2> texels_;
     BlendMode blend_ = BlendMode::Normal;
+    bool inArmatureSpace_ = false;
+    uint64_t bentBy_ = 0;  // the version of the surface the corners were bent by, 0: none
+    std::vector<float> bentDeform_;
 };
 
 }  // namespace eng

@@ -258,27 +258,10 @@ struct Parser {
                 }
                 break;
             }
-            case FrameKind::Deform: {
-                int offset = json.integer(f, "offset", 0);
-                std::vector<float> values = numbers(f, "vertices", kMaxVertices * 2);
-                if (!json.ok())
+            case FrameKind::Deform:
+                if (!offsets(f, "vertices", deformSize, frame.deform, where))
                     return false;
-                if (offset < 0 || static_cast<size_t>(offset) + values.size() > deformSize) {
-                    json.fail(where + ": deform vertices outside the mesh");
-                    return false;
-                }
-                deformFloats += deformSize;
-                if (deformFloats > kMaxDeformFloats) {
-                    json.fail(where + ": deform keys too large");
-                    return false;
-                }
-                frame.deform.assign(deformSize, 0);
-                for (size_t i = 0; i < values.size(); ++i) {
-                    size_t at = static_cast<size_t>(offset) + i;
-                    frame.deform[at] = at % 2 ? -values[i] : values[i];
-                }
                 break;
-            }
             case FrameKind::ZOrder: {
                 std::vector<float> pairs = numbers(f, "zOrder", 65536);
                 if (json.ok() && pairs.size() % 2 != 0)
@@ -331,6 +314,74 @@ struct Parser {
         return -1;
     }
 
+    // The play actions of key `f` at `start`: 4.5 "action" names, 5.x "actions" entries; `slot`
+    // or `bone` name the nested armatures they play on, neither the armature itself.
+    bool actions(const Value& f, int start, const std::string& slot, const std::string& bone,
+                 SkeletonAnimationData& out, const std::string& where) {
+        auto add = [&](const std::string& n) {
+            if (n.empty())
+                return;
+            SkeletonEvent e;
+            e.type = SkeletonEvent::Type::Action;
+            e.frame = static_cast<float>(start) * stretch;
+            e.name = n;
+            e.slot = slot;
+            e.bone = bone;
+            out.events.push_back(std::move(e));
+        };
+        // A 4.5 "action" that is not a name (play options of a nested armature) plays nothing.
+        if (const Value* name = JsonReader::find(f, "action")) {
+            if (name->IsString())
+                add(name->GetString());
+        }
+        if (const Value* list = json.array(f, "actions")) {
+            for (rapidjson::SizeType k = 0; k < list->Size() && json.ok(); ++k) {
+                const Value& a = (*list)[k];
+                if (!isObject(a, where + " action"))
+                    return false;
+                std::string n = json.string(a, "gotoAndPlay");
+                add(n.empty() ? json.string(a, "name") : n);
+            }
+        }
+        return json.ok();
+    }
+
+    // The actions of a timeline's keys, at the frames the keys begin.
+    bool keyActions(const Value& list, const std::string& slot, const std::string& bone,
+                    SkeletonAnimationData& out, const std::string& where) {
+        if (!list.IsArray())
+            return true;  // the timeline's own reading says why
+        int start = 0;
+        for (rapidjson::SizeType i = 0; i < list.Size() && json.ok(); ++i) {
+            const Value& f = list[i];
+            if (!f.IsObject() || !actions(f, start, slot, bone, out, where))
+                return json.ok();
+            start += json.integer(f, "duration", 1);
+        }
+        return json.ok();
+    }
+
+    // A surface bone's lattice.
+    bool surface(const Value& b, SkeletonBoneData& out, const std::string& where) {
+        constexpr int kMaxSegments = 256;
+        out.surface = true;
+        out.segmentX = json.integer(b, "segmentX", 0);
+        out.segmentY = json.integer(b, "segmentY", 0);
+        out.vertices = numbers(b, "vertices", kMaxVertices * 2);
+        if (!json.ok())
+            return false;
+        if (out.segmentX <= 0 || out.segmentY <= 0 || out.segmentX > kMaxSegments ||
+            out.segmentY > kMaxSegments ||
+            out.vertices.size() !=
+                static_cast<size_t>(out.segmentX + 1) * static_cast<size_t>(out.segmentY + 1) * 2) {
+            json.fail(where + ": the surface's segments and vertices do not match");
+            return false;
+        }
+        for (size_t i = 1; i < out.vertices.size(); i += 2)
+            out.vertices[i] = -out.vertices[i];
+        return true;
+    }
+
     // Action, event and sound keys of an animation's own frames.
     bool events(const Value& list, int length, SkeletonAnimationData& out,
                 const std::string& where) {
@@ -375,16 +426,8 @@ struct Parser {
                 }
             }
             add(SkeletonEvent::Type::Sound, json.string(f, "sound"));
-            add(SkeletonEvent::Type::Action, json.string(f, "action"));
-            if (const Value* actions = json.array(f, "actions")) {
-                for (rapidjson::SizeType k = 0; k < actions->Size() && json.ok(); ++k) {
-                    const Value& a = (*actions)[k];
-                    if (!isObject(a, where + " action"))
-                        return false;
-                    std::string n = json.string(a, "gotoAndPlay");
-                    add(SkeletonEvent::Type::Action, n.empty() ? json.string(a, "name") : n);
-                }
-            }
+            if (!actions(f, start, "", "", out, where))
+                return false;
             int duration = json.integer(f, "duration", 1);
             if (json.ok() && (duration < 0 || duration > length - start))
                 json.fail(where + ": frames run past the animation");
@@ -429,8 +472,11 @@ struct Parser {
         out.playTimes = json.integer(a, "playTimes", 1);
         // A 4.5 animation's "scale" plays it at 1 / scale speed: its frames are stretched by it.
         stretch = json.number(a, "scale", 1);
+        out.fadeInTime = json.number(a, "fadeInTime", 0);
         if (!json.ok())
             return false;
+        if (!(out.fadeInTime >= 0 && out.fadeInTime <= 3600))
+            out.fadeInTime = 0;
         if (length < 0 || length > kMaxFrames || out.playTimes < 0) {
             json.fail(where + ": duration or play count out of range");
             return false;
@@ -449,8 +495,22 @@ struct Parser {
         }
         if (JsonReader::find(a, "ik"))
             outside("IK timelines");
-        if (JsonReader::find(a, "timeline"))
-            outside("generic animation timelines");
+        // By name, or by number (0 none, 1 one parameter).
+        std::string blend = "none";
+        if (const Value* b = JsonReader::find(a, "blendType")) {
+            blend = b->IsString()   ? b->GetString()
+                    : b->IsNumber() ? (b->GetDouble() == 0   ? "none"
+                                       : b->GetDouble() == 1 ? "1d"
+                                                             : "2d")
+                                    : "none";
+        }
+        out.blendByParameter = blend == "1d" || blend == "1D";
+        if (!out.blendByParameter && blend != "none" && !blend.empty())
+            outside("two-parameter animation blends");
+        if (const Value* t = json.array(a, "timeline")) {
+            if (!timelines(*t, arm, out, where))
+                return false;
+        }
         if (const Value* bones = json.array(a, "bone")) {
             for (rapidjson::SizeType i = 0; i < bones->Size(); ++i) {
                 const Value& b = (*bones)[i];
@@ -480,7 +540,8 @@ struct Parser {
                 if (old && !t && !r && !s &&
                     (!frames(*old, FrameKind::Translate, true, length, tl.translate, w) ||
                      !frames(*old, FrameKind::Rotate, true, length, tl.rotate, w) ||
-                     !frames(*old, FrameKind::Scale, true, length, tl.scale, w))) {
+                     !frames(*old, FrameKind::Scale, true, length, tl.scale, w) ||
+                     !keyActions(*old, "", boneName, out, w))) {
                     return false;
                 }
                 out.bones.push_back(std::move(tl));
@@ -504,7 +565,8 @@ struct Parser {
                 const Value* d = JsonReader::find(s, "displayFrame");
                 const Value* c = JsonReader::find(s, "colorFrame");
                 const Value* old = JsonReader::find(s, "frame");
-                if ((d && !frames(*d, FrameKind::Display, false, length, tl.display, w)) ||
+                if ((d && (!frames(*d, FrameKind::Display, false, length, tl.display, w) ||
+                           !keyActions(*d, slotName, "", out, w))) ||
                     (c && !frames(*c, FrameKind::Color, false, length, tl.color, w))) {
                     return false;
                 }
@@ -551,7 +613,225 @@ struct Parser {
                 }
             }
         }
+        // Keys of the timelines join the animation's own, in the order they are passed.
+        std::stable_sort(
+            out.events.begin(), out.events.end(),
+            [](const SkeletonEvent& x, const SkeletonEvent& y) { return x.frame < y.frame; });
         return json.ok();
+    }
+
+    // The generic timelines of 5.6, each of one kind on one target, told by number.
+    bool timelines(const Value& list, const SkeletonArmatureData& arm, SkeletonAnimationData& out,
+                   const std::string& where) {
+        enum Kind {
+            kTranslate = 11,
+            kRotate = 12,
+            kScale = 13,
+            kDisplay = 20,
+            kColor = 21,
+            kDeform = 22,
+            kZIndex = 23,
+            kAlpha = 24,
+            kProgress = 40,
+            kWeight = 41,
+            kParameter = 42,
+            kSurface = 50,
+        };
+        auto boneTimeline = [&](int bone) -> SkeletonBoneTimeline& {
+            for (SkeletonBoneTimeline& tl : out.bones) {
+                if (tl.bone == bone)
+                    return tl;
+            }
+            out.bones.emplace_back();
+            out.bones.back().bone = bone;
+            return out.bones.back();
+        };
+        auto slotTimeline = [&](int slot) -> SkeletonSlotTimeline& {
+            for (SkeletonSlotTimeline& tl : out.slots) {
+                if (tl.slot == slot)
+                    return tl;
+            }
+            out.slots.emplace_back();
+            out.slots.back().slot = slot;
+            return out.slots.back();
+        };
+        for (rapidjson::SizeType i = 0; i < list.Size(); ++i) {
+            const Value& t = list[i];
+            if (!isObject(t, where + " timeline"))
+                return false;
+            const int kind = json.integer(t, "type", 0);
+            const std::string target = json.string(t, "name");
+            if (!json.ok())
+                return false;
+            const std::string w = where + " timeline \"" + target + "\"";
+            if (kind == kTranslate || kind == kRotate || kind == kScale || kind == kSurface) {
+                const int bone = indexOf(arm.bones, target);
+                if (bone < 0 ||
+                    (kind == kSurface) != arm.bones[static_cast<size_t>(bone)].surface) {
+                    json.fail(where + ": no " + (kind == kSurface ? "surface" : "bone") + " \"" +
+                              target + "\"");
+                    return false;
+                }
+                SkeletonBoneTimeline& tl = boneTimeline(bone);
+                std::vector<SkeletonFrame>& frames = kind == kTranslate ? tl.translate
+                                                     : kind == kRotate  ? tl.rotate
+                                                     : kind == kScale   ? tl.scale
+                                                                        : tl.surface;
+                frames.clear();
+                if (!genericFrames(t, kind, static_cast<int>(out.duration), frames, w,
+                                   arm.bones[static_cast<size_t>(bone)].vertices.size()))
+                    return false;
+            } else if (kind == kDisplay || kind == kColor || kind == kZIndex || kind == kAlpha) {
+                const int slot = indexOf(arm.slots, target);
+                if (slot < 0) {
+                    json.fail(where + ": no slot \"" + target + "\"");
+                    return false;
+                }
+                SkeletonSlotTimeline& tl = slotTimeline(slot);
+                std::vector<SkeletonFrame>& frames = kind == kDisplay  ? tl.display
+                                                     : kind == kColor  ? tl.color
+                                                     : kind == kZIndex ? tl.zIndex
+                                                                       : tl.alpha;
+                frames.clear();
+                if (!genericFrames(t, kind, static_cast<int>(out.duration), frames, w, 0))
+                    return false;
+            } else if (kind == kDeform) {
+                // Named after the mesh display; its slot is the one showing it.
+                SkeletonDeformTimeline tl;
+                tl.display = target;
+                const SkeletonDisplayData* mesh = nullptr;
+                for (size_t s = 0; s < arm.slots.size() && !mesh; ++s) {
+                    mesh = findDisplay(arm, static_cast<int>(s), target, "");
+                    tl.slot = static_cast<int>(s);
+                }
+                if (!mesh) {
+                    json.fail(where + ": no mesh \"" + target + "\"");
+                    return false;
+                }
+                if (!genericFrames(t, kind, static_cast<int>(out.duration), tl.frames, w,
+                                   mesh->mesh.deformSize()))
+                    return false;
+                out.deforms.push_back(std::move(tl));
+            } else if (kind == kProgress || kind == kWeight || kind == kParameter) {
+                SkeletonAnimationLink link;
+                link.kind = kind == kProgress ? SkeletonAnimationLink::Kind::Progress
+                            : kind == kWeight ? SkeletonAnimationLink::Kind::Weight
+                                              : SkeletonAnimationLink::Kind::Parameter;
+                link.name = target;
+                link.x = json.number(t, "x", 0);
+                link.y = json.number(t, "y", 0);
+                if (!genericFrames(t, kind, static_cast<int>(out.duration), link.frames, w, 0))
+                    return false;
+                out.links.push_back(std::move(link));
+            } else {
+                outside(kind == 30   ? std::string("IK timelines")
+                        : kind == 60 ? std::string("bone alpha timelines")
+                                     : "generic timelines of type " + std::to_string(kind));
+            }
+        }
+        return true;
+    }
+
+    // The keys of a generic timeline, placed as the runtime places them: each where the one before
+    // it ends, a frame later at least; keys past the animation's end are dropped, and the last one
+    // holds to the end.
+    bool genericFrames(const Value& t, int kind, int animationDuration,
+                       std::vector<SkeletonFrame>& out, const std::string& where,
+                       size_t deformSize) {
+        const Value* list = json.array(t, "frame");
+        if (!json.ok() || !list)
+            return json.ok();
+        long start = 0, end = 0;
+        for (rapidjson::SizeType i = 0; i < list->Size(); ++i) {
+            const Value& f = (*list)[i];
+            if (!isObject(f, where + " frame"))
+                return false;
+            if (i > 0)
+                start = std::max(start + 1, end);
+            if (start > animationDuration)
+                break;
+            SkeletonFrame frame;
+            frame.start = static_cast<int>(start);
+            end =
+                start + std::min(kMaxFrames, std::max(-kMaxFrames, json.integer(f, "duration", 1)));
+            if (kind != 20 && !tween(f, frame))
+                return false;
+            switch (kind) {
+                case 11:
+                    frame.x = json.number(f, "x", 0);
+                    frame.y = -json.number(f, "y", 0);
+                    break;
+                case 12:
+                    frame.x = json.number(f, "x", 0);
+                    frame.y = json.number(f, "y", 0);
+                    break;
+                case 13:
+                    frame.x = json.number(f, "x", 1);
+                    frame.y = json.number(f, "y", 1);
+                    break;
+                case 20:
+                    frame.display = json.integer(f, "value", 0);
+                    break;
+                case 21:
+                    if (const Value* c = json.object(f, "value")) {
+                        if (!color(*c, frame.color, where + " colour"))
+                            return false;
+                    }
+                    break;
+                case 23:
+                    frame.x = json.number(f, "value", 0);
+                    break;
+                case 24:
+                    // Kept in hundredths, as the runtime keeps them.
+                    frame.x = std::round(json.number(f, "value", 1) * 100) / 100;
+                    break;
+                case 40:
+                case 41:
+                    // In ten-thousandths.
+                    frame.x = std::round(json.number(f, "value", kind == 41 ? 1 : 0) * 1e4f) / 1e4f;
+                    break;
+                case 42:
+                    frame.x = std::round(json.number(f, "x", 0) * 1e4f) / 1e4f;
+                    frame.y = std::round(json.number(f, "y", 0) * 1e4f) / 1e4f;
+                    break;
+                default:
+                    if (!offsets(f, JsonReader::find(f, "value") ? "value" : "vertices", deformSize,
+                                 frame.deform, where))
+                        return false;
+                    break;
+            }
+            if (!json.ok())
+                return false;
+            out.push_back(std::move(frame));
+        }
+        for (size_t k = 0; k < out.size(); ++k)
+            out[k].duration =
+                (k + 1 < out.size() ? out[k + 1].start : animationDuration) - out[k].start;
+        return true;
+    }
+
+    // Vertex offsets of a deform key, from "offset" on, in full (y up).
+    bool offsets(const Value& f, const char* key, size_t size, std::vector<float>& out,
+                 const std::string& where) {
+        int offset = json.integer(f, "offset", 0);
+        std::vector<float> values = numbers(f, key, kMaxVertices * 2);
+        if (!json.ok())
+            return false;
+        if (offset < 0 || static_cast<size_t>(offset) + values.size() > size) {
+            json.fail(where + ": deform vertices outside the mesh");
+            return false;
+        }
+        deformFloats += size;
+        if (deformFloats > kMaxDeformFloats) {
+            json.fail(where + ": deform keys too large");
+            return false;
+        }
+        out.assign(size, 0);
+        for (size_t i = 0; i < values.size(); ++i) {
+            size_t at = static_cast<size_t>(offset) + i;
+            out[at] = at % 2 ? -values[i] : values[i];
+        }
+        return true;
     }
 
     bool mesh(const Value& d, const SkeletonArmatureData& arm, SkeletonMeshData& out,
@@ -806,7 +1086,9 @@ struct Parser {
                 bone.name = name(b, where + " bone");
                 std::string w = where + " bone \"" + bone.name + "\"";
                 std::string boneType = json.string(b, "type", "bone");
-                if (json.ok() && boneType != "bone")
+                if (json.ok() && boneType == "surface" && !surface(b, bone, w))
+                    return false;
+                if (json.ok() && boneType != "bone" && boneType != "surface")
                     outside("\"" + boneType + "\" bones");
                 if (json.ok() && indexOf(listed, bone.name) >= 0)
                     json.fail(w + " is defined twice");
@@ -839,6 +1121,8 @@ struct Parser {
                 slot.bone = indexOf(out.bones, parent);
                 if (json.ok() && slot.bone < 0)
                     json.fail(w + ": no bone \"" + parent + "\"");
+                slot.alpha = std::fmin(1.0f, std::fmax(0.0f, json.number(s, "alpha", 1)));
+                slot.zIndex = json.integer(s, "zIndex", 0);
                 slot.displayIndex = json.integer(s, "displayIndex", 0);
                 if (json.ok() && slot.displayIndex < -1)
                     json.fail(w + ": display index below -1");
@@ -900,6 +1184,16 @@ struct Parser {
                 if (!animation((*animations)[i], out, anim))
                     return false;
                 out.animations.push_back(std::move(anim));
+            }
+            // Blend trees name animations anywhere in the file; a link to none plays nothing.
+            for (SkeletonAnimationData& anim : out.animations) {
+                for (SkeletonAnimationLink& link : anim.links)
+                    link.animation = indexOf(out.animations, link.name);
+                anim.links.erase(std::remove_if(anim.links.begin(), anim.links.end(),
+                                                [](const SkeletonAnimationLink& link) {
+                                                    return link.animation < 0;
+                                                }),
+                                 anim.links.end());
             }
         }
         meshOffsets(out);

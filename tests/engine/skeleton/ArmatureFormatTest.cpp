@@ -198,10 +198,13 @@ TEST(ArmatureFormat, EventsDrawOrderSkinsAndNestedDisplays) {
     EXPECT_EQ(heard, (std::vector<std::string>{"event step", "sound swish"}));
     EXPECT_EQ(armature->getDrawOrder(),
               (std::vector<std::string>{"front", "back", "hitbox", "sparkle"}));
-    for (int i = 0; i < 8; ++i)
-        armature->advance(0.1f);  // past the loop: the action, then the event again
+    // The action at frame 7 plays "dance" again from its start, so the next five steps reach
+    // frame 5 of the new play (not frame 2 of the next loop), passing the event again.
+    for (int i = 0; i < 6; ++i)
+        armature->advance(0.1f);
     EXPECT_EQ(heard, (std::vector<std::string>{"event step", "sound swish", "action dance",
                                                "event step", "sound swish"}));
+    EXPECT_NEAR(armature->getCurrentFrame(), 5, 1e-3);
 
     Sprite* front = armature->getSlotDisplay("front", 0);
     ASSERT_NE(front, nullptr);
