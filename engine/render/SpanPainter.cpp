@@ -145,6 +145,10 @@ inline void keepWithin(int64_t start, int64_t step, int64_t lo, int64_t hi, int6
 
 std::atomic<bool> vectorUnitsAllowed{true};
 
+// Rows shorter than this go one pixel at a time: a group of eight costs about as much as four
+// lone pixels.
+constexpr int kShortestWide = 4;
+
 #if defined(SPAN_PAINTER_WIDE)
 // How eight samples meet the destination: the rules done in vector registers, or the samples
 // handed back for the others.
@@ -206,9 +210,11 @@ WIDE_TARGET inline __m256i interpolatePairs8(__m256i top, __m256i bottom, __m256
     return _mm256_or_si256(evenSums, _mm256_slli_epi32(oddSums, 8));
 }
 
-// Paints `count` pixels (a multiple of eight) whose sample coordinates, 16.16 and already moved
-// to the texel grid (a half texel back for bilinear, one unit back for nearest), start at x, y.
-// Samples are written to `samples` instead under WideRule::Samples.
+// Paints `count` pixels whose sample coordinates, 16.16 and already moved to the texel grid (a
+// half texel back for bilinear, one unit back for nearest), start at x, y. Samples are written
+// to `samples` instead under WideRule::Samples. A last group of fewer than eight repeats its
+// last sample in the lanes past the end, so that every texel read lies inside the picture, and
+// reads and writes only the pixels it has.
 template <bool Bilinear, WideRule R>
 WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int32_t x, int32_t y,
                            uint32_t* samples) {
@@ -233,6 +239,22 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
     const int* bits = reinterpret_cast<const int*>(span.bits);
     for (int done = 0; done < count; done += 8, pixel += 8, xs = _mm256_add_epi32(xs, stepX),
              ys = _mm256_add_epi32(ys, stepY)) {
+        const int left = count - done;
+        const bool whole = left >= 8;
+        __m256i tail = _mm256_setzero_si256();
+        if (!whole) {
+            const __m256i from = _mm256_min_epi32(lanes, _mm256_set1_epi32(left - 1));
+            const uint32_t moved = static_cast<uint32_t>(done);
+            xs = _mm256_add_epi32(
+                _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(x) +
+                                                       moved * static_cast<uint32_t>(span.ux))),
+                _mm256_mullo_epi32(from, _mm256_set1_epi32(span.ux)));
+            ys = _mm256_add_epi32(
+                _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(y) +
+                                                       moved * static_cast<uint32_t>(span.uy))),
+                _mm256_mullo_epi32(from, _mm256_set1_epi32(span.uy)));
+            tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes);
+        }
         const __m256i index = _mm256_add_epi32(
             _mm256_mullo_epi32(_mm256_srli_epi32(ys, 16), stride), _mm256_srli_epi32(xs, 16));
         __m256i source;
@@ -269,13 +291,18 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
             source = _mm256_i32gather_epi32(bits, index, 4);
         }
         if (R == WideRule::Samples) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + done), source);
+            if (whole)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + done), source);
+            else
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(samples + done), tail, source);
             continue;
         }
         if (!Bilinear && _mm256_testz_si256(source, source))
             continue;
         __m256i* at = reinterpret_cast<__m256i*>(pixel);
-        const __m256i destination = _mm256_loadu_si256(at);
+        int* partial = reinterpret_cast<int*>(pixel);
+        const __m256i destination =
+            whole ? _mm256_loadu_si256(at) : _mm256_maskload_epi32(partial, tail);
         if (R == WideRule::OverFaded)
             source = mulPacked8(source, opacity);
         __m256i out;
@@ -285,7 +312,10 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
             const __m256i remain = _mm256_sub_epi16(ones, _mm256_shuffle_epi8(source, alphas));
             out = _mm256_adds_epu8(source, mulPacked8(destination, remain));
         }
-        _mm256_storeu_si256(at, out);
+        if (whole)
+            _mm256_storeu_si256(at, out);
+        else
+            _mm256_maskstore_epi32(partial, tail, out);
     }
 }
 #endif
@@ -451,17 +481,27 @@ void SpanPainter::paintPixels(const SpanPainter& painter, uint32_t* pixel, int c
         for (uint32_t* end = from + n; from < end; ++from, x += ux, y += uy)
             painter.blend<R>(from, painter.sample<Bilinear, Pad>(x, y));
     };
-    if (painter.wide_ && count >= 16) {
+    if (painter.wide_ && count >= kShortestWide) {
         // The pixels whose samples, texel neighbours included, lie strictly inside the picture
         // need no edge tests: those go eight at a time, the ones before and after one by one.
         const int64_t back = Bilinear ? 0x8000 : 1;
         const int64_t reachX = Bilinear ? painter.picture_.width - 1 : painter.picture_.width;
         const int64_t reachY = Bilinear ? painter.picture_.height - 1 : painter.picture_.height;
+        const int64_t limitX = (reachX << 16) - 1, limitY = (reachY << 16) - 1;
+        // The samples lie on a line: when its ends are inside, all are (a mesh's short rows
+        // mostly are, and skip the divisions below).
+        const int64_t endX = fx + (count - 1) * ux - back, endY = fy + (count - 1) * uy - back;
+        auto inside = [](int64_t v, int64_t limit) { return v >= 0 && v <= limit; };
+        if (inside(fx - back, limitX) && inside(endX, limitX) && inside(fy - back, limitY) &&
+            inside(endY, limitY)) {
+            painter.paintInside<Bilinear, R>(pixel, count, fx - back, fy - back);
+            return;
+        }
         int64_t first = 0, last = count;
-        keepWithin(fx - back, ux, 0, (reachX << 16) - 1, &first, &last);
-        keepWithin(fy - back, uy, 0, (reachY << 16) - 1, &first, &last);
-        const int run = static_cast<int>(std::max<int64_t>(0, last - first) & ~int64_t{7});
-        if (run > 0) {
+        keepWithin(fx - back, ux, 0, limitX, &first, &last);
+        keepWithin(fy - back, uy, 0, limitY, &first, &last);
+        const int run = static_cast<int>(std::max<int64_t>(0, last - first));
+        if (run >= kShortestWide) {
             const int start = static_cast<int>(first), end = start + run;
             each(pixel, start, fx, fy);
             painter.paintInside<Bilinear, R>(pixel + start, run, fx + start * ux - back,

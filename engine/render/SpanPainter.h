@@ -64,8 +64,8 @@ class SpanPainter {
     template <bool Bilinear, bool Pad, Rule R>
     static void paintPixels(const SpanPainter& painter, uint32_t* pixel, int count, int64_t fx,
                             int64_t fy);
-    // Paints `count` pixels, a multiple of eight, whose samples and their neighbours lie inside
-    // the picture, eight at a time; x, y are the first's coordinates moved to the texel grid.
+    // Paints `count` pixels whose samples and their neighbours lie inside the picture, eight at
+    // a time; x, y are the first's coordinates moved to the texel grid.
     template <bool Bilinear, Rule R>
     void paintInside(uint32_t* pixel, int count, int64_t x, int64_t y) const;
     template <bool Bilinear, bool Pad>

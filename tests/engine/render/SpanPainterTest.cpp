@@ -204,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Long rows, most of whose samples lie inside the picture, painted eight pixels at a time and
-// one by one, under every sampling, edge rule and blend: the bytes must be the same.
+// one by one, and cut into pieces of 1 to 19 pixels (a mesh's rows, ending in partial groups),
+// under every sampling, edge rule and blend: the bytes must be the same.
 TEST(SpanPainterRowsTest, VectorRowsGiveTheScalarBytes) {
     const Image image = softPicture(83, 71);
     pixman_image_t* picture = createPremultipliedImage(image);
@@ -241,18 +242,28 @@ TEST(SpanPainterRowsTest, VectorRowsGiveTheScalarBytes) {
                                  << "turn " << turn[0] << " scale " << turn[1] << " opacity "
                                  << int{b.opacity} << (bilinear ? " bilinear" : " nearest")
                                  << (edges == SpanPainter::Edges::Pad ? " pad" : ""));
-                    pixman_image_t* painted[2];
-                    for (int k = 0; k < 2; ++k) {
-                        SpanPainter::setVectorUnits(k == 0);
+                    pixman_image_t* painted[3];
+                    for (int k = 0; k < 3; ++k) {
+                        SpanPainter::setVectorUnits(k != 1);
                         painted[k] = background();
                         SpanPainter painter(painted[k], texels, bilinear, edges, b.opacity, b.color,
                                             b.blend);
                         painter.setTransform(fixed);
-                        for (int y = 0; y < kSize; ++y)
-                            painter.paintRow(y, 0, kSize);
+                        for (int y = 0; y < kSize; ++y) {
+                            if (k < 2) {
+                                painter.paintRow(y, 0, kSize);
+                                continue;
+                            }
+                            for (int x = 0, piece = y; x < kSize; ++piece) {
+                                const int end = std::min(kSize, x + 1 + piece % 19);
+                                painter.paintRow(y, x, end);
+                                x = end;
+                            }
+                        }
                     }
                     SpanPainter::setVectorUnits(true);
                     EXPECT_TRUE(sameBytes(painted[0], painted[1]));
+                    EXPECT_TRUE(sameBytes(painted[2], painted[1]));
                     for (pixman_image_t* p : painted)
                         pixman_image_unref(p);
                 }
