@@ -1,0 +1,146 @@
+// A random player on every screen and station: fingers at random places and times for some
+// minutes of game time, then the HUD's way out. A crash or sanitizer report, a map not reached
+// a few seconds after the way out, a loop still playing on the map or stored points going down
+// fails the case with its seed.
+//
+// The test command plays a small budget. By hand:
+//   MONKEY_SEEDS=1-200 MONKEY_MINUTES=5 build/dev/tests/tests_app --gtest_filter='Monkey*'
+// MONKEY_SEEDS is a count ("20": seeds 1 to 20), a range ("40-60") or a list ("3,17").
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "framework/managers/LumoScreenManager.h"
+#include "framework/views/LumoMainLayer.h"
+#include "stations/hair/MakeHairView.h"
+#include "stations/sauna_spa/SPAView.h"
+#include "stations/sauna_spa/SaunaView.h"
+#include "tests/support/GameHarness.h"
+#include "tests/support/Monkey.h"
+#include "tests/support/PromoService.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define VELMORA_LEAK_CHECK 1
+#endif
+
+namespace {
+
+// Seconds after the way out within which the map must be built: the overlay's switch and a
+// stage-complete pop-up that ends by itself fit.
+constexpr float kWayOutLimit = 6;
+
+std::vector<unsigned> seedsFrom(const char* text) {
+    std::vector<unsigned> seeds;
+    const std::string spec = text && *text ? text : "4";
+    const size_t dash = spec.find('-');
+    if (spec.find(',') != std::string::npos) {
+        size_t start = 0;
+        while (start <= spec.size()) {
+            const size_t comma = std::min(spec.find(',', start), spec.size());
+            seeds.push_back(static_cast<unsigned>(std::stoul(spec.substr(start, comma - start))));
+            start = comma + 1;
+        }
+    } else if (dash != std::string::npos) {
+        const unsigned first = static_cast<unsigned>(std::stoul(spec.substr(0, dash)));
+        const unsigned last = static_cast<unsigned>(std::stoul(spec.substr(dash + 1)));
+        for (unsigned seed = first; seed <= last; ++seed)
+            seeds.push_back(seed);
+    } else {
+        for (unsigned seed = 1; seed <= std::stoul(spec); ++seed)
+            seeds.push_back(seed);
+    }
+    return seeds;
+}
+
+float minutesFrom(const char* text) {
+    return text && *text ? std::stof(text) : 1.0f;
+}
+
+// How far a station got, for the by-hand runs' lines; 0 for a screen without steps.
+int stepOf(eng::Node* screen) {
+    if (auto* sauna = dynamic_cast<SaunaView*>(screen))
+        return sauna->getStep();
+    if (auto* spa = dynamic_cast<SPAView*>(screen))
+        return spa->getCurrentStep();
+    if (auto* salon = dynamic_cast<MakeHairView*>(screen))
+        return salon->getMakeStep();
+    return 0;
+}
+
+struct Screen {
+    const char* name;
+    CURRENTSCENE scene;
+};
+
+void PrintTo(const Screen& screen, std::ostream* os) {
+    *os << screen.name;
+}
+
+// One seed on one screen, in a child process of its own: singletons start fresh, and a crash
+// or sanitizer abort of one seed names that seed.
+int playSeed(const Screen& screen, unsigned seed, float minutes) {
+    return runInChildProcess([&] {
+        std::printf("monkey: %s, seed %u, %.2f game minutes\n", screen.name, seed, minutes);
+        std::fflush(stdout);
+        {
+            GameHarness game(GameHarness::withConsent());
+            game.defineJavaVoid("showBanner");
+            game.defineJavaVoid("hideBanner");
+            game.java().defineVoidString(eng::javaHelperClassPath(), "onApp");
+            game.launch();
+            game.http().failTo("http_yinsizhengce", "not here");
+            promo_service::loadAll(game, 3, 3, 8);
+            LumoScreenManager::getInstance()->changeScene(screen.scene, false);
+            game.advance(0.1f);
+
+            Monkey monkey(game, seed);
+            monkey.play(minutes * 60);
+            const CURRENTSCENE ended = LumoScreenManager::getInstance()->getCurrentScene();
+            const int step = stepOf(LumoMainLayer::getInstance()->getUINode());
+            monkey.leave(kWayOutLimit);
+            for (const std::string& fault : monkey.faults())
+                ADD_FAILURE() << screen.name << ", " << fault;
+            std::printf(
+                "monkey: %s, seed %u: %d gestures (%d taken), scene %d step %d at the way out, "
+                "%zu faults\n",
+                screen.name, seed, monkey.gestures(), monkey.claimed(), static_cast<int>(ended),
+                step, monkey.faults().size());
+        }
+#ifdef VELMORA_LEAK_CHECK
+        // The child ends without exit handlers, so the leak check runs here.
+        if (__lsan_do_recoverable_leak_check() != 0)
+            return 98;
+#endif
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+}
+
+class MonkeyTest : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(MonkeyTest, RandomFingersThenTheWayOutReachTheMapWithNothingLost) {
+    const std::vector<unsigned> seeds = seedsFrom(std::getenv("MONKEY_SEEDS"));
+    const float minutes = minutesFrom(std::getenv("MONKEY_MINUTES"));
+    int clean = 0;
+    for (unsigned seed : seeds) {
+        const int code = playSeed(GetParam(), seed, minutes);
+        EXPECT_EQ(code, 0) << GetParam().name << ", seed " << seed
+                           << (code < 0 ? ": the child died by a signal" : "");
+        clean += code == 0;
+    }
+    std::printf("monkey: %s: %d of %zu seeds clean, %.2f game minutes each\n", GetParam().name,
+                clean, seeds.size(), minutes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, MonkeyTest,
+    ::testing::Values(Screen{"title", SCENE_HOME}, Screen{"map", SCENE_MAP},
+                      Screen{"sauna", SCENE_SAUNA}, Screen{"spa", SCENE_SPA},
+                      Screen{"salon", SCENE_MAKE_HAIR}, Screen{"makeup", SCENE_MAKE_UP},
+                      Screen{"dressup", SCENE_DRESS_UP}, Screen{"show", SCENE_SHOW}),
+    [](const ::testing::TestParamInfo<Screen>& info) { return std::string(info.param.name); });
+
+}  // namespace
