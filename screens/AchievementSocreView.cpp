@@ -9,6 +9,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
+#include "framework/managers/LumoScreenManager.h"
 #include "screens/AchievementManager.h"
 #include "screens/AchievementTitleView.h"
 
@@ -20,6 +21,20 @@ void AchievementSocreView::onRun() {
     }
     runAction(
         eng::Sequence::create({eng::DelayTime::create(kLifetime), eng::RemoveSelf::create()}));
+}
+
+void AchievementSocreView::onEnter() {
+    LumoUIView::onEnter();
+    keepBarInSight();
+}
+
+void AchievementSocreView::keepBarInSight() {
+    auto* bar = dynamic_cast<AchievementTitleView*>(getChildByName("title"));
+    eng::Node* strip = bar ? bar->findUINodeOrNull("title/di") : nullptr;
+    if (!strip)
+        return;
+    LumoScreenManager::keepScreenNodeInside(bar, LumoScreenManager::getScreenNodeBox(strip),
+                                            LumoScreenManager::getScreenVisibleRect());
 }
 
 bool AchievementSocreView::onTouchBegan(eng::Touch* /*touch*/, eng::Event* /*event*/) {

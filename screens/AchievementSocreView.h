@@ -12,6 +12,9 @@ class AchievementSocreView : public LumoUIView {
     static constexpr float kShrinkDelay = 2.0f;
 
     void onRun() override;
+    // Inside a station lifted over the banner the bar's layout place lies above the window: it
+    // is lowered into sight once the pop-up has its place.
+    void onEnter() override;
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
 
     // Schedules the award 0.2 s from now and the closing animation 2 s after it.
@@ -20,4 +23,5 @@ class AchievementSocreView : public LumoUIView {
   private:
     void award(int points);
     void shrink();
+    void keepBarInSight();
 };

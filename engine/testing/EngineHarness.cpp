@@ -117,15 +117,27 @@ int EngineHarness::touchId(int id) {
     return id >= 0 ? id : nextId_++;
 }
 
+void EngineHarness::checkTouch(const char* what, int id, const Vec2& point) const {
+    if (!touchCheck_)
+        return;
+    const std::string fault = touchCheck_(point);
+    if (!fault.empty())
+        ADD_FAILURE() << "touch " << id << " " << what << " at (" << point.x << ", " << point.y
+                      << "): " << fault;
+}
+
 bool EngineHarness::touchBegin(int id, const Vec2& point) {
+    checkTouch("began", id, point);
     return engine().getTouchDispatcher().touchBegan(id, point);
 }
 
 void EngineHarness::touchMove(int id, const Vec2& point) {
+    checkTouch("moved", id, point);
     engine().getTouchDispatcher().touchMoved(id, point);
 }
 
 void EngineHarness::touchEnd(int id, const Vec2& point) {
+    checkTouch("ended", id, point);
     engine().getTouchDispatcher().touchEnded(id, point);
 }
 

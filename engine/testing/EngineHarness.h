@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,11 @@ class EngineHarness {
     void drag(const std::vector<Vec2>& path, float seconds, int id = -1);
     // Node paths are child names from the running scene, "a/b/c". A missing node fails the test.
     bool tapNode(const std::string& path);
+    // Asked about every injected touch's point (began, moved, ended); a non-empty answer says
+    // why the point is out of the player's reach and fails the test. Unset: every point goes.
+    void setTouchCheck(std::function<std::string(const Vec2&)> check) {
+        touchCheck_ = std::move(check);
+    }
     bool pressNode(const std::string& path, int id = -1);
     void pressKey(int keyCode);
     void releaseKey(int keyCode);
@@ -86,12 +92,14 @@ class EngineHarness {
 
   private:
     int touchId(int id);
+    void checkTouch(const char* what, int id, const Vec2& point) const;
 
     Options options_;
     std::string directory_;
     bool ownsDirectory_ = false;
     RecordingAudio* audio_ = nullptr;
     int nextId_ = 1000;
+    std::function<std::string(const Vec2&)> touchCheck_;
 };
 
 }  // namespace eng

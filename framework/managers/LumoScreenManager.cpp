@@ -162,3 +162,33 @@ bool LumoScreenManager::getScreenNodeVisible(const eng::Node* node) {
             return false;
     return true;
 }
+
+eng::Rect LumoScreenManager::getScreenVisibleRect() {
+    const eng::Size& window = windowSize();
+    const float lift =
+        std::clamp(LumoMainLayer::getInstance()->getPositionY(), 0.0f, window.height);
+    return eng::Rect(0, lift, window.width, window.height - lift);
+}
+
+eng::Rect LumoScreenManager::getScreenNodeBox(const eng::Node* node) {
+    const eng::Size& size = node->getContentSize();
+    return node->getNodeToWorldTransform().applyToRect(eng::Rect(0, 0, size.width, size.height));
+}
+
+void LumoScreenManager::keepScreenNodeInside(eng::Node* node, const eng::Rect& box,
+                                             const eng::Rect& area) {
+    eng::Node* parent = node ? node->getParent() : nullptr;
+    if (!parent || !parent->hasInvertibleWorldTransform())
+        return;
+    const auto shiftInto = [](float low, float high, float areaLow, float areaHigh) {
+        if (low < areaLow || high - low > areaHigh - areaLow)
+            return areaLow - low;
+        return high > areaHigh ? areaHigh - high : 0.0f;
+    };
+    const eng::Vec2 shift(shiftInto(box.getMinX(), box.getMaxX(), area.getMinX(), area.getMaxX()),
+                          shiftInto(box.getMinY(), box.getMaxY(), area.getMinY(), area.getMaxY()));
+    if (shift.x == 0 && shift.y == 0)
+        return;
+    const eng::Vec2 world = parent->convertToWorldSpace(node->getPosition());
+    node->setPosition(parent->convertToNodeSpace(world + shift));
+}

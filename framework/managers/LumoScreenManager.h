@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Types.h"
 #include "engine/base/WeakPtr.h"
 
 namespace eng {
@@ -59,6 +60,15 @@ class LumoScreenManager {
     static float getScreenNodeScaleY(const eng::Node* node);
     // True when every ancestor of `node` is visible; `node` itself is not tested.
     static bool getScreenNodeVisible(const eng::Node* node);
+    // The window less the banner's strip along its bottom (the lift of the main layer), in world
+    // units: what the player sees of a station and can touch.
+    static eng::Rect getScreenVisibleRect();
+    // The world box of `node`'s content, through its ancestors' transforms.
+    static eng::Rect getScreenNodeBox(const eng::Node* node);
+    // Moves `node` within its parent by the least world distance that brings `box` (a world box
+    // that moves with it) inside `area`; a box larger than the area keeps its lower-left corner
+    // in it.
+    static void keepScreenNodeInside(eng::Node* node, const eng::Rect& box, const eng::Rect& area);
 
   private:
     LumoScreenManager() = default;

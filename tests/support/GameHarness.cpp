@@ -16,6 +16,7 @@
 #include "engine/scene/Node.h"
 #include "engine/testing/EngineHarness.h"
 #include "framework/managers/LumoDrawManager.h"
+#include "platform/bridge/LumoJavaCallbacks.h"
 
 GameHarness::GameHarness() : GameHarness(Options()) {}
 
@@ -39,6 +40,11 @@ GameHarness::GameHarness(const Options& options) {
     engine.setHttpClient(std::move(client));
     audio_ = &engine_->audio();
 
+    if (options.bannerHeight) {
+        java_->defineString(eng::javaHelperClassPath(), "getBannerHeight", *options.bannerHeight);
+        java_->defineVoid(eng::javaHelperClassPath(), "showBanner",
+                          [] { LumoJavaCallbacks::onBannerSuccess(); });
+    }
     if (options.consent)
         engine.getSettings().setBool("yinsi_agree", true);
     // The painting service is a singleton: pictures cached by an earlier test of this process

@@ -35,6 +35,9 @@ class GameHarness {
         bool consent = false;
         // A settings directory to reuse (a restart); empty: a fresh temporary one.
         std::string settingsDir;
+        // The Java part's answer to the banner's height; set, a station's banner shows at once
+        // (the show call answered by the success callback) and lifts the game by it.
+        std::optional<std::string> bannerHeight;
     };
 
     // Options of a player who agreed to the privacy policy on an earlier start.

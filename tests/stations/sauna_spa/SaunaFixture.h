@@ -35,8 +35,9 @@ class SaunaFixture : public ::testing::Test {
     // A few frames past a timed end.
     static constexpr float kSlack = 0.05f;
 
+    virtual GameHarness::Options harnessOptions() const { return GameHarness::withConsent(); }
     void open() {
-        game = std::make_unique<GameHarness>(GameHarness::withConsent());
+        game = std::make_unique<GameHarness>(harnessOptions());
         game->launch();
         sauna = enterScene<SaunaView>(*game, SCENE_SAUNA);
         ASSERT_NE(sauna, nullptr);
