@@ -124,12 +124,15 @@ class MonkeyTest : public ::testing::TestWithParam<Screen> {};
 TEST_P(MonkeyTest, RandomFingersThenTheWayOutReachTheMapWithNothingLost) {
     const std::vector<unsigned> seeds = seedsFrom(std::getenv("MONKEY_SEEDS"));
     const float minutes = minutesFrom(std::getenv("MONKEY_MINUTES"));
+    // Every seed runs before the first expectation: a child inherits the parent's failures.
+    std::vector<int> codes;
+    for (unsigned seed : seeds)
+        codes.push_back(playSeed(GetParam(), seed, minutes));
     int clean = 0;
-    for (unsigned seed : seeds) {
-        const int code = playSeed(GetParam(), seed, minutes);
-        EXPECT_EQ(code, 0) << GetParam().name << ", seed " << seed
-                           << (code < 0 ? ": the child died by a signal" : "");
-        clean += code == 0;
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        EXPECT_EQ(codes[i], 0) << GetParam().name << ", seed " << seeds[i]
+                               << (codes[i] < 0 ? ": the child died by a signal" : "");
+        clean += codes[i] == 0;
     }
     std::printf("monkey: %s: %d of %zu seeds clean, %.2f game minutes each\n", GetParam().name,
                 clean, seeds.size(), minutes);

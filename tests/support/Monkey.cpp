@@ -1,6 +1,8 @@
 #include "tests/support/Monkey.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 
@@ -69,6 +71,8 @@ Monkey::Monkey(GameHarness& game, unsigned seed)
     fingers_[0].id = 0;
     fingers_[1].id = 1;
     points_ = game_.settings().getInt(kPointsKey, 0);
+    const char* trace = std::getenv("MONKEY_TRACE");
+    trace_ = trace && *trace && std::string(trace) != "0";
 }
 
 void Monkey::play(float seconds) {
@@ -110,7 +114,13 @@ void Monkey::begin(Finger& finger) {
     finger.cancel = chance(0.05f);
     finger.down = true;
     ++gestures_;
-    claimed_ += game_.engine().touchBegin(finger.id, finger.at) ? 1 : 0;
+    const bool taken = game_.engine().touchBegin(finger.id, finger.at);
+    claimed_ += taken ? 1 : 0;
+    if (trace_) {
+        std::printf("monkey trace: scene %d finger %d down at (%.0f, %.0f)%s, %zu places\n",
+                    static_cast<int>(currentScene()), finger.id, finger.at.x, finger.at.y,
+                    taken ? " taken" : "", finger.path.size());
+    }
 }
 
 bool Monkey::followHint(Finger& finger) {
@@ -198,8 +208,16 @@ void Monkey::leave(float limit) {
             }
             if (!target && currentScene() != SCENE_MAP)
                 target = LumoButtonLayer::getInstance()->getMapButton();
-            if (target)
-                game_.tap(GameHarness::worldCentre(target));
+            if (target) {
+                const eng::Vec2 at = GameHarness::worldCentre(target);
+                const bool taken = game_.tap(at);
+                if (trace_) {
+                    std::printf("monkey trace: way out, scene %d, \"%s\" at (%.0f, %.0f)%s\n",
+                                static_cast<int>(currentScene()),
+                                eng::EngineHarness::pathOf(target).c_str(), at.x, at.y,
+                                taken ? " taken" : "");
+                }
+            }
         }
         game_.advance(tick);
         waited += tick;

@@ -83,5 +83,7 @@ class Monkey {
     int points_ = 0;
     int gestures_ = 0;
     int claimed_ = 0;
+    // MONKEY_TRACE set: every press and way-out step is printed.
+    bool trace_ = false;
     std::vector<std::string> faults_;
 };
