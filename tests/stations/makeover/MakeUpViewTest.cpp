@@ -53,7 +53,8 @@ class MakeUpTest : public MakeoverTest {
 
     // Swipes the bar's background a page at a time until `page` shows.
     void turnTo(int page) {
-        while (tool()->getCurrentPage() != page) {
+        for (int swipe = 0; tool()->getCurrentPage() != page; ++swipe) {
+            ASSERT_LT(swipe, 8) << "the bar does not turn to page " << page;
             const float dx = tool()->getCurrentPage() < page ? -300.0f : 300.0f;
             engine().drag({{340 - dx / 2, 195}, {340 + dx / 2, 195}}, 0.2f);
             game->advance(0.3f);
@@ -491,7 +492,7 @@ TEST_F(MakeUpTest, EveryPaintingIsGoneOnTheNextVisit) {
         painted.push_back(tip);
     }
     ASSERT_TRUE(game->tapNode(LumoButtonLayer::getInstance()->getNextButton()));
-    game->advance(3);
+    game->advance(1.2f);  // on the map, before its pop-ups
     ASSERT_EQ(LumoScreenManager::getInstance()->getCurrentScene(), SCENE_MAP);
 
     enter(SCENE_MAKE_UP);
