@@ -1,10 +1,12 @@
 #include "host/PlayScript.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace host {
@@ -90,13 +92,25 @@ class LineParser {
         // left alone splits into no word.
         if (words_.empty())
             return fail("no command, only a form feed or vertical tab");
-        const std::string& verb = words_[0];
+        const std::string verb = words_[0];
+        const bool touch =
+            verb == "tap" || verb == "drag" || verb == "down" || verb == "move" || verb == "up";
+        if (touch && !parseFinger())
+            return false;
         if (verb == "wait")
             return parseWait();
         if (verb == "tap")
             return parseTap();
         if (verb == "drag")
             return parseDrag();
+        if (verb == "down")
+            return parseDown();
+        if (verb == "move")
+            return parseMove();
+        if (verb == "up") {
+            command_.kind = ScriptCommand::Kind::Up;
+            return arity(1, "up [finger N]");
+        }
         if (verb == "key")
             return parseKey();
         if (verb == "background" || verb == "foreground") {
@@ -148,6 +162,47 @@ class LineParser {
         return true;
     }
 
+    // Takes a closing "finger N" off the words; down, move and up default to finger 1.
+    bool parseFinger() {
+        const std::string& verb = words_[0];
+        if (verb == "down" || verb == "move" || verb == "up")
+            command_.finger = 1;
+        const size_t n = words_.size();
+        if (n >= 2 && words_[n - 1] == "finger")
+            return fail("\"finger\" without its number, expected: finger 1 to " +
+                        std::to_string(PlayScript::kMaxFinger));
+        if (n < 3 || words_[n - 2] != "finger")
+            return true;
+        int finger = 0;
+        if (!parseInteger(words_[n - 1], &finger) || finger < 1 || finger > PlayScript::kMaxFinger)
+            return fail("\"" + words_[n - 1] + "\" is not a finger number, expected: 1 to " +
+                        std::to_string(PlayScript::kMaxFinger));
+        command_.finger = finger;
+        words_.resize(n - 2);
+        return true;
+    }
+
+    bool parseDown() {
+        command_.kind = ScriptCommand::Kind::Down;
+        if (words_.size() == 2) {
+            command_.name = words_[1];
+            return true;
+        }
+        return arity(3, "down NODE-PATH or down X Y [finger N]") &&
+               coordinate(words_[1], &command_.from.x) && coordinate(words_[2], &command_.from.y);
+    }
+
+    bool parseMove() {
+        command_.kind = ScriptCommand::Kind::Move;
+        const std::string usage = "move X Y [SECONDS] [finger N]";
+        if (words_.size() < 3)
+            return fail("missing arguments, expected: " + usage);
+        if (words_.size() > 4)
+            return fail("too many arguments, expected: " + usage);
+        return coordinate(words_[1], &command_.to.x) && coordinate(words_[2], &command_.to.y) &&
+               (words_.size() == 3 || seconds(words_[3], &command_.seconds));
+    }
+
     bool parseWait() {
         command_.kind = ScriptCommand::Kind::Wait;
         return arity(2, "wait SECONDS") && seconds(words_[1], &command_.seconds);
@@ -160,13 +215,13 @@ class LineParser {
             return true;
         }
         command_.kind = ScriptCommand::Kind::TapPoint;
-        return arity(3, "tap NODE-PATH or tap X Y") && coordinate(words_[1], &command_.from.x) &&
-               coordinate(words_[2], &command_.from.y);
+        return arity(3, "tap NODE-PATH or tap X Y [finger N]") &&
+               coordinate(words_[1], &command_.from.x) && coordinate(words_[2], &command_.from.y);
     }
 
     bool parseDrag() {
         command_.kind = ScriptCommand::Kind::Drag;
-        const std::string usage = "drag X1 Y1 X2 Y2 [X Y ...] SECONDS";
+        const std::string usage = "drag X1 Y1 X2 Y2 [X Y ...] SECONDS [finger N]";
         if (words_.size() < 6)
             return fail("missing arguments, expected: " + usage);
         if (words_.size() % 2 != 0)
@@ -258,6 +313,47 @@ class LineParser {
     std::string error_;
 };
 
+// Which fingers are down from line to line, so a script that would press a finger twice or
+// lift one that is up is refused before it runs.
+class FingerCheck {
+  public:
+    // Empty when the command may use its finger here; otherwise why not.
+    std::string apply(const ScriptCommand& command) {
+        using Kind = ScriptCommand::Kind;
+        const int finger = command.finger;
+        const auto down = down_.find(finger);
+        const std::string name = "finger " + std::to_string(finger);
+        switch (command.kind) {
+            case Kind::Down:
+                if (down != down_.end())
+                    return name + " is already down (line " + std::to_string(down->second) + ")";
+                down_[finger] = command.line;
+                return "";
+            case Kind::Move:
+            case Kind::Up:
+                if (down == down_.end())
+                    return name + " is not down";
+                if (command.kind == Kind::Up)
+                    down_.erase(down);
+                return "";
+            case Kind::TapNode:
+            case Kind::TapPoint:
+            case Kind::Drag:
+                if (finger != 0 && down != down_.end())
+                    return name + " is down (line " + std::to_string(down->second) +
+                           "): a tap or drag needs a finger that is up";
+                return "";
+            default:
+                return "";
+        }
+    }
+    // The fingers still down at the end, with the lines they went down on.
+    const std::map<int, int>& stillDown() const { return down_; }
+
+  private:
+    std::map<int, int> down_;
+};
+
 }  // namespace
 
 PlayScript PlayScript::parse(const std::string& text) {
@@ -265,17 +361,30 @@ PlayScript PlayScript::parse(const std::string& text) {
     std::istringstream in(text);
     std::string raw;
     int lineNo = 0;
+    FingerCheck fingers;
     while (std::getline(in, raw)) {
         ++lineNo;
         const std::string line = trim(raw);
         if (line.empty() || line[0] == '#')
             continue;
         LineParser parser(lineNo, line);
-        if (parser.parse())
-            script.commands_.push_back(parser.command());
-        else
+        if (!parser.parse()) {
             script.errors_.push_back({lineNo, parser.error()});
+            continue;
+        }
+        const std::string fingerError = fingers.apply(parser.command());
+        if (!fingerError.empty()) {
+            script.errors_.push_back({lineNo, fingerError});
+            continue;
+        }
+        script.commands_.push_back(parser.command());
     }
+    for (const auto& [finger, line] : fingers.stillDown()) {
+        script.errors_.push_back(
+            {line, "finger " + std::to_string(finger) + " goes down here and never up"});
+    }
+    std::stable_sort(script.errors_.begin(), script.errors_.end(),
+                     [](const ScriptError& a, const ScriptError& b) { return a.line < b.line; });
     return script;
 }
 

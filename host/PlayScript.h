@@ -15,6 +15,9 @@ struct ScriptCommand {
         TapNode,
         TapPoint,
         Drag,
+        Down,
+        Move,
+        Up,
         KeyBack,
         Background,
         Foreground,
@@ -34,7 +37,8 @@ struct ScriptCommand {
     eng::Vec2 from;                  // tap X Y, drag start (world points, origin bottom-left)
     eng::Vec2 to;                    // drag end
     std::vector<eng::Vec2> through;  // drag: the points passed between start and end
-    std::string name;                // node path, shot name, setting key or Java method
+    std::string name;                // node path (tap, down), shot name, setting key or Java method
+    int finger = 0;                  // touch commands: the finger's number, 0 when not given
     std::string value;               // expected setting value (the rest of the line)
     int scene = 0;
     NodeState nodeState = NodeState::Visible;
@@ -51,16 +55,25 @@ struct ScriptError {
 //
 //   wait SECONDS                     tap NODE-PATH            tap X Y
 //   drag X1 Y1 X2 Y2 [X Y ...] SECONDS                        key back
+//   down NODE-PATH | down X Y        move X Y [SECONDS]       up
 //   background | foreground
 //   shot NAME                        tree                     expect scene N
 //   expect node NODE-PATH visible|hidden|exists|missing
 //   expect setting KEY VALUE         expect java METHOD
 //
-// Every line is checked before anything runs, so a typo near the end is reported at once.
+// A touch command (tap, drag, down, move, up) may end in "finger N", N from 1 to kMaxFinger; down,
+// move and up are finger 1 without it, a tap or drag any finger that is up. A finger goes down,
+// moves and goes up while others are down; a tap or drag is down and up within its line.
+//
+// Every line is checked before anything runs, so a typo near the end is reported at once, and so
+// are the fingers: one that goes down while down, moves or goes up while up, taps while down or is
+// still down at the end.
 class PlayScript {
   public:
     // Longest wait or drag a line may ask for, in seconds.
     static constexpr double kMaxSeconds = 3600;
+    // Fingers a script may use at once, numbered from 1.
+    static constexpr int kMaxFinger = 10;
 
     static PlayScript parse(const std::string& text);
     // Reads and parses a file; nullopt (and `error`) when it cannot be read.

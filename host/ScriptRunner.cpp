@@ -70,26 +70,39 @@ std::string ScriptRunner::execute(const ScriptCommand& command, ScriptReport& re
             return "";
         }
         case Kind::Drag: {
-            // One move a frame, the frames shared out over the legs; each point is reached.
             std::vector<eng::Vec2> points = {command.from};
             points.insert(points.end(), command.through.begin(), command.through.end());
             points.push_back(command.to);
-            const size_t legs = points.size() - 1;
             const int id = session_.newTouchId();
             session_.touchBegan(id, command.from);
-            const int frames = std::max(1, session_.framesFor(command.seconds));
-            for (size_t leg = 0; leg < legs && !session_.shouldEnd(); ++leg) {
-                const int steps = std::max(1, static_cast<int>(frames * (leg + 1) / legs) -
-                                                  static_cast<int>(frames * leg / legs));
-                const eng::Vec2 from = points[leg], to = points[leg + 1];
-                for (int k = 1; k <= steps && !session_.shouldEnd(); ++k) {
-                    if (command.seconds > 0)
-                        session_.stepFrame();
-                    const float f = static_cast<float>(k) / static_cast<float>(steps);
-                    session_.touchMoved(id, k == steps ? to : from + (to - from) * f);
-                }
-            }
+            glide(id, points, command.seconds);
             session_.touchEnded(id, command.to);
+            return "";
+        }
+        case Kind::Down: {
+            eng::Vec2 point = command.from;
+            if (!command.name.empty()) {
+                eng::Node* node = NodePath::find(session_.getScene(), command.name);
+                if (!node)
+                    return "no such node";
+                point = NodePath::worldCentre(node);
+            }
+            const Finger finger{session_.newTouchId(), point};
+            fingers_[command.finger] = finger;
+            session_.touchBegan(finger.id, point);
+            return "";
+        }
+        case Kind::Move: {
+            // The script was checked: a finger moved is down.
+            Finger& finger = fingers_[command.finger];
+            glide(finger.id, {finger.at, command.to}, command.seconds);
+            finger.at = command.to;
+            return "";
+        }
+        case Kind::Up: {
+            const Finger finger = fingers_[command.finger];
+            fingers_.erase(command.finger);
+            session_.touchEnded(finger.id, finger.at);
             return "";
         }
         case Kind::KeyBack:
@@ -130,6 +143,23 @@ std::string ScriptRunner::execute(const ScriptCommand& command, ScriptReport& re
             return "the game has not called " + command.name;
     }
     return "unknown command";
+}
+
+void ScriptRunner::glide(int id, const std::vector<eng::Vec2>& points, double seconds) {
+    // One move a frame, the frames shared out over the legs; each point is reached.
+    const size_t legs = points.size() - 1;
+    const int frames = std::max(1, session_.framesFor(seconds));
+    for (size_t leg = 0; leg < legs && !session_.shouldEnd(); ++leg) {
+        const int steps = std::max(
+            1, static_cast<int>(frames * (leg + 1) / legs) - static_cast<int>(frames * leg / legs));
+        const eng::Vec2 from = points[leg], to = points[leg + 1];
+        for (int k = 1; k <= steps && !session_.shouldEnd(); ++k) {
+            if (seconds > 0)
+                session_.stepFrame();
+            const float f = static_cast<float>(k) / static_cast<float>(steps);
+            session_.touchMoved(id, k == steps ? to : from + (to - from) * f);
+        }
+    }
 }
 
 std::string ScriptRunner::expectNode(const ScriptCommand& command) {

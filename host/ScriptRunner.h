@@ -1,8 +1,10 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "engine/base/Types.h"
 #include "host/PlayScript.h"
 
 namespace host {
@@ -32,9 +34,19 @@ class ScriptRunner {
     std::string execute(const ScriptCommand& command, ScriptReport& report);
     std::string expectNode(const ScriptCommand& command);
     std::string expectSetting(const ScriptCommand& command);
+    // Moves the touch once a frame over `seconds` (in one move without a frame for 0) along the
+    // points, each reached.
+    void glide(int id, const std::vector<eng::Vec2>& points, double seconds);
+
+    // A finger that is down: its touch and where it is.
+    struct Finger {
+        int id = 0;
+        eng::Vec2 at;
+    };
 
     HostSession& session_;
     std::string scriptName_;
+    std::map<int, Finger> fingers_;
 };
 
 }  // namespace host

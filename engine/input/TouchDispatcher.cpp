@@ -340,4 +340,8 @@ size_t TouchDispatcher::getActiveTouchCount() const {
     return impl_->touches.size();
 }
 
+bool TouchDispatcher::isTouchDown(int id) const {
+    return impl_->touches.count(id) > 0;
+}
+
 }  // namespace eng

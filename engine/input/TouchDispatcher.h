@@ -45,6 +45,9 @@ class TouchDispatcher {
     bool hasListener(const TouchListener* listener) const;
     // Touch ids currently down.
     size_t getActiveTouchCount() const;
+    // Whether a touch of that id is down: began, claimed, and neither ended nor cancelled (or its
+    // began is being dispatched).
+    bool isTouchDown(int id) const;
 
   private:
     struct Impl;

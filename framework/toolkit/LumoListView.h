@@ -61,6 +61,9 @@ class LumoListView : public LumoDropView,
     void scrolled(eng::CellList* /*list*/) override {}
 
   protected:
+    // Like a tool bar, the list takes only touches on its own cells: a second finger goes on.
+    bool claimsOtherTouches() const override { return false; }
+
     eng::WeakPtr<eng::CellList> tableView_;
     std::vector<LumoListIconView*> icons_;  // one reference each
     eng::Vec2 panelPosition_;

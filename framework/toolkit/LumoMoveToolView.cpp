@@ -17,23 +17,18 @@ void LumoMoveToolView::onEnter() {
 }
 
 bool LumoMoveToolView::onTouchBegan(eng::Touch* touch, eng::Event* event) {
-    if (hasPress())
-        return false;
     if (LumoToolView::onTouchBegan(touch, event))
         return true;
     eng::Node* ui = getUINode();
     eng::Node* bg = ui ? ui->getChildByName("bg") : nullptr;
     if (bg && getIsClickNode(bg, touch->getLocation())) {
         setClickNode(bg);
-        holdPress(touch);
         return true;
     }
     return false;
 }
 
 void LumoMoveToolView::onTouchMoved(eng::Touch* touch, eng::Event* event) {
-    if (!isPressTouch(touch))
-        return;
     const bool hadClick = getClickNode() != nullptr;
     LumoToolView::onTouchMoved(touch, event);
     eng::Node* tool = getToolNode();
@@ -53,8 +48,6 @@ void LumoMoveToolView::onTouchMoved(eng::Touch* touch, eng::Event* event) {
 }
 
 void LumoMoveToolView::onTouchEnded(eng::Touch* touch, eng::Event* event) {
-    if (!isPressTouch(touch))
-        return;
     LumoToolView::onTouchEnded(touch, event);
     if (!getClickNode())
         return;

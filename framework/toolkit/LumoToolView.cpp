@@ -34,7 +34,6 @@ eng::Node* LumoToolView::getToolNode() const {
 }
 
 void LumoToolView::onEnter() {
-    releasePress();
     setDropType(TOOL_DROP_ON_TOUCH);
     LumoDropView::onEnter();
     eng::Node* tool = getToolNode();
@@ -51,14 +50,10 @@ void LumoToolView::onEnter() {
 }
 
 void LumoToolView::onExit() {
-    // The listener goes with the scene: the press's end will not come.
-    releasePress();
     LumoDropView::onExit();
 }
 
 bool LumoToolView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
-    if (hasPress())
-        return false;
     startPoint_ = touch->getLocation();
     setClickNode(nullptr);
     eng::Node* tool = getToolNode();
@@ -73,7 +68,6 @@ bool LumoToolView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
             if (item->getName() == "noclick" || item->getName() == "yingzi")
                 continue;
             setClickNode(item);
-            holdPress(touch);
             if (getDropType() == TOOL_DROP_ON_TOUCH && onToolDropBegan(touch))
                 setClickNode(nullptr);
             return true;
@@ -83,8 +77,6 @@ bool LumoToolView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
 }
 
 void LumoToolView::onTouchMoved(eng::Touch* touch, eng::Event* /*event*/) {
-    if (!isPressTouch(touch))
-        return;
     eng::Node* click = getClickNode();
     if (!click) {
         onToolDropMoved(touch);
@@ -100,9 +92,6 @@ void LumoToolView::onTouchMoved(eng::Touch* touch, eng::Event* /*event*/) {
 }
 
 void LumoToolView::onTouchEnded(eng::Touch* touch, eng::Event* /*event*/) {
-    if (!isPressTouch(touch))
-        return;
-    releasePress();
     eng::Node* click = getClickNode();
     if (!click) {
         onToolDropEnded(touch);

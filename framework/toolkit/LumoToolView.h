@@ -24,8 +24,8 @@ struct TOOLPOSITION {
 // Base of every station's tool bar. The UI node's child "tool" holds groups whose children are
 // the items; an item's shadow is a sibling "yingzi" with its tag. A touch on an item is a tap
 // (release within 50 units) or a drag, handed to the four hooks the stations override. The bar
-// holds one press at a time, that of the finger whose touch it claimed: a second finger is not
-// claimed, so it neither restarts nor ends the first one's press.
+// holds one press at a time, that of the finger whose touch it claimed (the base view's rule): a
+// second finger is not claimed, so it neither restarts nor ends the first one's press.
 class LumoToolView : public LumoDropView {
   public:
     static constexpr int kTapSlop = 50;
@@ -66,19 +66,11 @@ class LumoToolView : public LumoDropView {
     eng::Node* getToolNode() const;
 
   protected:
-    // The press: held from a claimed began to the end of that same touch.
-    bool hasPress() const { return pressTouchId_.has_value(); }
-    bool isPressTouch(const eng::Touch* touch) const {
-        return touch && pressTouchId_ == touch->getId();
-    }
-    void holdPress(const eng::Touch* touch) { pressTouchId_ = touch->getId(); }
-    void releasePress() { pressTouchId_.reset(); }
+    // A second finger is left to the views below.
+    bool claimsOtherTouches() const override { return false; }
 
     eng::Vec2 startPoint_;
     std::vector<TOOLPOSITION> toolPositions_;
     bool isVertical_ = false;
     TOOL_DROP_TYPE dropType_ = TOOL_DROP_ON_MOVE;
-
-  private:
-    std::optional<int> pressTouchId_;
 };

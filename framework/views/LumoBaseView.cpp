@@ -9,6 +9,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
+#include "engine/input/TouchDispatcher.h"
 #include "engine/scene/Sprite.h"
 #include "framework/managers/LumoScreenManager.h"
 #include "framework/managers/LumoSoundManager.h"
@@ -41,26 +42,62 @@ void LumoBaseView::onTouchCancelled(eng::Touch* touch, eng::Event* event) {
 }
 
 eng::TouchListener* LumoBaseView::createTouchListener() {
+    // A fresh listener hears no end of a touch the last one claimed.
+    releasePress();
     eng::TouchListener* listener = eng::TouchListener::create();
     listener->setSwallowTouches(true);
     // Each hook keeps the view alive while it runs: a pop-up may close itself from its own hook.
     listener->onTouchBegan = [this](eng::Touch* t, eng::Event* e) {
         eng::RefPtr<LumoBaseView> keep(this);
-        return onTouchBegan(t, e);
+        if (pressesPerTouch())
+            return onTouchBegan(t, e);
+        // A repeated id starts a new touch: the press of the old one is over.
+        if (isPressTouch(t))
+            releasePress();
+        if (hasPress())
+            return claimsOtherTouches();
+        const bool took = onTouchBegan(t, e);
+        if (took)
+            holdPress(t);
+        return took;
     };
     listener->onTouchMoved = [this](eng::Touch* t, eng::Event* e) {
         eng::RefPtr<LumoBaseView> keep(this);
-        onTouchMoved(t, e);
+        if (pressesPerTouch() || isPressTouch(t))
+            onTouchMoved(t, e);
     };
     listener->onTouchEnded = [this](eng::Touch* t, eng::Event* e) {
         eng::RefPtr<LumoBaseView> keep(this);
+        if (!endPress(t))
+            return;
         onTouchEnded(t, e);
     };
     listener->onTouchCancelled = [this](eng::Touch* t, eng::Event* e) {
         eng::RefPtr<LumoBaseView> keep(this);
+        if (!endPress(t))
+            return;
         onTouchCancelled(t, e);
     };
     return listener;
+}
+
+bool LumoBaseView::endPress(const eng::Touch* touch) {
+    if (pressesPerTouch())
+        return true;
+    if (!isPressTouch(touch))
+        return false;
+    releasePress();
+    return true;
+}
+
+bool LumoBaseView::hasPress() const {
+    // A press whose end never came (the listener was off, the node paused) is over once its
+    // finger is up.
+    return pressTouchId_ && isTouchDown(*pressTouchId_);
+}
+
+bool LumoBaseView::isTouchDown(int id) {
+    return eng::Engine::getInstance().getTouchDispatcher().isTouchDown(id);
 }
 
 void LumoBaseView::onEnter() {
@@ -72,6 +109,8 @@ void LumoBaseView::onEnter() {
 }
 
 void LumoBaseView::onExit() {
+    // The listener goes with the scene: the press's end will not come.
+    releasePress();
     unschedule(kEffectTickKey);
     while (getActionByTag(kTimedStepTag))
         stopActionByTag(kTimedStepTag);

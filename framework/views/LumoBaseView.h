@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -37,6 +38,12 @@ using LumoViewFactory = std::function<LumoBaseView*()>;
 //   }
 // findUINode is for nodes the layout must have (a missing one is a layout error: one asset line
 // naming the file, then null); findUINodeOrNull is for nodes that may be absent.
+//
+// One finger per press: the touch a view claims holds its press from its began to its end. While
+// it is down, another touch neither replaces, moves nor ends it: that touch reaches none of the
+// four hooks, so the click node and whatever a hook keeps of its touch stay the first finger's.
+// A view that presses one object per touch answers pressesPerTouch() and keys its presses by
+// touch id itself.
 // The screen hooks (onNextPressed, onSceneLeaving) are what the HUD and the scene switch ask of
 // the current screen; the defaults do nothing.
 class LumoBaseView : public eng::Node {
@@ -112,8 +119,18 @@ class LumoBaseView : public eng::Node {
     virtual void onSceneLeaving() {}
 
   protected:
-    // Binds a fresh swallowing listener to the four touch hooks.
+    // Binds a fresh swallowing listener to the four touch hooks, under the one-press rule.
     eng::TouchListener* createTouchListener();
+
+    // Whether a touch that begins while another holds the press is claimed, and so ignored, rather
+    // than left to the views below: a pop-up must not let it through to the screen under it. A
+    // bar that takes only touches on its own items answers false.
+    virtual bool claimsOtherTouches() const { return true; }
+    // Several objects pressed at once, one per touch: every touch reaches the hooks.
+    virtual bool pressesPerTouch() const { return false; }
+    // Whether the touch of that id is still down, for presses kept per touch id: a touch whose
+    // end this view missed (its listener off, the view away) is not.
+    static bool isTouchDown(int id);
 
     int effectTick_ = 0;
     eng::WeakPtr<eng::Node> clickNode_;
@@ -126,10 +143,20 @@ class LumoBaseView : public eng::Node {
     // What both hit tests ask before the geometry: the node exists, is visible, is not taken
     // away (opacity 0; 1 stays hittable on purpose) and has no hidden ancestor.
     static bool isTappable(eng::Node* node);
+    // The press: held from a claimed began to the end of that same touch.
+    bool hasPress() const;
+    bool isPressTouch(const eng::Touch* touch) const {
+        return touch && pressTouchId_ == touch->getId();
+    }
+    void holdPress(const eng::Touch* touch) { pressTouchId_ = touch->getId(); }
+    void releasePress() { pressTouchId_.reset(); }
+    // The end or cancel of `touch` reaches the hooks: the press's own one, which releases it.
+    bool endPress(const eng::Touch* touch);
 
     // The scene-graph listener of the last entry, so a view re-entering without cleanup does not
     // register twice.
     LumoListenerHandle baseListener_;
+    std::optional<int> pressTouchId_;
     std::string layoutFile_;
     std::string backgroundFile_;
     // Paths already reported missing, so a lookup run on every touch logs once.

@@ -20,7 +20,14 @@ void SPAShiTouView::onRun() {
 }
 
 bool SPAShiTouView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
-    setClickNode(nullptr);
+    // A repeated id starts a new touch, and a finger whose release this view missed is up: their
+    // stones wait again rather than stay picked for good.
+    putBack(touch->getId());
+    for (auto it = pressed_.begin(); it != pressed_.end();) {
+        const int id = (it++)->first;
+        if (!isTouchDown(id))
+            putBack(id);
+    }
     eng::Node* ui = getUINode();
     if (getIsClose() || !ui)
         return true;
@@ -30,17 +37,34 @@ bool SPAShiTouView::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
             continue;
         LumoSoundManager::getInstance()->onPlayEffect("click_btn.mp3");
         stone->setOpacity(kFlying);
-        setClickNode(stone);
+        pressed_[touch->getId()] = stone;
         break;
     }
     return true;
 }
 
-void SPAShiTouView::onTouchEnded(eng::Touch* /*touch*/, eng::Event* /*event*/) {
-    eng::Node* stone = getClickNode();
+void SPAShiTouView::putBack(int touchId) {
+    auto it = pressed_.find(touchId);
+    if (it == pressed_.end())
+        return;
+    if (eng::Node* stone = it->second.get())
+        stone->setOpacity(kWaiting);
+    pressed_.erase(it);
+}
+
+void SPAShiTouView::onExit() {
+    pressed_.clear();
+    LumoBaseView::onExit();
+}
+
+void SPAShiTouView::onTouchEnded(eng::Touch* touch, eng::Event* /*event*/) {
+    auto held = pressed_.find(touch->getId());
+    if (held == pressed_.end())
+        return;
+    eng::Node* stone = held->second.get();
+    pressed_.erase(held);
     if (!stone)
         return;
-    setClickNode(nullptr);
     auto* spa = dynamic_cast<SPAView*>(getParent());
     SPAToolView* bar = spa ? spa->getToolView() : nullptr;
     eng::Node* slot =

@@ -124,6 +124,32 @@ TEST_F(HostRun, AnUnstoredSettingFailsWithItsReason) {
     EXPECT_TRUE(contains(run.err, ":1: expect setting yinsi_agree true: not stored")) << run.err;
 }
 
+// A second finger on "disagree" while the first is on "agree": the first one's press agrees.
+TEST_F(HostRun, TwoFingersDownAtOnceAndTheFirstOnesPressActs) {
+    const HostResult run = play(
+        "wait 0.6\n"
+        "down yinsi/di/agree\n"
+        "down yinsi/di/disagree finger 2\n"
+        "move 20 20 0.1 finger 2\n"
+        "up finger 2\n"
+        "up\n"
+        "wait 0.4\n"
+        "tap yinsi/quanxian_root/btn_ok\n"
+        "expect setting yinsi_agree true\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "expectations met 1 of 1")) << run.out;
+}
+
+TEST_F(HostRun, ABadFingerIsRefusedBeforeTheGameStartsNamingItsLine) {
+    const HostResult run = play("wait 1\ndown 10 10 finger 2\nup finger 3\ntap 5 5 finger 0\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(contains(run.err, scriptPath() + ":2: finger 2 goes down here and never up"))
+        << run.err;
+    EXPECT_TRUE(contains(run.err, scriptPath() + ":3: finger 3 is not down")) << run.err;
+    EXPECT_TRUE(contains(run.err, scriptPath() + ":4: \"0\" is not a finger number")) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(settingsDir()));
+}
+
 TEST_F(HostRun, AScriptWithErrorsIsRefusedBeforeTheGameStarts) {
     // A line of only a form feed or a vertical tab once crashed the parser.
     const HostResult run = play("wait 1\nwiat 2\nexpect scene\n\f\n\v\n");

@@ -150,6 +150,81 @@ TEST(PlayScript, BadLinesAreReportedWithTheirNumbersAndNothingElseIsLost) {
     EXPECT_NE(script.getErrors()[0].message.find("jump"), std::string::npos);
 }
 
+TEST(PlayScript, TouchCommandsTakeAFingerNumber) {
+    struct Row {
+        const char* line;
+        Kind kind;
+        int finger;
+        eng::Vec2 from, to;
+        const char* name;
+        double seconds;
+    };
+    // Each line runs with finger 1 down (and finger 3 for a line that lifts it), so a tap or
+    // drag of another finger and moves of a down one are all allowed.
+    const Row rows[] = {
+        {"tap a/b", Kind::TapNode, 0, {}, {}, "a/b", 0},
+        {"tap a/b finger 2", Kind::TapNode, 2, {}, {}, "a/b", 0},
+        {"tap 10 20 finger 10", Kind::TapPoint, 10, {10, 20}, {}, "", 0},
+        {"drag 1 2 3 4 0.5 finger 4", Kind::Drag, 4, {1, 2}, {3, 4}, "", 0.5},
+        {"down a/b finger 3", Kind::Down, 3, {}, {}, "a/b", 0},
+        {"down 7 8 finger 3", Kind::Down, 3, {7, 8}, {}, "", 0},
+        {"move 5 6", Kind::Move, 1, {}, {5, 6}, "", 0},
+        {"move 5 6 0.25 finger 1", Kind::Move, 1, {}, {5, 6}, "", 0.25},
+        {"up", Kind::Up, 1, {}, {}, "", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        const std::string lifts = row.kind == Kind::Down ? "\nup finger 3" : "";
+        const std::string ends = row.kind == Kind::Up ? "" : "\nup";
+        const PlayScript script =
+            PlayScript::parse("down 1 1\n" + std::string(row.line) + lifts + ends);
+        ASSERT_TRUE(script.ok()) << script.getErrors()[0].message;
+        const ScriptCommand& c = script.getCommands()[1];
+        EXPECT_EQ(c.kind, row.kind);
+        EXPECT_EQ(c.finger, row.finger);
+        EXPECT_EQ(c.from, row.from);
+        EXPECT_EQ(c.to, row.to);
+        EXPECT_EQ(c.name, row.name);
+        EXPECT_DOUBLE_EQ(c.seconds, row.seconds);
+        EXPECT_EQ(c.line, 2);
+        EXPECT_FALSE(c.isExpectation());
+    }
+}
+
+TEST(PlayScript, ABadFingerIsReportedOnItsLine) {
+    struct Row {
+        const char* script;
+        int line;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"tap 1 2 finger 0", 1, "\"0\" is not a finger number, expected: 1 to 10"},
+        {"tap 1 2 finger 11", 1, "\"11\" is not a finger number"},
+        {"down a finger two", 1, "\"two\" is not a finger number"},
+        {"down 1 2 finger 1.5", 1, "\"1.5\" is not a finger number"},
+        {"tap a/b finger", 1, "\"finger\" without its number"},
+        {"up finger 2", 1, "finger 2 is not down"},
+        {"move 3 4", 1, "finger 1 is not down"},
+        {"down 1 2\nup\nup", 3, "finger 1 is not down"},
+        {"down 1 2\ndown 3 4\nup", 2, "finger 1 is already down (line 1)"},
+        {"down 1 2 finger 2\ntap 3 4 finger 2\nup finger 2", 2,
+         "finger 2 is down (line 1): a tap or drag needs a finger that is up"},
+        {"wait 1\ndown 1 2 finger 3\nwait 1", 2, "finger 3 goes down here and never up"},
+        {"down 1 2 3", 1, "too many arguments"},
+        {"move 1\n", 1, "missing arguments"},
+        {"down 1 2\nmove 1 2 soon\nup", 2, "\"soon\" is not a number of seconds"},
+        {"up 5", 1, "too many arguments"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.script);
+        const PlayScript script = PlayScript::parse(row.script);
+        ASSERT_EQ(script.getErrors().size(), 1u);
+        EXPECT_EQ(script.getErrors()[0].line, row.line);
+        EXPECT_NE(script.getErrors()[0].message.find(row.message), std::string::npos)
+            << script.getErrors()[0].message;
+    }
+}
+
 TEST(PlayScript, ADragPassesThroughThePointsBetweenItsEnds) {
     const PlayScript script = PlayScript::parse("drag 1 2 3 4 5 6 7 8 0.5\ndrag 1 2 3 4 5 0.5\n");
     ASSERT_EQ(script.getCommands().size(), 1u);

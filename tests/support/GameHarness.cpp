@@ -91,6 +91,40 @@ bool GameHarness::tapNode(eng::Node* node) {
     return engine_->tap(worldCentre(node));
 }
 
+bool GameHarness::touchDown(int finger, const eng::Vec2& point) {
+    fingers_[finger] = point;
+    return engine_->touchBegin(finger, point);
+}
+
+bool GameHarness::touchDown(int finger, const eng::Node* node) {
+    if (!node) {
+        ADD_FAILURE() << "finger " << finger << " down on a missing node";
+        return false;
+    }
+    return touchDown(finger, worldCentre(node));
+}
+
+void GameHarness::touchMove(int finger, const eng::Vec2& point) {
+    auto it = fingers_.find(finger);
+    if (it == fingers_.end()) {
+        ADD_FAILURE() << "finger " << finger << " moves but is not down";
+        return;
+    }
+    it->second = point;
+    engine_->touchMove(finger, point);
+}
+
+void GameHarness::touchUp(int finger) {
+    auto it = fingers_.find(finger);
+    if (it == fingers_.end()) {
+        ADD_FAILURE() << "finger " << finger << " lifts but is not down";
+        return;
+    }
+    const eng::Vec2 at = it->second;
+    fingers_.erase(it);
+    engine_->touchEnd(finger, at);
+}
+
 void GameHarness::pressBack() {
     engine_->pressBack();
 }

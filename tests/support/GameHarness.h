@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,14 @@ class GameHarness {
     bool tap(const eng::Vec2& point);
     // Taps the centre of the node's bounding box, in world coordinates.
     bool tapNode(eng::Node* node);
+
+    // Fingers by number, several down at once; no frame passes. A finger goes down on a point or
+    // on a node's centre (a null node fails the test) and answers whether the touch was claimed;
+    // it goes up where it last was. Moving or lifting a finger that is not down fails the test.
+    bool touchDown(int finger, const eng::Vec2& point);
+    bool touchDown(int finger, const eng::Node* node);
+    void touchMove(int finger, const eng::Vec2& point);
+    void touchUp(int finger);
     void pressBack();
 
     eng::ScriptedJavaBridge& java() { return *java_; }
@@ -91,6 +100,8 @@ class GameHarness {
     std::string settingsDir_;
     std::vector<std::string> allowedMissing_;
     int nextTouchId_ = 1;
+    // Where each finger that is down last was.
+    std::map<int, eng::Vec2> fingers_;
 };
 
 // Runs `body` in a child process (singletons start fresh there) and returns its exit code; the

@@ -148,6 +148,30 @@ TEST_F(AppViewTest, ATapOpensTheAppAndADragScrollsAndOpensNothing) {
     EXPECT_NE(game.java().getCallsTo("onApp")[1].argument->find("org.test.h1"), std::string::npos);
 }
 
+// A finger on the close button and one on the list: the first finger down is the press.
+TEST_F(AppViewTest, OfTwoFingersOnCloseAndOnTheListOnlyTheFirstOneActs) {
+    promo_service::loadAll(game, 1, 8, 20);
+    AppView* page = open();
+    game.advance(4);
+    eng::Node* close = game.engine().find("app_view/apps_shu_close/close");
+    eng::Node* slot = xinSlot(page, 2);
+    game.touchDown(1, slot);
+    game.touchDown(2, close);
+    game.touchUp(2);
+    game.touchUp(1);
+    EXPECT_EQ(game.javaCalls("onApp"), 1u);
+    game.advance(0.9f);
+    ASSERT_NE(game.scene()->getChildByName("app_view"), nullptr);
+
+    game.touchDown(3, close);
+    game.touchDown(4, slot);
+    game.touchUp(3);
+    game.touchUp(4);
+    EXPECT_EQ(game.javaCalls("onApp"), 1u);
+    game.advance(0.9f);
+    EXPECT_EQ(game.scene()->getChildByName("app_view"), nullptr);
+}
+
 TEST_F(AppViewTest, WithoutMoreContentThanTheScreenADragDoesNotMoveTheList) {
     promo_service::loadAll(game, 1, 4, 4);
     AppView* page = open();

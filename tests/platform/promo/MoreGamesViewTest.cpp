@@ -205,6 +205,19 @@ TEST_F(MoreGamesTest, WithoutTheListsThePopOutWaitsEmptyAndTheButtonStillOpensTh
     EXPECT_TRUE(pageOpen());
 }
 
+TEST_F(MoreGamesTest, TwoFingersOnTheButtonOpenOnePage) {
+    openTitle();
+    game.advance(2);
+    game.touchDown(1, button());
+    game.touchDown(2, button());
+    game.touchUp(1);
+    game.touchUp(2);
+    size_t pages = 0;
+    for (eng::Node* node : game.scene()->getChildren())
+        pages += dynamic_cast<AppView*>(node) != nullptr;
+    EXPECT_EQ(pages, 1u);
+}
+
 TEST_F(MoreGamesTest, TheHudButtonOpensThePageOnAStation) {
     LumoScreenManager::getInstance()->changeScene(SCENE_MAKE_HAIR, false);
     game.advance(0.5f);

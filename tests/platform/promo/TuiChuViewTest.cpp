@@ -180,4 +180,27 @@ TEST_F(TuiChuViewTest, SlotsOpenTheirAppsAndTheButtonsActOnRelease) {
     EXPECT_EQ(game.scene()->getChildByName("tuichu_view"), nullptr);
 }
 
+// A finger on "leave" and one on a game: the first finger down is the press, whichever lifts
+// first.
+TEST_F(TuiChuViewTest, OfTwoFingersOnLeaveAndOnAGameOnlyTheFirstOneActs) {
+    loadExitList(game, 3);
+    game.pressBack();
+    promo_service::answerIcons(game, 60);
+    eng::Node* leave = dialog()->findUINode("tuichu");
+    eng::Node* slot = slots()[0];
+    game.touchDown(1, leave);
+    game.touchDown(2, slot);
+    game.touchUp(1);
+    game.touchUp(2);
+    EXPECT_EQ(game.javaCalls("onExit"), 1u);
+    EXPECT_EQ(game.javaCalls("onApp"), 0u);
+
+    game.touchDown(3, slot);
+    game.touchDown(4, leave);
+    game.touchUp(4);
+    game.touchUp(3);
+    EXPECT_EQ(game.javaCalls("onExit"), 1u);
+    EXPECT_EQ(game.javaCalls("onApp"), 1u);
+}
+
 }  // namespace

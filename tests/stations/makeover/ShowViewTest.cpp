@@ -328,6 +328,33 @@ TEST_F(ShowTest, OnADoubleSizeWindowSheFollowsTheFingerOneToOne) {
     EXPECT_FLOAT_EQ(her->getScaleX(), scaleX);
 }
 
+// While one finger drags her, another finger, put down off her or tapping her, neither moves
+// nor mirrors her.
+TEST_F(ShowTest, ASecondFingerNeitherMovesNorMirrorsTheGirlTheFirstOneDrags) {
+    open();
+    closePanel();
+    eng::Node* her = girl();
+    const eng::Vec2 at = her->getPosition();
+    const float scaleX = her->getScaleX();
+    game->touchDown(1, {300, 500});
+    game->touchMove(1, {320, 500});
+    game->touchDown(2, {640, 560});
+    game->touchMove(1, {330, 500});
+    EXPECT_NEAR(her->getPositionX(), at.x + 30, 0.01f);
+    EXPECT_NEAR(her->getPositionY(), at.y, 0.01f);
+    game->touchMove(2, {100, 100});
+    game->touchUp(2);
+    game->touchDown(3, {330, 500});
+    game->touchUp(3);
+    EXPECT_FLOAT_EQ(her->getScaleX(), scaleX);
+    game->touchMove(1, {340, 510});
+    game->touchUp(1);
+    game->advance(0.05f);
+    EXPECT_NEAR(her->getPositionX(), at.x + 40, 0.01f);
+    EXPECT_NEAR(her->getPositionY(), at.y + 10, 0.01f);
+    EXPECT_FLOAT_EQ(her->getScaleX(), scaleX);
+}
+
 TEST_F(ShowTest, LeavingMidDrumRollStopsIt) {
     open();
     closePanel();

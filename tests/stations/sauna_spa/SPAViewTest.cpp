@@ -45,6 +45,14 @@ View* childOfType(eng::Node* parent) {
     return nullptr;
 }
 
+template <class View>
+int countOfType(eng::Node* parent) {
+    int n = 0;
+    for (eng::Node* child : parent->getChildren())
+        n += dynamic_cast<View*>(child) != nullptr;
+    return n;
+}
+
 class SpaTest : public ::testing::Test {
   protected:
     void open(const GameHarness::Options& options = GameHarness::withConsent()) {
@@ -463,6 +471,28 @@ TEST_F(SpaTest, ShoulderSpotsGoInChildOrderAndStonesFollowTheShrink) {
     EXPECT_NE(childOfType<SPAShiTouView>(spa), nullptr);
 }
 
+// Two fingers on the shoulder at once: one tapping pop-up, which closes after its spots and leaves
+// the stones uncovered.
+TEST_F(SpaTest, TwoFingersOnTheShoulderOpenOneTappingPopUp) {
+    open();
+    at(SPA_STEP_TAP_SHOULDER);
+    game->touchDown(1, bed("jianbang"));
+    game->touchDown(2, bed("jianbang"));
+    game->touchUp(1);
+    game->touchUp(2);
+    game->advance(0.5f);
+    ASSERT_EQ(countOfType<SPAChuiJianView>(spa), 1);
+    SPAChuiJianView* tapping = childOfType<SPAChuiJianView>(spa);
+    for (eng::Node* spot : tapping->getUINode()->getChildByName("tishi")->getChildren()) {
+        tap(spot);
+        game->advance(2.05f);
+    }
+    game->advance(0.5f);
+    EXPECT_EQ(step(), SPA_STEP_STONES);
+    EXPECT_EQ(countOfType<SPAChuiJianView>(spa), 0);
+    EXPECT_EQ(countOfType<SPAShiTouView>(spa), 1);
+}
+
 class SpaPickerTest : public SpaTest {
   protected:
     void openPicker() {
@@ -528,6 +558,73 @@ TEST_F(SpaPickerTest, AStoneWithoutATrayPlaceIsTakenAsGoneAndThePickerStillClose
     game->advance(0.55f);
     EXPECT_EQ(childOfType<SPAShiTouView>(spa), nullptr);
     EXPECT_EQ(step(), SPA_STEP_STONES);
+}
+
+struct TwoStonesCase {
+    const char* name;
+    size_t second;          // the stone under finger 2 (finger 1 is on stone 0)
+    std::vector<int> lift;  // the order the fingers lift in
+};
+void PrintTo(const TwoStonesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SpaTwoStonesTest : public SpaPickerTest,
+                         public ::testing::WithParamInterface<TwoStonesCase> {};
+
+// Each finger holds the stone it pressed and sends it off on its own release; two on one stone
+// pick it once. The rest tapped, the picker closes and the tray goes on to the timer.
+TEST_P(SpaTwoStonesTest, EachFingerSendsItsOwnStoneAndThePickerCloses) {
+    const TwoStonesCase& c = GetParam();
+    openPicker();
+    const int clicks = sounds("click_btn.mp3");
+    game->touchDown(1, stones[0]);
+    game->touchDown(2, stones[c.second]);
+    EXPECT_EQ(sounds("click_btn.mp3") - clicks, c.second == 0 ? 1 : 2);
+    game->advance(0.1f);
+    for (int finger : c.lift)
+        game->touchUp(finger);
+    game->advance(1.25f);
+    EXPECT_EQ(stones[0]->getOpacity(), SPAShiTouView::kGone);
+    EXPECT_EQ(stones[1]->getOpacity(),
+              c.second == 1 ? SPAShiTouView::kGone : SPAShiTouView::kWaiting);
+    for (eng::Node* stone : stones) {
+        if (stone->getOpacity() == SPAShiTouView::kWaiting)
+            tap(stone);
+    }
+    game->advance(1.25f);
+    EXPECT_EQ(opacities(tray), std::vector<int>(6, 255));
+    EXPECT_TRUE(picker->getIsClose());
+    game->advance(0.55f);
+    EXPECT_EQ(childOfType<SPAShiTouView>(spa), nullptr);
+    for (size_t i = tray.size(); i-- > 0;)
+        drag(tray[i], {children("shitou")[i]});
+    EXPECT_EQ(step(), SPA_STEP_TIMER);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, SpaTwoStonesTest,
+                         ::testing::Values(TwoStonesCase{"FirstLiftsFirst", 1, {1, 2}},
+                                           TwoStonesCase{"SecondLiftsFirst", 1, {2, 1}},
+                                           TwoStonesCase{"BothOnOneStone", 0, {1, 2}}),
+                         [](const ::testing::TestParamInfo<TwoStonesCase>& info) {
+                             return info.param.name;
+                         });
+
+// A stone whose finger lifted unheard (the picker paused meanwhile) waits again at the next touch
+// instead of staying picked, which would keep the picker open for good.
+TEST_F(SpaPickerTest, AStoneWhoseReleaseWentUnheardWaitsAgain) {
+    openPicker();
+    game->touchDown(1, stones[0]);
+    ASSERT_EQ(stones[0]->getOpacity(), SPAShiTouView::kFlying);
+    picker->pause();
+    game->touchUp(1);
+    picker->resume();
+    for (eng::Node* stone : stones)
+        tap(stone);
+    game->advance(1.25f);
+    EXPECT_EQ(opacities(stones), std::vector<int>(6, 0));
+    game->advance(0.55f);
+    EXPECT_EQ(childOfType<SPAShiTouView>(spa), nullptr);
 }
 
 // The swipe hint starts on the towel wherever the fitted layout puts the bed.
