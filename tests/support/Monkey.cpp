@@ -28,8 +28,13 @@ constexpr const char* kPointsKey = "achievementNum";
 // one about once a second.
 constexpr float kFirstFingerChance = 1.0f / 10;
 constexpr float kSecondFingerChance = 1.0f / 60;
+// The back key about once in 20 s.
+constexpr float kBackKeyChance = 1.0f / 1200;
 // A way out pressed and not answered is pressed again after this long.
 constexpr float kPressAgain = 1.5f;
+// A panel's close button is pressed again after this long, and at most this often in all.
+constexpr float kCloseAgain = 1.0f;
+constexpr int kMostCloses = 12;
 
 bool shownOnScreen(const eng::Node* node) {
     for (; node; node = node->getParent()) {
@@ -80,9 +85,14 @@ void Monkey::play(float seconds) {
     for (int frame = 0; frame < frames; ++frame) {
         Finger& first = fingers_[0];
         Finger& second = fingers_[1];
-        if (!first.down && !second.down && chance(kFirstFingerChance))
+        if (!first.down && !second.down && chance(kBackKeyChance)) {
+            if (trace_)
+                std::printf("monkey trace: scene %d back key\n", static_cast<int>(currentScene()));
+            game_.pressBack();
+        } else if (!first.down && !second.down && chance(kFirstFingerChance)) {
             begin(first);
-        else if (first.down != second.down && chance(kSecondFingerChance))
+        }
+        if (first.down != second.down && chance(kSecondFingerChance))
             begin(first.down ? second : first);
         game_.engine().advanceFrames(1);
         watchHint();
@@ -191,23 +201,32 @@ void Monkey::leave(float limit) {
     for (Finger& finger : fingers_)
         lift(finger);
     const float tick = 0.1f;
-    float waited = 0;
-    float sincePress = kPressAgain;
+    // The clock of the limit starts with the first press of the way out itself; panels the
+    // player opened are closed first, each in its own time.
+    float sinceWayOut = -1;
+    float untilPress = 0;
+    int closes = 0;
     while (!mapShown()) {
-        if (waited > limit) {
+        if (sinceWayOut > limit) {
             fault("the map was not reached " + std::to_string(limit) +
                   " s after pressing the way out (scene " + std::to_string(currentScene()) + ")");
             return;
         }
-        if (sincePress >= kPressAgain) {
-            sincePress = 0;
+        if (untilPress <= 0) {
             eng::Node* target = openPanelClose();
-            if (!target && currentScene() == SCENE_HOME) {
-                auto* home = dynamic_cast<HomeView*>(LumoMainLayer::getInstance()->getUINode());
-                target = home ? home->findUINodeOrNull("start") : nullptr;
+            untilPress = kPressAgain;
+            if (target) {
+                untilPress = kCloseAgain;
+                if (++closes > kMostCloses) {
+                    fault("the panels over the screen did not close after " +
+                          std::to_string(kMostCloses) + " presses on their close buttons");
+                    return;
+                }
+            } else {
+                target = wayOut();
+                if (sinceWayOut < 0)
+                    sinceWayOut = 0;
             }
-            if (!target && currentScene() != SCENE_MAP)
-                target = LumoButtonLayer::getInstance()->getMapButton();
             if (target) {
                 const eng::Vec2 at = GameHarness::worldCentre(target);
                 const bool taken = game_.tap(at);
@@ -220,8 +239,9 @@ void Monkey::leave(float limit) {
             }
         }
         game_.advance(tick);
-        waited += tick;
-        sincePress += tick;
+        untilPress -= tick;
+        if (sinceWayOut >= 0)
+            sinceWayOut += tick;
     }
     // The overlay tiles away; loops of the station left must have stopped by then.
     game_.advance(1.0f);
@@ -230,6 +250,14 @@ void Monkey::leave(float limit) {
             fault("the loop " + effect.file + " still plays on the map");
     }
     checkPoints();
+}
+
+eng::Node* Monkey::wayOut() const {
+    if (currentScene() == SCENE_HOME) {
+        auto* home = dynamic_cast<HomeView*>(LumoMainLayer::getInstance()->getUINode());
+        return home ? home->findUINodeOrNull("start") : nullptr;
+    }
+    return currentScene() == SCENE_MAP ? nullptr : LumoButtonLayer::getInstance()->getMapButton();
 }
 
 bool Monkey::mapShown() const {

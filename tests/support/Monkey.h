@@ -13,8 +13,9 @@ class Node;
 }
 
 // A seeded random player: one or two fingers (touch ids 0 and 1, reused as a phone does) go
-// down at random places and times, on random points of the window or on the centres of visible
-// nodes, and tap, drag and hold; the HUD's buttons are never touched. Then it leaves the way a
+// down at random places and times, on random points of the window, on the centres of visible
+// nodes or along the hint hand, and tap, drag and hold; now and then the back key. The HUD's
+// buttons are never touched. Then it leaves the way a
 // player does: the HUD's map button (the title's start button), closing first a promotion or
 // customer-service panel that is in front of it. Faults are collected as lines, each naming the
 // seed, and the same seed plays the same game.
@@ -72,6 +73,8 @@ class Monkey {
 
     // A visible close button of a panel over the screen, null when none is up.
     eng::Node* openPanelClose() const;
+    // The title's start button, the HUD's map button elsewhere; null on the map.
+    eng::Node* wayOut() const;
     bool mapShown() const;
 
     GameHarness& game_;
