@@ -3,9 +3,11 @@
 // a few seconds after the way out, a loop still playing on the map or stored points going down
 // fails the case with its seed.
 //
-// The test command plays a small budget. By hand:
-//   MONKEY_SEEDS=1-200 MONKEY_MINUTES=5 build/dev/tests/tests_app --gtest_filter='Monkey*'
-// MONKEY_SEEDS is a count ("20": seeds 1 to 20), a range ("40-60") or a list ("3,17").
+// The test command plays a small budget: 4 seeds of a game minute per screen. By hand (the
+// binary, not ctest, whose time limit is two minutes a case):
+//   MONKEY_SEEDS=1-200 MONKEY_MINUTES=5 build/dev/tests/tests_app --gtest_filter='*Monkey*/spa'
+// MONKEY_SEEDS is a count ("20": seeds 1 to 20), a range ("40-60") or a list ("3,17");
+// MONKEY_TRACE=1 prints every press.
 #include <gtest/gtest.h>
 
 #include <cstdio>
