@@ -20,6 +20,7 @@
 #include "screens/HomeView.h"
 #include "screens/MapView.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/VisibleArea.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ constexpr const char* kPointsKey = "achievementNum";
 // one about once a second.
 constexpr float kFirstFingerChance = 1.0f / 10;
 constexpr float kSecondFingerChance = 1.0f / 60;
-// The back key about once in 20 s.
-constexpr float kBackKeyChance = 1.0f / 1200;
+// The back key about once a minute.
+constexpr float kBackKeyChance = 1.0f / 3600;
 // A way out pressed and not answered is pressed again after this long.
 constexpr float kPressAgain = 1.5f;
 // A panel's close button is pressed again after this long, and at most this often in all.
@@ -42,15 +43,6 @@ bool shownOnScreen(const eng::Node* node) {
             return false;
     }
     return true;
-}
-
-eng::Rect worldRect(const eng::Node* node) {
-    const eng::Size& size = node->getContentSize();
-    const eng::Vec2 a = node->convertToWorldSpace(eng::Vec2(0, 0));
-    const eng::Vec2 b = node->convertToWorldSpace(eng::Vec2(size.width, size.height));
-    const float x = std::min(a.x, b.x);
-    const float y = std::min(a.y, b.y);
-    return {x, y, std::max(a.x, b.x) - x, std::max(a.y, b.y) - y};
 }
 
 void collect(eng::Node* node, std::vector<eng::Node*>& out) {
@@ -308,14 +300,15 @@ eng::Vec2 Monkey::pickPoint() {
             if (eng::Node* node = randomVisibleNode())
                 point = jitter(GameHarness::worldCentre(node), 12);
         }
-        if (!onHud(point))
+        if (!onHud(point) && VisibleArea::current().containsPoint(point))
             return point;
     }
     return {window_.width / 2, window_.height / 2};
 }
 
 eng::Vec2 Monkey::randomPoint() {
-    return {uniform(0.0f, window_.width), uniform(0.0f, window_.height)};
+    const eng::Rect area = VisibleArea::current();
+    return {uniform(area.getMinX(), area.getMaxX()), uniform(area.getMinY(), area.getMaxY())};
 }
 
 eng::Node* Monkey::randomVisibleNode() {
@@ -346,7 +339,7 @@ bool Monkey::onHud(const eng::Vec2& point) const {
     auto near = [&](const eng::Node* node) {
         if (!node || !shownOnScreen(node))
             return false;
-        eng::Rect box = worldRect(node);
+        eng::Rect box = LumoScreenManager::getScreenNodeBox(node);
         box.origin = box.origin - eng::Vec2(margin, margin);
         box.size.width += 2 * margin;
         box.size.height += 2 * margin;

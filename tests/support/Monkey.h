@@ -13,12 +13,12 @@ class Node;
 }
 
 // A seeded random player: one or two fingers (touch ids 0 and 1, reused as a phone does) go
-// down at random places and times, on random points of the window, on the centres of visible
-// nodes or along the hint hand, and tap, drag and hold; now and then the back key. The HUD's
-// buttons are never touched. Then it leaves the way a
-// player does: the HUD's map button (the title's start button), closing first a promotion or
-// customer-service panel that is in front of it. Faults are collected as lines, each naming the
-// seed, and the same seed plays the same game.
+// down at random places and times, on random points of the window off the banner's strip, on the
+// centres of visible nodes or along the hint hand, and tap, drag and hold; now and then the back
+// key. The HUD's buttons are never touched. Then it leaves the way a player does: the HUD's map
+// button (the title's start button), closing first a promotion or customer-service panel that is in
+// front of it. Faults are collected as lines, each naming the seed, and the same seed plays the
+// same game.
 class Monkey {
   public:
     Monkey(GameHarness& game, unsigned seed);

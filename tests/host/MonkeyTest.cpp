@@ -1,22 +1,25 @@
-// A random player on every screen and station: fingers at random places and times for some
-// minutes of game time, then the HUD's way out. A crash or sanitizer report, a map not reached
+// A random player on every screen and station, on the desktop host's banner lift and a window
+// shape that changes with the seed: fingers at random places and times for some minutes of game
+// time, then the HUD's way out. A crash or sanitizer report, a map not reached
 // a few seconds after the way out, a loop still playing on the map or stored points going down
 // fails the case with its seed.
 //
 // The test command plays a small budget: 4 seeds of a game minute per screen. By hand (the
 // binary, not ctest, whose time limit is two minutes a case):
-//   MONKEY_SEEDS=1-200 MONKEY_MINUTES=5 build/dev/tests/tests_app --gtest_filter='*Monkey*/spa'
+//   MONKEY_SEEDS=1-200 MONKEY_MINUTES=5 build/dev/tests/tests_host --gtest_filter='*Monkey*/spa'
 // MONKEY_SEEDS is a count ("20": seeds 1 to 20), a range ("40-60") or a list ("3,17");
 // MONKEY_TRACE=1 prints every press.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "framework/managers/LumoScreenManager.h"
 #include "framework/views/LumoMainLayer.h"
+#include "host/DesktopJava.h"
 #include "stations/hair/MakeHairView.h"
 #include "stations/sauna_spa/SPAView.h"
 #include "stations/sauna_spa/SaunaView.h"
@@ -73,6 +76,14 @@ int stepOf(eng::Node* screen) {
     return 0;
 }
 
+// The design window, a tall phone and a wide tablet, in turn by seed.
+struct Shape {
+    const char* name;
+    eng::Size window;
+};
+constexpr Shape kShapes[] = {
+    {"design", {680, 1024}}, {"tall", {720, 1560}}, {"wide", {1536, 2048}}};
+
 struct Screen {
     const char* name;
     CURRENTSCENE scene;
@@ -86,11 +97,15 @@ void PrintTo(const Screen& screen, std::ostream* os) {
 // or sanitizer abort of one seed names that seed.
 int playSeed(const Screen& screen, unsigned seed, float minutes) {
     return runInChildProcess([&] {
-        std::printf("monkey: %s, seed %u, %.2f game minutes\n", screen.name, seed, minutes);
+        const Shape& shape = kShapes[seed % std::size(kShapes)];
+        std::printf("monkey: %s, seed %u, %.2f game minutes, %s window %.0f x %.0f\n", screen.name,
+                    seed, minutes, shape.name, shape.window.width, shape.window.height);
         std::fflush(stdout);
         {
-            GameHarness game(GameHarness::withConsent());
-            game.defineJavaVoid("showBanner");
+            GameHarness::Options options = GameHarness::withConsent();
+            options.window = shape.window;
+            options.bannerHeight = host::DesktopJava::kBannerHeight;
+            GameHarness game(options);
             game.defineJavaVoid("hideBanner");
             game.java().defineVoidString(eng::javaHelperClassPath(), "onApp");
             game.launch();
