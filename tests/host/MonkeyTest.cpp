@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -40,22 +41,22 @@ constexpr float kWayOutLimit = 6;
 
 std::vector<unsigned> seedsFrom(const char* text) {
     std::vector<unsigned> seeds;
-    const std::string spec = text && *text ? text : "4";
-    const size_t dash = spec.find('-');
-    if (spec.find(',') != std::string::npos) {
+    const std::string list = text && *text ? text : "4";
+    const size_t dash = list.find('-');
+    if (list.find(',') != std::string::npos) {
         size_t start = 0;
-        while (start <= spec.size()) {
-            const size_t comma = std::min(spec.find(',', start), spec.size());
-            seeds.push_back(static_cast<unsigned>(std::stoul(spec.substr(start, comma - start))));
+        while (start <= list.size()) {
+            const size_t comma = std::min(list.find(',', start), list.size());
+            seeds.push_back(static_cast<unsigned>(std::stoul(list.substr(start, comma - start))));
             start = comma + 1;
         }
     } else if (dash != std::string::npos) {
-        const unsigned first = static_cast<unsigned>(std::stoul(spec.substr(0, dash)));
-        const unsigned last = static_cast<unsigned>(std::stoul(spec.substr(dash + 1)));
+        const unsigned first = static_cast<unsigned>(std::stoul(list.substr(0, dash)));
+        const unsigned last = static_cast<unsigned>(std::stoul(list.substr(dash + 1)));
         for (unsigned seed = first; seed <= last; ++seed)
             seeds.push_back(seed);
     } else {
-        for (unsigned seed = 1; seed <= std::stoul(spec); ++seed)
+        for (unsigned seed = 1; seed <= std::stoul(list); ++seed)
             seeds.push_back(seed);
     }
     return seeds;
@@ -139,8 +140,17 @@ int playSeed(const Screen& screen, unsigned seed, float minutes) {
 class MonkeyTest : public ::testing::TestWithParam<Screen> {};
 
 TEST_P(MonkeyTest, RandomFingersThenTheWayOutReachTheMapWithNothingLost) {
-    const std::vector<unsigned> seeds = seedsFrom(std::getenv("MONKEY_SEEDS"));
-    const float minutes = minutesFrom(std::getenv("MONKEY_MINUTES"));
+    std::vector<unsigned> seeds;
+    float minutes = 0;
+    try {
+        seeds = seedsFrom(std::getenv("MONKEY_SEEDS"));
+        minutes = minutesFrom(std::getenv("MONKEY_MINUTES"));
+    } catch (const std::exception&) {
+        FAIL() << "MONKEY_SEEDS takes a count, a range or a list of seeds (\"20\", \"40-60\", "
+                  "\"3,17\") and MONKEY_MINUTES a number of game minutes";
+    }
+    ASSERT_FALSE(seeds.empty()) << "MONKEY_SEEDS names no seed";
+    ASSERT_GT(minutes, 0) << "MONKEY_MINUTES must be more than 0";
     // Every seed runs before the first expectation: a child inherits the parent's failures.
     std::vector<int> codes;
     for (unsigned seed : seeds)
