@@ -208,8 +208,6 @@ void MakeHairMakeTool5View::onBraid(int braid) {
     const int first = kStrandsPerBraid * braid - 1;
     onSetStrand(first, "toufa5_1");
     eng::Node* second = onSetStrand(first + 1, "toufa5_2");
-    if (!second)
-        return;
     eng::WeakPtr<eng::Node> strands(getContainer(kStrands));
     eng::WeakPtr<eng::Node> braids(getContainer(kBraids));
     eng::WeakPtr<eng::Node> anchor(braid == 1

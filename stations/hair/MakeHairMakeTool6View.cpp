@@ -119,11 +119,10 @@ void MakeHairMakeTool6View::onBigCombEnded(eng::Touch* touch) {
     onEndCombStroke(touch, getPathsOf(step), toolPaths, kPathIdle,
                     static_cast<MAKE_HAIR_STEP>(step + 1), last, [this, step, last]() {
                         DragonBonesView* braid = getBraid();
-                        if (!braid)
-                            return;
                         const int pass = step - MAKE_HAIR_6_COMB;  // 1 to 3
-                        braid->onPlayToStopIndex((pass + 1) * kFramesPerPass,
-                                                 pass * kFramesPerPass);
+                        if (braid)
+                            braid->onPlayToStopIndex((pass + 1) * kFramesPerPass,
+                                                     pass * kFramesPerPass);
                         if (last) {
                             eng::WeakPtr<eng::Node> still(getHairChild(kStillBraid));
                             onRemoveAfter(braid, kBraidSettle, [still]() {

@@ -1,5 +1,8 @@
 #include "stations/hair/MakeHairMakeToolView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/EaseBackOut.h"
@@ -17,6 +20,7 @@
 #include "framework/loaders/LumoDragonBonesManager.h"
 #include "framework/loaders/LumoReaderManager.h"
 #include "framework/managers/LumoEffectManager.h"
+#include "framework/managers/LumoScreenManager.h"
 #include "framework/managers/LumoSoundManager.h"
 #include "framework/toolkit/Marker.h"
 
@@ -387,6 +391,22 @@ void MakeHairMakeToolView::onLeaveToolAt(eng::Touch* touch, const std::string& n
         eng::Node* parent = item->getParent();
         item->setPosition(parent->convertToNodeSpace(touch->getLocation()));
         item->setVisible(true);
+        // Let go over the banner it would lie under the strip, and over the bar under a tool
+        // that takes every press meant for it: it stays in sight above the bar, drawn over the
+        // bar's tools.
+        item->setLocalZOrder(kLeftToolZ);
+        eng::Rect area = LumoScreenManager::getScreenVisibleRect();
+        if (eng::Node* strip = findUINodeOrNull(kBarStrip)) {
+            const float top =
+                std::max(area.getMinY(), LumoScreenManager::getScreenNodeBox(strip).getMaxY());
+            area = eng::Rect(area.getMinX(), top, area.size.width, area.getMaxY() - top);
+        }
+        // The box of every turn its rocking gives it.
+        const eng::Rect box = LumoScreenManager::getScreenNodeBox(item);
+        const float reach = std::hypot(box.size.width, box.size.height) * 0.5f;
+        LumoScreenManager::keepScreenNodeInside(
+            item, eng::Rect(box.getMidX() - reach, box.getMidY() - reach, 2 * reach, 2 * reach),
+            area);
     }
     if (eng::Sprite* copy = getDropingView())
         copy->setVisible(false);
@@ -421,11 +441,13 @@ DragonBonesView* MakeHairMakeToolView::addArmatureAt(eng::Node* parent,
 
 void MakeHairMakeToolView::onRemoveAfter(eng::Node* node, float seconds,
                                          std::function<void()> then) {
-    if (!node)
-        return;
-    node->runAction(
-        eng::Sequence::create({eng::DelayTime::create(seconds),
-                               eng::CallFunc::create(std::move(then)), eng::RemoveSelf::create()}));
+    eng::WeakPtr<eng::Node> shown(node);
+    runAfter(seconds, [shown, then = std::move(then)]() {
+        if (then)
+            then();
+        if (eng::Node* animation = shown.get())
+            animation->removeFromParent();
+    });
 }
 
 // --- spot placement ---

@@ -37,6 +37,9 @@ class MakeHairMakeToolView : public LumoToolView {
     static constexpr const char* kCutSound = "jiandao.mp3";
     static constexpr const char* kComb = "shuzi";
     static constexpr const char* kBigComb = "shuzi_da";
+    // The bar's backing strip, and the z of a big tool left lying above it.
+    static constexpr const char* kBarStrip = "di";
+    static constexpr int kLeftToolZ = 1;
     static constexpr float kArmSquare = 100;
     static constexpr float kMarkerPop = 0.2f;
     static constexpr float kBlinkHalf = 0.3f;
@@ -132,9 +135,10 @@ class MakeHairMakeToolView : public LumoToolView {
     static DragonBonesView* addArmatureAt(eng::Node* parent, const std::string& skeletonFile,
                                           const std::string& atlasFile, const eng::Node* at,
                                           int playTimes);
-    // `seconds` later `then` runs and `node` is removed. Both are actions of the node, so a
-    // node that leaves the scene first takes them along unfired.
-    static void onRemoveAfter(eng::Node* node, float seconds, std::function<void()> then);
+    // `seconds` later `then` runs and `node` (an animation, null when its file is missing or
+    // broken) is removed. The delay runs on this bar, so a missing animation costs only its
+    // sight; a bar that leaves the scene first takes it along unfired.
+    void onRemoveAfter(eng::Node* node, float seconds, std::function<void()> then);
 
   private:
     void onLightMarker(eng::Node* marker);

@@ -37,6 +37,8 @@ void addDrip(eng::Node* patch) {
         ALIGN_NONE, SCALE_NONE, -1);
     if (!drip)
         return;
+    // The patch's opacity only marks its state (wet is 2): the drip shows at its own.
+    patch->setCascadeOpacityEnabled(false);
     patch->addChild(drip);
     drip->setScale(SPAToolView::kDripScale);
     const eng::Size& size = patch->getContentSize();

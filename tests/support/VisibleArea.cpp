@@ -44,25 +44,33 @@ eng::Rect VisibleArea::worldBox(const eng::Node* node) {
     return LumoScreenManager::getScreenNodeBox(node);
 }
 
-::testing::AssertionResult VisibleArea::shows(const eng::Node* node, float slack) {
+::testing::AssertionResult VisibleArea::holds(const eng::Node* node, float slack) {
     if (!node)
         return ::testing::AssertionFailure() << "no node";
-    const std::string path = eng::EngineHarness::pathOf(node);
-    for (const eng::Node* n = node; n; n = n->getParent()) {
-        if (!n->isVisible())
-            return ::testing::AssertionFailure() << path << " is hidden (" << n->getName() << ")";
-    }
-    if (node->getDisplayedOpacity() == 0)
-        return ::testing::AssertionFailure() << path << " is fully transparent";
     const eng::Rect box = worldBox(node);
     const eng::Rect area = current();
     if (box.getMinX() < area.getMinX() - slack || box.getMaxX() > area.getMaxX() + slack ||
         box.getMinY() < area.getMinY() - slack || box.getMaxY() > area.getMaxY() + slack) {
         return ::testing::AssertionFailure()
-               << path << " at " << describe(box) << " is not inside the visible area ("
-               << describe(area) << ")";
+               << eng::EngineHarness::pathOf(node) << " at " << describe(box)
+               << " is not inside the visible area (" << describe(area) << ")";
     }
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult VisibleArea::shows(const eng::Node* node, float slack) {
+    if (!node)
+        return ::testing::AssertionFailure() << "no node";
+    for (const eng::Node* n = node; n; n = n->getParent()) {
+        if (!n->isVisible()) {
+            return ::testing::AssertionFailure()
+                   << eng::EngineHarness::pathOf(node) << " is hidden (" << n->getName() << ")";
+        }
+    }
+    if (node->getDisplayedOpacity() == 0)
+        return ::testing::AssertionFailure()
+               << eng::EngineHarness::pathOf(node) << " is fully transparent";
+    return holds(node, slack);
 }
 
 void VisibleArea::guardTouches(GameHarness& game) {

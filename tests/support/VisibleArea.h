@@ -22,8 +22,11 @@ class VisibleArea {
     static std::string faultAt(const eng::Vec2& point);
     // The world box of `node` (its content size through every ancestor's transform).
     static eng::Rect worldBox(const eng::Node* node);
-    // The node is drawn (it and every ancestor visible, none fully transparent) and its world
-    // box lies inside the area, `slack` units of overhang forgiven on each side.
+    // The node's world box lies inside the area, `slack` units of overhang forgiven on each side
+    // (whether it is drawn or not: a drop target may be invisible).
+    static ::testing::AssertionResult holds(const eng::Node* node, float slack = 1);
+    // The node is drawn (it and every ancestor visible, none fully transparent) and the area
+    // holds it.
     static ::testing::AssertionResult shows(const eng::Node* node, float slack = 1);
     // From now on every touch `game` injects outside the area fails the test.
     static void guardTouches(GameHarness& game);

@@ -26,8 +26,9 @@ class HairSalonTest : public ::testing::Test {
   protected:
     static constexpr int kFinger = 4100;
 
+    virtual GameHarness::Options harnessOptions() const { return GameHarness::withConsent(); }
     void SetUp() override {
-        game = std::make_unique<GameHarness>(GameHarness::withConsent());
+        game = std::make_unique<GameHarness>(harnessOptions());
         game->launch();
         salon = enterScene<MakeHairView>(*game, SCENE_MAKE_HAIR);
         ASSERT_NE(salon, nullptr);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/stations/hair/StyleBarFixture.h"
+#include "tests/support/VisibleArea.h"
 
 namespace hair_test {
 namespace {
@@ -104,6 +105,28 @@ TEST_F(Style1Test, LeavingDuringTheDryerOrTheSprayLeavesNoLoopPlaying) {
         EXPECT_EQ(loopsPlaying(), 0) << name;
         game->engine().touchEnd(kFinger, finger);
     }
+}
+
+// The big curler let go short of its path over the dryer, or below the bar where the banner's
+// strip lies on a phone, stays in sight above the bar, over the bar's tools, and is picked up
+// from there.
+TEST_F(Style1Test, ABigCurlerLetGoOnTheBarLiesAboveItAndIsPickedUpAgain) {
+    curl(1);
+    const eng::Rect bar = VisibleArea::worldBox(styleBar()->findUINode("di"));
+    const eng::Vec2 drops[] = {GameHarness::worldCentre(tool("chuifengji")),
+                               {bar.getMidX(), bar.getMinY() + 2}};
+    for (const eng::Vec2& at : drops) {
+        pick(styleBar(), "juanfaqi_da");
+        finger = at;
+        game->engine().touchMove(kFinger, finger);
+        release();
+        eng::Node* curler = tool("juanfaqi_da");
+        EXPECT_GE(VisibleArea::worldBox(curler).getMinY(), bar.getMaxY());
+        EXPECT_TRUE(VisibleArea::shows(curler));
+        EXPECT_TRUE(drawnOver(curler, tool("chuifengji")));
+    }
+    curl(2);
+    EXPECT_EQ(salon->getMakeStep(), MAKE_HAIR_1_BIG_CURL_2);
 }
 
 TEST_F(Style1Test, OnlyTheStepsToolDrags) {

@@ -188,6 +188,27 @@ TEST_F(Style5BarTest, FromTheDyeToTheFinish) {
         EXPECT_FALSE(drags(name)) << name;
 }
 
+TEST_F(Style5BarTest, TheCurlsAreDrawnOverTheBraids) {
+    salon->changeStep(MAKE_HAIR_5_CURL);
+    stroke("juanfaqi", {"tishi13"}, kCurlerTip);
+    ASSERT_EQ(armatures(curls()), 1);
+    for (const char* braid : {"bianzi1", "bianzi2", "bianzi3", "bianzi4", "toufa_animate2"})
+        EXPECT_TRUE(drawnOver(curls(), hair(braid))) << braid;
+}
+
+// A layout without the curls' container loses the finishing animation, not the finish.
+TEST_F(Style5BarTest, WithoutTheCurlsContainerTheFinishStillEndsTheStation) {
+    game->allowMissingAsset("toufa_animate3");
+    curls()->removeFromParent();
+    salon->changeStep(MAKE_HAIR_5_BIG_CURL_4);
+    curl("tishi17");
+    EXPECT_EQ(salon->getMakeStep(), MAKE_HAIR_5_BIG_CURL_4);
+    game->advance(1.3f);
+    EXPECT_EQ(salon->getMakeStep(), MAKE_HAIR_DONE);
+    EXPECT_EQ(hair("bianzi4")->getOpacity(), 255);
+    EXPECT_TRUE(nextShown());
+}
+
 TEST_F(Style5BarTest, EachToolDragsOnlyInItsOwnSteps) {
     struct Row {
         MAKE_HAIR_STEP step;

@@ -98,6 +98,26 @@ TEST_F(Style6BarTest, FromTheCombToTheFinish) {
     EXPECT_EQ(bigComb->getOpacity(), 255);
 }
 
+TEST_F(Style6BarTest, PlacedFlowersAreDrawnOverTheStillBraid) {
+    for (eng::Node* place : hairAll("fashi"))
+        EXPECT_TRUE(drawnOver(place, hair("bianzi4")));
+}
+
+// Without the braid's animation the still braid shows all the same 1.5 s after the last pass,
+// and the flowers finish the station.
+TEST_F(Style6BarTest, WithoutTheBraidAnimationTheStillBraidShowsAndTheFlowersFinish) {
+    stroke("shuzi", {"tishi1"});
+    ASSERT_NE(bar->getBraid(), nullptr);
+    bar->getBraid()->removeFromParent();
+    for (const char* path : {"tishi2", "tishi3", "tishi4"})
+        stroke("shuzi_da", {path});
+    EXPECT_EQ(salon->getMakeStep(), MAKE_HAIR_6_FLOWERS);
+    game->advance(1.55f);
+    EXPECT_EQ(hair("bianzi4")->getOpacity(), 255);
+    place("huazhuangshi", hairAll("fashi"));
+    EXPECT_EQ(salon->getMakeStep(), MAKE_HAIR_DONE);
+}
+
 TEST_F(Style6BarTest, EachToolDragsOnlyInItsOwnSteps) {
     struct Row {
         MAKE_HAIR_STEP step;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/loaders/DragonBonesView.h"
@@ -101,7 +103,24 @@ class StyleBarTest : public HairSalonTest {
     }
     // Skeletal animations among the children of `node`.
     static int armatures(const eng::Node* node);
+    // Whether `top` is drawn after `below`, two children of one parent.
+    static ::testing::AssertionResult drawnOver(const eng::Node* top, const eng::Node* below);
 };
+
+inline ::testing::AssertionResult StyleBarTest::drawnOver(const eng::Node* top,
+                                                          const eng::Node* below) {
+    if (!top || !below || top->getParent() != below->getParent())
+        return ::testing::AssertionFailure() << "not two children of one parent";
+    const auto& children = top->getParent()->getChildren();
+    const auto order = [&children](const eng::Node* node) {
+        const auto at = std::find(children.begin(), children.end(), node);
+        return std::make_pair(node->getLocalZOrder(), at - children.begin());
+    };
+    if (order(top) > order(below))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << top->getName() << " is drawn under " << below->getName();
+}
 
 inline int StyleBarTest::armatures(const eng::Node* node) {
     int n = 0;

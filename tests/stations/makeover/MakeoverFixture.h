@@ -30,6 +30,9 @@ class MakeoverTest : public ::testing::Test {
     void start(eng::Size window = eng::Size(680, 1024)) {
         GameHarness::Options options = GameHarness::withConsent();
         options.window = window;
+        start(options);
+    }
+    void start(const GameHarness::Options& options) {
         game = std::make_unique<GameHarness>(options);
         game->launch();
         // The HUD folds its gear menu at start; it holds touches until that is over.
