@@ -19,8 +19,11 @@
 #include <vector>
 
 #include "framework/managers/LumoScreenManager.h"
+#include "framework/views/LumoButtonLayer.h"
 #include "framework/views/LumoMainLayer.h"
 #include "host/DesktopJava.h"
+#include "stations/hair/MakeHairSelectView.h"
+#include "stations/hair/MakeHairToolView.h"
 #include "stations/hair/MakeHairView.h"
 #include "stations/sauna_spa/SPAView.h"
 #include "stations/sauna_spa/SaunaView.h"
@@ -85,6 +88,54 @@ struct Shape {
 constexpr Shape kShapes[] = {
     {"design", {680, 1024}}, {"tall", {720, 1560}}, {"wide", {1536, 2048}}};
 
+// Odd seeds of the spa and the salon begin further in, where random fingers seldom get: the spa
+// at a step of the seed's (as the spa's own tests enter one), the salon with a style chosen and
+// Next pressed into the styling. What was done, for the run's lines.
+std::string headStart(GameHarness& game, unsigned seed) {
+    eng::Node* screen = LumoMainLayer::getInstance()->getUINode();
+    if (auto* spa = dynamic_cast<SPAView*>(screen)) {
+        game.advance(SPAView::kFirstStepDelay);
+        const auto step = static_cast<SPA_STEP>(SPA_STEP_SHOWER + (seed / 2) % 12);
+        spa->changeStep(step);
+        game.advance(0.1f);
+        return "step " + std::to_string(step);
+    }
+    auto* salon = dynamic_cast<MakeHairView*>(screen);
+    if (!salon)
+        return "none";
+    game.advance(1.6f);
+    MakeHairSelectView* picker = nullptr;
+    for (eng::Node* child : salon->getChildren())
+        picker = picker ? picker : dynamic_cast<MakeHairSelectView*>(child);
+    eng::Node* pictures = picker ? picker->getUINode()->getChildByName("toufa") : nullptr;
+    const int style = 1 + static_cast<int>((seed / 2) % 6);
+    eng::Node* picture = nullptr;
+    for (eng::Node* child : pictures ? pictures->getChildren() : std::vector<eng::Node*>()) {
+        if (child->getName() == "toufa" && child->getTag() == style)
+            picture = child;
+    }
+    if (!picture)
+        return "none (no picker)";
+    game.tapNode(picture);
+    game.advance(1.3f);
+    game.tapNode(picker->getUINode()->getChildByName("sure"));
+    game.advance(0.6f);
+    // Next shows once every washing tool was picked up.
+    if (MakeHairToolView* bar = salon->washToolView.get()) {
+        for (const char* tool : {"xifaye", "pentou", "chuifengji", "shuzi"}) {
+            if (eng::Node* item = bar->getUINode()->findByPath(std::string("tool/tool1/") + tool)) {
+                game.touchDown(1, item);
+                game.advance(0.1f);
+                game.touchUp(1);
+                game.advance(0.35f);
+            }
+        }
+    }
+    game.tapNode(LumoButtonLayer::getInstance()->getNextButton());
+    game.advance(0.6f);
+    return "style " + std::to_string(style) + (salon->makeToolView.get() ? ", styling" : "");
+}
+
 struct Screen {
     const char* name;
     CURRENTSCENE scene;
@@ -114,6 +165,9 @@ int playSeed(const Screen& screen, unsigned seed, float minutes) {
             promo_service::loadAll(game, 3, 3, 8);
             LumoScreenManager::getInstance()->changeScene(screen.scene, false);
             game.advance(0.1f);
+            if (seed % 2)
+                std::printf("monkey: %s, seed %u, head start: %s\n", screen.name, seed,
+                            headStart(game, seed).c_str());
 
             Monkey monkey(game, seed);
             monkey.play(minutes * 60);
