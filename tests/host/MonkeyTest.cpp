@@ -4,7 +4,7 @@
 // a few seconds after the way out, a loop still playing on the map or stored points going down
 // fails the case with its seed.
 //
-// The test command plays a small budget: 4 seeds of a game minute per screen. By hand (the
+// The test command plays a small budget: 6 seeds of a game minute per screen. By hand (the
 // binary, not ctest, whose time limit is two minutes a case):
 //   MONKEY_SEEDS=1-200 MONKEY_MINUTES=5 build/dev/tests/tests_host --gtest_filter='*Monkey*/spa'
 // MONKEY_SEEDS is a count ("20": seeds 1 to 20), a range ("40-60") or a list ("3,17");
@@ -44,7 +44,7 @@ constexpr float kWayOutLimit = 6;
 
 std::vector<unsigned> seedsFrom(const char* text) {
     std::vector<unsigned> seeds;
-    const std::string list = text && *text ? text : "4";
+    const std::string list = text && *text ? text : "6";
     const size_t dash = list.find('-');
     if (list.find(',') != std::string::npos) {
         size_t start = 0;
