@@ -2,7 +2,7 @@
 
 void SUIView::onEnter() {
     eng::TouchListener* listener = createTouchListener();
-    listener_.registerWithPriority(listener, kTouchPriority);
+    listener_.registerWithPriority(listener, touchPriority());
     eng::Node::onEnter();
 }
 

@@ -14,5 +14,8 @@ class SUIView : public LumoBaseView {
     void clearEvent(bool off);
 
   protected:
+    // The fixed priority the view's listener registers with as it enters.
+    virtual int touchPriority() const { return kTouchPriority; }
+
     LumoListenerHandle listener_;
 };

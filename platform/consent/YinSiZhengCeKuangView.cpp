@@ -17,6 +17,7 @@
 #include "framework/managers/LumoScreenManager.h"
 #include "platform/bridge/LumoSDKManager.h"
 #include "platform/consent/YinSiZhengCeManager.h"
+#include "platform/promo/PromoViewKit.h"
 
 namespace {
 constexpr const char* kSpinnerName = "video_loading";
@@ -37,6 +38,11 @@ void YinSiZhengCeKuangView::onEnter() {
     if (sceneHasBanner())
         LumoSDKManager::hideBanner();
     SUIView::onEnter();
+}
+
+int YinSiZhengCeKuangView::touchPriority() const {
+    return PromoViewKit::anotherPromotionViewOpen(getParent()) ? kTouchPriorityOverPromotion
+                                                               : kTouchPriority;
 }
 
 void YinSiZhengCeKuangView::onExit() {

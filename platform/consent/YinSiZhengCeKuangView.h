@@ -21,6 +21,9 @@ class YinSiZhengCeKuangView : public SUIView {
     static constexpr float kSpinnerTurnSeconds = 8;
     static constexpr float kTextWidth = 640;
     static constexpr float kTextPadding = 50;
+    // Opened over a promotion page or the exit dialog, whose listeners come before every pop-up
+    // (down to -11), the viewer lies on top of them and must be asked first.
+    static constexpr int kTouchPriorityOverPromotion = -12;
 
     void onEnter() override;
     void onExit() override;
@@ -37,6 +40,9 @@ class YinSiZhengCeKuangView : public SUIView {
     void addNeiRong();
 
     eng::Node* getCloseNode() const { return closeNode_.get(); }
+
+  protected:
+    int touchPriority() const override;
 
   private:
     // Height of the window strip above the safe area, in whole units.

@@ -5,6 +5,7 @@
 
 #include "engine/base/WeakPtr.h"
 #include "engine/core/Engine.h"
+#include "engine/java/JavaBridge.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/testing/EngineHarness.h"
@@ -20,8 +21,11 @@
 #include "platform/consent/YinSiZhengCeKuangView.h"
 #include "platform/consent/YinSiZhengCeManager.h"
 #include "platform/consent/YinSiZhengCeShuPingView.h"
+#include "platform/promo/AppView.h"
+#include "platform/promo/PromoViewKit.h"
 #include "screens/HomeView.h"
 #include "tests/support/GameHarness.h"
+#include "tests/support/PromoService.h"
 
 namespace {
 
@@ -356,6 +360,41 @@ TEST(YinSiZhengCeShuPingView, ATouchBesideItReachesTheTitleScreen) {
     game.advance(3);
     EXPECT_EQ(LumoScreenManager::getInstance()->getCurrentScene(), SCENE_MAP);
     EXPECT_EQ(findViewer(game), nullptr);
+}
+
+// The title's policy button pressed by one finger while another opens the more-apps page: the
+// viewer opens over the page, and the page, whose listener comes first, must not keep the
+// viewer's touches.
+TEST(YinSiZhengCeShuPingView, AViewerOpenedOverTheMoreAppsPageTakesItsTouchesAndCloses) {
+    GameHarness game(GameHarness::withConsent());
+    game.java().defineVoidString(eng::javaHelperClassPath(), "onApp");
+    game.launch();
+    answerPolicy(game);
+    promo_service::loadAll(game, 3, 3, 8);
+    HomeView* home = openHome(game);
+    ASSERT_NE(home, nullptr);
+    eng::Node* shown = nullptr;
+    for (eng::Node* variant :
+         policyButtonOf(home)->getUINode()->getChildByName("yinsizhengce")->getChildren())
+        shown = variant->isVisible() ? variant : shown;
+    ASSERT_NE(shown, nullptr);
+
+    ASSERT_TRUE(game.touchDown(1, shown));
+    AppView* page = AppView::openOnRunningScene();
+    ASSERT_NE(page, nullptr);
+    game.advance(1);
+    game.touchUp(1);
+    YinSiZhengCeKuangView* viewer = findViewer(game);
+    ASSERT_NE(viewer, nullptr);
+    game.advance(0.5f);
+
+    // A tap on the text over one of the page's slots opens no store page; the close closes.
+    game.tap(eng::Vec2(340, 500));
+    EXPECT_EQ(game.javaCalls("onApp"), 0u);
+    EXPECT_TRUE(game.tapNode(closeOf(viewer)));
+    game.advance(0.1f);
+    EXPECT_EQ(findViewer(game), nullptr);
+    EXPECT_NE(game.scene()->getChildByName(PromoViewKit::kAppViewName), nullptr);
 }
 
 }  // namespace

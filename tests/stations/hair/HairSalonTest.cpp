@@ -246,6 +246,47 @@ TEST_F(HairSalonTest, ADropDriedWhileItFadesInStaysDry) {
     release();
 }
 
+TEST_F(HairSalonTest, TheDryerDriesADropStillFadingInForGood) {
+    choose(1);
+    eng::Node* drop = ui("shui")->getChildren().at(3);
+    pick(washBar(), "pentou");
+    aimAt(washBar(), drop, kShowerTip.x, kShowerTip.y);
+    game->engine().touchEnd(kFinger, finger);
+    game->advance(0.32f);  // the shower's copy has flown back
+    // The dryer while the drop's 0.5 s fade still runs.
+    const eng::Vec2 dryer = GameHarness::worldCentre(item(washBar(), "chuifengji"));
+    ASSERT_TRUE(game->engine().touchBegin(kFinger, dryer));
+    game->advance(0.02f);
+    ASSERT_GT(drop->getNumberOfRunningActions(), 0u);
+    ASSERT_LT(drop->getOpacity(), 255);
+    aimAt(washBar(), drop, kDryerTip.x, kDryerTip.y);
+    EXPECT_EQ(drop->getOpacity(), 1);
+    game->advance(1.0f);
+    EXPECT_EQ(drop->getOpacity(), 1) << "the fade went on after the drying";
+    release();
+}
+
+TEST_F(HairSalonTest, TheShowerAndTheDryerStopTheirLoopsWhenLetGo) {
+    choose(1);
+    for (const char* tool : {"pentou", "chuifengji"}) {
+        SCOPED_TRACE(tool);
+        const std::string sound = std::string(tool) + ".mp3";
+        auto playing = [&] {
+            int n = 0;
+            for (const eng::RecordingAudio::Effect& effect : game->audio().getEffects())
+                n += effect.loop && effect.playing && effect.file.find(sound) != std::string::npos;
+            return n;
+        };
+        pick(washBar(), tool);
+        aimAt(washBar(), ui("shui/shi"), kDryerTip.x, kDryerTip.y);
+        EXPECT_EQ(playing(), 1);
+        release();
+        EXPECT_EQ(playing(), 0);
+        EXPECT_EQ(loopsPlaying(), 0);
+        game->advance(0.5f);
+    }
+}
+
 struct FrizzCase {
     const char* name;
     const char* tool;

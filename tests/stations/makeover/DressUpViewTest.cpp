@@ -269,6 +269,32 @@ TEST_F(DressUpTest, ATapFliesTheIconFromTheListAndADropFromWhereItWasLetGo) {
     EXPECT_EQ(sounds("dress.mp3"), 3u);
 }
 
+TEST_F(DressUpTest, OnADoubleSizeWindowTheFlyingIconIsDrawnAtItsScaleAndLandsOnThePart) {
+    start(eng::Size(1360, 2048));
+    enter(SCENE_DRESS_UP);
+    ASSERT_NE(room(), nullptr);
+    game->advance(1);
+    tapButton("toushi");
+    LumoListIconView* tapped = icon(3);
+    ASSERT_NE(tapped, nullptr);
+    const eng::Vec2 from = tapped->getWorldPosition();
+    const size_t before = effectChildren();
+    ASSERT_TRUE(game->tapNode(tapped));
+    ASSERT_EQ(effectChildren(), before + 1);
+    eng::Node* copy = lastEffect();
+    EXPECT_NEAR(copy->getWorldPosition().x, from.x, 0.5f);
+    EXPECT_NEAR(copy->getWorldPosition().y, from.y, 0.5f);
+    // Twice the design size on screen, as every picture of the window is.
+    EXPECT_FLOAT_EQ(LumoScreenManager::getScreenNodeScaleX(copy), 2);
+    EXPECT_FLOAT_EQ(LumoScreenManager::getScreenNodeScaleY(copy), 2);
+    game->advance(0.55f);
+    const eng::Vec2 part = container("toushi")->getWorldPosition();
+    EXPECT_NEAR(copy->getWorldPosition().x, part.x, 80);
+    EXPECT_NEAR(copy->getWorldPosition().y, part.y, 80);
+    game->advance(0.1f);
+    EXPECT_EQ(shown(container("toushi")), "5/1/toushi3.png");
+}
+
 TEST_F(DressUpTest, TheClearItemPutsBackItemOneOrTakesThePartOff) {
     open();
     LumoData* data = LumoData::getInstance();

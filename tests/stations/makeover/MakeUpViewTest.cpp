@@ -3,6 +3,7 @@
 // sound, the flying icon, and the face carried away when the table is left.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -52,7 +53,8 @@ class MakeUpTest : public MakeoverTest {
 
     // Swipes the bar's background a page at a time until `page` shows.
     void turnTo(int page) {
-        while (tool()->getCurrentPage() != page) {
+        for (int swipe = 0; tool()->getCurrentPage() != page; ++swipe) {
+            ASSERT_LT(swipe, 8) << "the bar does not turn to page " << page;
             const float dx = tool()->getCurrentPage() < page ? -300.0f : 300.0f;
             engine().drag({{340 - dx / 2, 195}, {340 + dx / 2, 195}}, 0.2f);
             game->advance(0.3f);
@@ -85,9 +87,7 @@ class MakeUpTest : public MakeoverTest {
         game->advance(0.6f);
         eng::Sprite* copy = tool()->getDropingView();
         ASSERT_NE(copy, nullptr) << name;
-        const MakeUpPaintTool* paint =
-            MakeUpToolView::findPaintTool(tool()->getDropNode()->getName());
-        const eng::Vec2 target = tip - ToolTable::tip(paint->row, eng::Vec2(), copy);
+        const eng::Vec2 target = tip - tipOffset(tool()->getDropNode()->getName(), *copy);
         const auto across = [&](float x) {
             while (std::abs(finger.x - x) > 0.01f)
                 moveTo(finger = eng::Vec2(
@@ -101,6 +101,23 @@ class MakeUpTest : public MakeoverTest {
         for (int i = 0; i < holdMoves; ++i)
             moveTo(finger);
         lastFinger = finger;
+    }
+    // Where each tool's tip lies from the finger, by its drag copy's size and scale: the pencils
+    // and brushes take x from the width, the mascara wand and the slanted lipstick from the
+    // height.
+    static eng::Vec2 tipOffset(const std::string& dragged, const eng::Sprite& copy) {
+        const float w = copy.getContentSize().width * copy.getScaleX();
+        const float h = copy.getContentSize().height * copy.getScaleY();
+        if (dragged == "jiemao" || dragged == "jiemaoping")
+            return {-0.6f * h, 0.6f * h};
+        if (dragged == "saihong" || dragged == "saihongping")
+            return {-0.3f * w, 0.3f * h};
+        if (dragged == "kouhong")
+            return {-0.7f * h * 0.4823479f, 0.7f * h * 0.8084488f};
+        EXPECT_TRUE(dragged == "meimao" || dragged == "yanxian" || dragged == "yanying" ||
+                    dragged == "yanyingping")
+            << dragged;
+        return {-0.8f * w, 0.8f * h};
     }
     void moveTo(const eng::Vec2& at) {
         engine().touchMove(1, at);
@@ -449,6 +466,79 @@ TEST_F(MakeUpTest, TheCapturedFaceKeepsTheLastStrokesAndTheNextVisitStartsClean)
     paintAt("kouhong", lips->getWorldPosition() + eng::Vec2(30, 0));
     letGo();
     EXPECT_TRUE(same(shownAt(lips, tip), fileAt("4/1/zui1.png", lips, tip)));
+}
+
+TEST_F(MakeUpTest, EveryPaintingIsGoneOnTheNextVisit) {
+    struct Part {
+        const char* tool;
+        const char* part;
+        float beside;  // past the brush's radius, still on the part
+    };
+    const Part parts[] = {{"meimao", "meimao", 30},       {"yanxian", "yanxian", 30},
+                          {"jiemaoping", "jiemao", 30},   {"yanying", "yanying", 30},
+                          {"saihongping", "saihong", 45}, {"kouhong", "kouhong", 30}};
+    open();
+    std::vector<eng::Vec2> painted;
+    for (const Part& p : parts) {
+        SCOPED_TRACE(p.part);
+        tapTool(p.tool);
+        choose(3);
+        eng::Sprite* part = facePart(p.part);
+        const std::string base = part->getFile();
+        const eng::Vec2 tip = part->getWorldPosition();
+        paintAt(p.tool, tip);
+        letGo();
+        ASSERT_FALSE(same(shownAt(part, tip), fileAt(base, part, tip)));
+        painted.push_back(tip);
+    }
+    ASSERT_TRUE(game->tapNode(LumoButtonLayer::getInstance()->getNextButton()));
+    game->advance(1.2f);  // on the map, before its pop-ups
+    ASSERT_EQ(LumoScreenManager::getInstance()->getCurrentScene(), SCENE_MAP);
+
+    enter(SCENE_MAKE_UP);
+    game->advance(1);
+    for (const Part& p : parts) {
+        EXPECT_TRUE(showsItsFile(facePart(p.part))) << p.part;
+    }
+    // A new stroke beside the old one brings none of it back.
+    for (size_t i = 0; i < std::size(parts); ++i) {
+        SCOPED_TRACE(parts[i].part);
+        eng::Sprite* part = facePart(parts[i].part);
+        const std::string base = part->getFile();
+        paintAt(parts[i].tool, painted[i] + eng::Vec2(parts[i].beside, 0));
+        letGo();
+        EXPECT_TRUE(same(shownAt(part, painted[i]), fileAt(base, part, painted[i])));
+    }
+}
+
+TEST_F(MakeUpTest, EachColouredToolShowsTheColourChosenForIt) {
+    struct Case {
+        const char* tool;
+        size_t icon;  // the list's icon: the clear item first, then colours 1, 2, ...
+        bool head;    // the colour is the picture in the child "tou", not the item's own
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"meimao", 2, false, "4/2/meibi_2.png"},   {"yanxian", 3, false, "4/2/yanxian_3.png"},
+        {"jiemao", 4, false, "4/2/jiemao_4.png"},  {"yanying", 3, true, "4/2/yanying_3.png"},
+        {"kouhong", 2, true, "4/2/kouhong_2.png"},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        tapTool(c.tool);
+        choose(c.icon);
+        eng::Node* shown = item(c.tool);
+        if (c.head) {
+            eng::Node* head = shown->getChildByName("tou");
+            ASSERT_NE(head, nullptr);
+            ASSERT_EQ(head->getChildrenCount(), 1u);
+            shown = head->getChildren().at(0);
+        }
+        auto* picture = dynamic_cast<eng::Sprite*>(shown);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->getFile(), c.picture);
+    }
 }
 
 }  // namespace

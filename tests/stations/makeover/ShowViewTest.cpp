@@ -311,6 +311,23 @@ TEST_F(ShowTest, ATapMirrorsTheGirlADragMovesHerAndATouchOffHerIsNotTaken) {
     EXPECT_EQ(LumoScreenManager::getInstance()->getCurrentScene(), SCENE_SHOW);
 }
 
+TEST_F(ShowTest, OnADoubleSizeWindowSheFollowsTheFingerOneToOne) {
+    start(eng::Size(1360, 2048));
+    enter(SCENE_SHOW);
+    ASSERT_NE(show(), nullptr);
+    closePanel();
+    eng::Node* her = girl();
+    const eng::Vec2 before = her->getWorldPosition();
+    const float scaleX = her->getScaleX();
+    const eng::Vec2 on(600, 1000);
+    const eng::Vec2 by(200, -120);
+    engine().drag({on, on + by * 0.5f, on + by}, 0.3f);
+    game->advance(0.05f);
+    EXPECT_NEAR(her->getWorldPosition().x, before.x + by.x, 0.5f);
+    EXPECT_NEAR(her->getWorldPosition().y, before.y + by.y, 0.5f);
+    EXPECT_FLOAT_EQ(her->getScaleX(), scaleX);
+}
+
 // While one finger drags her, another finger, put down off her or tapping her, neither moves
 // nor mirrors her.
 TEST_F(ShowTest, ASecondFingerNeitherMovesNorMirrorsTheGirlTheFirstOneDrags) {

@@ -2,6 +2,11 @@
 // cup and the drink, with their loop sounds, particles and the steps they lead to.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/stations/sauna_spa/SaunaFixture.h"
 
 namespace {
@@ -122,6 +127,58 @@ TEST_F(SaunaSequencesTest, TheSwitchRunsTheJuicerFourSecondsAndItStopsUpright) {
     // The switch reacts once.
     EXPECT_TRUE(tap(button));
     EXPECT_FALSE(playing("jiaobanji.mp3"));
+}
+
+TEST_F(SaunaSequencesTest, TheSwitchPressedAgainASecondIntoTheRunChangesNothing) {
+    playTo(SAUNA_STEP_SWITCH);
+    eng::Node* button = child(juicer()->getUINode(), "zhazhiji/kaiguan");
+    ASSERT_TRUE(tap(button));
+    game->advance(1);
+    tap(button);
+    EXPECT_EQ(button->getOpacity(), 254);
+    EXPECT_EQ(sounds("jiaobanji.mp3"), 1);
+    game->advance(2.95f);
+    EXPECT_EQ(step(), SAUNA_STEP_SWITCH);
+    game->advance(0.05f + kSlack);
+    EXPECT_EQ(step(), SAUNA_STEP_POUR_JUICE);  // four seconds from the first press, not the second
+    EXPECT_EQ(sounds("jiaobanji.mp3"), 1);
+    EXPECT_EQ(playingLoops(), 0u);
+}
+
+// The ladle over the stones, the jug over the cup, the cup at the mouth: the sequence starts on
+// the move that reaches the target, and the finger lingering there starts no other.
+TEST_F(SaunaSequencesTest, ADragLingeringOverItsTargetStartsOneSequence) {
+    struct Case {
+        SAUNA_STEP step;
+        std::function<eng::Node*()> from;
+        const char* target;
+    };
+    const Case cases[] = {
+        {SAUNA_STEP_LADLE, [&] { return node("shuitong/shao"); }, "luzi/shitou"},
+        {SAUNA_STEP_POUR_JUICE, [&] { return jug(); }, "beizi"},
+        {SAUNA_STEP_DRINK, [&] { return node("beizi"); }, "beizi_zui"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        playTo(c.step);
+        const size_t before = game->audio().getEffects().size();
+        press(c.from(), node(c.target));
+        std::vector<std::pair<std::string, int>> started;
+        for (size_t i = before; i < game->audio().getEffects().size(); ++i) {
+            const std::string& file = game->audio().getEffects()[i].file;
+            started.emplace_back(file, sounds(file));
+        }
+        ASSERT_FALSE(started.empty()) << "nothing started on reaching the target";
+        const size_t heat = particles("reqi");
+        for (int move = 0; move < 40; ++move)
+            driver->moveTo(node(c.target), 0);
+        for (const auto& [file, count] : started)
+            EXPECT_EQ(sounds(file), count) << file;
+        EXPECT_EQ(particles("reqi"), heat);
+        release();
+        open();
+        game->advance(0);
+    }
 }
 
 }  // namespace

@@ -117,20 +117,57 @@ struct OffStepCase {
 };
 
 TEST_F(SaunaViewTest, PressesOutsideTheirStepAreNotTaken) {
+    // Objects of the juicer are named "zhazhi:" plus their path in it. While the juicer is up it
+    // takes every touch, and from the last step on the stage-complete pop-up does: there a press
+    // must only change nothing.
     const std::vector<OffStepCase> rows = {
         {SAUNA_STEP_ROBE, {"luzi/luzi", "shuitong/shuitong", "shuitong/shao", "beizi"}},
         // The hint of this step sits on the stones' place; only the stove opens the pop-up.
         {SAUNA_STEP_STOVE, {"luzi/shitou", "shuitong/shuitong", "shuitong/shao", "beizi"}},
         {SAUNA_STEP_BUCKET, {"luzi/luzi", "shuitong/shao", "beizi"}},
         {SAUNA_STEP_LADLE, {"luzi/luzi", "beizi"}},
+        {SAUNA_STEP_CUP, {"luzi/luzi", "shuitong/shuitong", "shuitong/shao", "beizi"}},
+        {SAUNA_STEP_FRUIT,
+         {"luzi/luzi", "shuitong/shao", "beizi", "zhazhi:zhazhiji/kaiguan",
+          "zhazhi:zhazhiji/zhazhiji"}},
+        {SAUNA_STEP_JUG_BACK, {"luzi/luzi", "shuitong/shao", "beizi", "zhazhi:zhazhiji/kaiguan"}},
+        {SAUNA_STEP_SWITCH, {"luzi/luzi", "shuitong/shao", "beizi", "zhazhi:zhazhiji/zhazhiji"}},
+        {SAUNA_STEP_POUR_JUICE, {"luzi/luzi", "shuitong/shao", "zhazhi:zhazhiji/kaiguan"}},
+        {SAUNA_STEP_LADLE_AGAIN, {"luzi/luzi", "shuitong/shuitong", "beizi"}},
+        {SAUNA_STEP_DRINK, {"luzi/luzi", "shuitong/shuitong", "shuitong/shao"}},
+        {SAUNA_STEP_DONE, {"luzi/luzi", "shuitong/shuitong", "shuitong/shao", "beizi"}},
     };
+    LumoEffectLayer* effects = LumoEffectLayer::getInstance();
+    const int finger = 9100;
     game->advance(SaunaView::kFirstStepDelay + kSlack);
     for (const OffStepCase& row : rows) {
-        if (step() < row.step)
-            playStep(step(), Choices());
+        while (step() < row.step) {
+            const SAUNA_STEP before = step();
+            playStep(before, Choices());
+            ASSERT_GT(step(), before);
+        }
         ASSERT_EQ(step(), row.step);
+        const bool shielded = juicer() != nullptr || row.step == SAUNA_STEP_DONE;
         for (const char* object : row.objects) {
-            EXPECT_FALSE(game->tap(centre(node(object)))) << object << " in step " << row.step;
+            SCOPED_TRACE(std::string(object) + " in step " + std::to_string(row.step));
+            const std::string path(object);
+            const bool inJuicer = path.rfind("zhazhi:", 0) == 0;
+            ASSERT_TRUE(!inJuicer || juicer());
+            eng::Node* target =
+                inJuicer ? child(juicer()->getUINode(), path.c_str() + 7) : node(object);
+            ASSERT_NE(target, nullptr);
+            const int juicing = sounds("jiaobanji.mp3");
+            const uint8_t opacity = target->getOpacity();
+            const bool taken = game->engine().touchBegin(finger, centre(target));
+            if (!shielded) {
+                EXPECT_FALSE(taken);
+            }
+            EXPECT_EQ(effects->getChildByName("drop_view"), nullptr);
+            game->engine().touchEnd(finger, centre(target));
+            game->advance(0.1f);
+            EXPECT_EQ(step(), row.step);
+            EXPECT_EQ(target->getOpacity(), opacity);
+            EXPECT_EQ(sounds("jiaobanji.mp3"), juicing);
             EXPECT_EQ(popup<SaunaLuZiView>(), nullptr);
             EXPECT_EQ(popup<SaunaShuiTongView>(), nullptr);
         }
