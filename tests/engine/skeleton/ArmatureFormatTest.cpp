@@ -12,6 +12,7 @@
 #include "engine/skeleton/SkeletonFactory.h"
 #include "engine/skeleton/SkeletonMesh.h"
 #include "engine/skeleton/SkeletonParser.h"
+#include "tests/engine/fixtures/ExpectMap.h"
 #include "tests/engine/fixtures/LoaderAssets.h"
 
 namespace eng {
@@ -39,14 +40,7 @@ struct PicsAssets : test::LoaderAssets {
     SkeletonFactory factory;
 };
 
-void expectMap(const AffineTransform& m, const AffineTransform& expected) {
-    EXPECT_NEAR(m.a, expected.a, 1e-4);
-    EXPECT_NEAR(m.b, expected.b, 1e-4);
-    EXPECT_NEAR(m.c, expected.c, 1e-4);
-    EXPECT_NEAR(m.d, expected.d, 1e-4);
-    EXPECT_NEAR(m.tx, expected.tx, 1e-3);
-    EXPECT_NEAR(m.ty, expected.ty, 1e-3);
-}
+using test::expectMap;
 
 // Clockwise `degrees` with y up, x axis scaled by sx, then moved to (x, y).
 AffineTransform turned(float degrees, float x, float y, float sx = 1) {

@@ -10,6 +10,7 @@
 #include "engine/skeleton/Armature.h"
 #include "engine/skeleton/SkeletonFactory.h"
 #include "engine/skeleton/SkeletonMesh.h"
+#include "tests/engine/fixtures/ExpectMap.h"
 #include "tests/engine/fixtures/LoaderAssets.h"
 
 namespace eng {
@@ -40,14 +41,7 @@ AffineTransform turned(float degrees, float x, float y) {
     return AffineTransform{c, -s, s, c, x, y};
 }
 
-void expectMap(const AffineTransform& m, const AffineTransform& expected) {
-    EXPECT_NEAR(m.a, expected.a, 1e-4);
-    EXPECT_NEAR(m.b, expected.b, 1e-4);
-    EXPECT_NEAR(m.c, expected.c, 1e-4);
-    EXPECT_NEAR(m.d, expected.d, 1e-4);
-    EXPECT_NEAR(m.tx, expected.tx, 1e-3);
-    EXPECT_NEAR(m.ty, expected.ty, 1e-3);
-}
+using test::expectMap;
 
 // A one-cell surface "lat" whose bottom right corner is pulled 400 down: its upper triangle
 // (top left, top right, bottom left) only moves the frame by (200, 200), its lower one also

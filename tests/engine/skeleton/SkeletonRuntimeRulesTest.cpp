@@ -12,6 +12,7 @@
 #include "engine/skeleton/Armature.h"
 #include "engine/skeleton/SkeletonFactory.h"
 #include "engine/skeleton/SkeletonParser.h"
+#include "tests/engine/fixtures/ExpectMap.h"
 #include "tests/engine/fixtures/LoaderAssets.h"
 
 namespace eng {
@@ -47,14 +48,7 @@ struct Built : test::LoaderAssets {
     }
 };
 
-void expectMap(const AffineTransform& m, const AffineTransform& expected) {
-    EXPECT_NEAR(m.a, expected.a, 1e-4);
-    EXPECT_NEAR(m.b, expected.b, 1e-4);
-    EXPECT_NEAR(m.c, expected.c, 1e-4);
-    EXPECT_NEAR(m.d, expected.d, 1e-4);
-    EXPECT_NEAR(m.tx, expected.tx, 1e-3);
-    EXPECT_NEAR(m.ty, expected.ty, 1e-3);
-}
+using test::expectMap;
 
 // The x axis turned `rx` and the y axis `ry` degrees clockwise (y up), scaled, at (x, y).
 AffineTransform axes(float rx, float ry, float sx, float sy, float x, float y) {

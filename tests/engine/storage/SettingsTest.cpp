@@ -323,6 +323,19 @@ int runAsPlayer(const TempDir& dir, int (*player)(const TempDir&)) {
     if (!(condition))                 \
     return code
 
+// The next start, without the fault, has the stored progress and writes again.
+int nextStartStoresAgain(const std::string& folder) {
+    {
+        Settings settings(folder);
+        PLAYER_CHECK(settings.getInt("achievementNum") == 12, 30);
+        PLAYER_CHECK(!settings.has("look0"), 32);
+        settings.setInt("achievementNum", 14);
+    }
+    Settings settings(folder);
+    PLAYER_CHECK(settings.getInt("achievementNum") == 14, 31);
+    return 0;
+}
+
 // Ways a sound store becomes unwritable or unreadable for one start, and how they are undone.
 struct Fault {
     const char* name;
@@ -449,16 +462,7 @@ int playThroughFault(const TempDir& dir) {
     PLAYER_CHECK(countLogLines(std::string("(") + g_fault->reason + ")") == 1u, 25);
     PLAYER_CHECK(readFile(dir / "settings.db") == before, 22);
     PLAYER_CHECK(!fs::exists(dir / "settings.db.corrupt-1"), 23);
-    // The next start, without the fault, has the stored progress and writes again.
-    {
-        Settings settings(dir.path());
-        PLAYER_CHECK(settings.getInt("achievementNum") == 12, 30);
-        PLAYER_CHECK(!settings.has("look0"), 32);
-        settings.setInt("achievementNum", 14);
-    }
-    Settings settings(dir.path());
-    PLAYER_CHECK(settings.getInt("achievementNum") == 14, 31);
-    return 0;
+    return nextStartStoresAgain(dir.path());
 }
 
 TEST(SettingsTest, ASoundFileIsNeverMovedAsideAndItsValuesAreKeptWhenReadable) {
@@ -640,15 +644,7 @@ int startWithAJournalInAReadOnlyFolder(const TempDir& dir) {
     PLAYER_CHECK(readFile(dir / "settings.db") == file, 20);
     PLAYER_CHECK(readFile(dir / "settings.db-journal") == journal, 21);
     fs::permissions(dir.path(), fs::perms::owner_all);
-    {
-        Settings settings(dir.path());
-        PLAYER_CHECK(settings.getInt("achievementNum") == 12, 30);
-        PLAYER_CHECK(!settings.has("look0"), 32);
-        settings.setInt("achievementNum", 14);
-    }
-    Settings settings(dir.path());
-    PLAYER_CHECK(settings.getInt("achievementNum") == 14, 31);
-    return 0;
+    return nextStartStoresAgain(dir.path());
 }
 
 TEST(SettingsTest, AJournalLeftInAReadOnlyFolderIsLeftAlone) {
