@@ -541,7 +541,8 @@ void Armature::advanceAnimation(float dt) {
     }
     // While it fades in the playhead waits at the start; the step ending the fade moves it.
     if (fadingIn_) {
-        fadeInTime_ += dt;
+        // The fade runs on the animation's own clock, slowed by its 4.5 scale as its frames are.
+        fadeInTime_ += dt / animation_->stretch;
         if (fadeInTime_ >= fadeInTotal_)
             fadingIn_ = false;
     }

@@ -176,6 +176,29 @@ TEST(SkeletonActions, OwnActionHandsOverAndCompletesThePlay) {
     EXPECT_EQ(completions, 1);
 }
 
+// A 4.5 animation's scale slows its fade-in as it slows its frames; the animation fading out
+// keeps its own pace.
+TEST(SkeletonActions, AScaledAnimationFadesInOnItsOwnClock) {
+    test::LoaderAssets assets;
+    Armature* a = Armature::create(parse(R"({"name": "boy", "version": "4.5", "frameRate": 10,
+        "armature": [{"name": "boy", "bone": [{"name": "root"}],
+        "animation": [
+          {"name": "land", "duration": 4, "frame": [{"duration": 2}, {"action": "stand"}],
+           "bone": [{"name": "root", "frame": [{"duration": 4, "transform": {"x": 100}}]}]},
+          {"name": "stand", "duration": 10, "playTimes": 0, "fadeInTime": 0.2, "scale": 2,
+           "bone": [{"name": "root", "frame": [{"duration": 10, "transform": {"x": 20}}]}]}]}]})"),
+                                   0, nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->play("land", 1));
+    a->advance(0.1f);
+    a->advance(0.1f);  // frame 2: the action
+    ASSERT_EQ(a->getCurrentAnimation(), "stand");
+    a->advance(0.1f);  // land at 1 - 0.1 / 0.2, stand at (0.1 / 2) / 0.2
+    EXPECT_NEAR(a->getBoneTransform("root").tx, 100 * 0.5f + 20 * 0.25f, 1e-3);
+    a->advance(0.1f);  // land faded out, stand half in
+    EXPECT_NEAR(a->getBoneTransform("root").tx, 20 * 0.5f, 1e-3);
+}
+
 // Keys on the first and on the last frame of a play: each passed once, the last one as the play
 // ends, and none of a next play that does not follow.
 TEST(SkeletonActions, KeysOnTheFirstAndLastFrameArePassedOnce) {
