@@ -15,6 +15,18 @@ namespace eng {
 
 namespace {
 
+// The timeline of `list` whose `key` is `index`, added at the end when there is none yet.
+template <class Timeline>
+Timeline& timelineOf(std::vector<Timeline>& list, int Timeline::*key, int index) {
+    for (Timeline& timeline : list) {
+        if (timeline.*key == index)
+            return timeline;
+    }
+    list.emplace_back();
+    list.back().*key = index;
+    return list.back();
+}
+
 using Value = rapidjson::Value;
 
 enum class FrameKind { Translate, Rotate, Scale, Display, Color, Deform, ZOrder };
@@ -638,22 +650,10 @@ struct Parser {
             kSurface = 50,
         };
         auto boneTimeline = [&](int bone) -> SkeletonBoneTimeline& {
-            for (SkeletonBoneTimeline& tl : out.bones) {
-                if (tl.bone == bone)
-                    return tl;
-            }
-            out.bones.emplace_back();
-            out.bones.back().bone = bone;
-            return out.bones.back();
+            return timelineOf(out.bones, &SkeletonBoneTimeline::bone, bone);
         };
         auto slotTimeline = [&](int slot) -> SkeletonSlotTimeline& {
-            for (SkeletonSlotTimeline& tl : out.slots) {
-                if (tl.slot == slot)
-                    return tl;
-            }
-            out.slots.emplace_back();
-            out.slots.back().slot = slot;
-            return out.slots.back();
+            return timelineOf(out.slots, &SkeletonSlotTimeline::slot, slot);
         };
         for (rapidjson::SizeType i = 0; i < list.Size(); ++i) {
             const Value& t = list[i];

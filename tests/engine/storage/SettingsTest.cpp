@@ -361,6 +361,19 @@ std::function<void()> fillTheDisk(const TempDir&) {
     return withoutFileSizeLimit;
 }
 
+// A second connection to the store that runs `begin` now and `end` when undone: another
+// process's lock or transaction.
+std::function<void()> heldByAnotherConnection(const TempDir& dir, const char* begin,
+                                              const char* end) {
+    sqlite3* other = nullptr;
+    sqlite3_open((dir / "settings.db").c_str(), &other);
+    sqlite3_exec(other, begin, nullptr, nullptr, nullptr);
+    return [other, end] {
+        sqlite3_exec(other, end, nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    };
+}
+
 const Fault kFaults[] = {
     {"read-only file", true, "read-only file",
      [](const TempDir& dir) -> std::function<void()> {
@@ -375,36 +388,18 @@ const Fault kFaults[] = {
          return [folder] { fs::permissions(folder, fs::perms::owner_all); };
      }},
     {"locked by another process", true, "database is locked",
-     [](const TempDir& dir) -> std::function<void()> {
-         sqlite3* other = nullptr;
-         sqlite3_open((dir / "settings.db").c_str(), &other);
-         sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO settings VALUES('other', 2, 1)", nullptr,
-                      nullptr, nullptr);
-         return [other] {
-             sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-             sqlite3_close(other);
-         };
+     [](const TempDir& dir) {
+         return heldByAnotherConnection(
+             dir, "BEGIN IMMEDIATE; INSERT INTO settings VALUES('other', 2, 1)", "ROLLBACK");
      }},
     {"read by another process", true, "database is locked",
-     [](const TempDir& dir) -> std::function<void()> {
+     [](const TempDir& dir) {
          // An open read transaction: reads go on, every commit would wait for it to end.
-         sqlite3* other = nullptr;
-         sqlite3_open((dir / "settings.db").c_str(), &other);
-         sqlite3_exec(other, "BEGIN; SELECT count(*) FROM settings", nullptr, nullptr, nullptr);
-         return [other] {
-             sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-             sqlite3_close(other);
-         };
+         return heldByAnotherConnection(dir, "BEGIN; SELECT count(*) FROM settings", "COMMIT");
      }},
     {"locked exclusively by another process", false, "database is locked",
-     [](const TempDir& dir) -> std::function<void()> {
-         sqlite3* other = nullptr;
-         sqlite3_open((dir / "settings.db").c_str(), &other);
-         sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-         return [other] {
-             sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-             sqlite3_close(other);
-         };
+     [](const TempDir& dir) {
+         return heldByAnotherConnection(dir, "BEGIN EXCLUSIVE", "ROLLBACK");
      }},
     {"disk full", true, "disk I/O error", fillTheDisk},
     {"no access rights", false, "unable to open database file",
