@@ -578,6 +578,17 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
             drawScaledCopy(texture, image, region, fixed, placed, box, opacity, color, blend)) {
             return;
         }
+        if (!(color == Color3B::WHITE) && !tintedInCopy(blend)) {
+            // pixman has no scaled path for a tint's two passes (its general fetch is some ten
+            // times slower): the rows painted once give the same bytes.
+            SpanPainter painter(target, SpanPainter::Picture{regionBits, stride / 4, iw, ih},
+                                filter_ == Filter::Bilinear, SpanPainter::Edges::Pad, opacity,
+                                color, blend);
+            painter.setTransform(fixed);
+            for (int y = box.y0; y < box.y1; ++y)
+                painter.paintRow(y, box.x0, box.x1);
+            return;
+        }
     }
     if (!rectilinear && argb && !tintedInCopy(blend)) {
         // Turned: only the pixels whose samples reach the picture change.
