@@ -353,6 +353,10 @@ void SpanPainter::setVectorUnits(bool allowed) {
     vectorUnitsAllowed = allowed;
 }
 
+bool SpanPainter::vectorUnits() {
+    return vectorUnitsAllowed;
+}
+
 SpanPainter::SpanPainter(pixman_image_t* target, const Picture& picture, bool bilinear, Edges edges,
                          uint8_t opacity, const Color3B& color, BlendMode blend)
     : targetBits_(pixman_image_get_data(target)),
