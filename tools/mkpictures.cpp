@@ -1,8 +1,9 @@
 // Writes the placeholder pictures of the asset pack. Every file named "pictures.txt" below the
 // source folder lists pictures relative to its own folder, one per line:
-//     name.png  width  height  #RRGGBB[AA]  [label]
+//     name.png  width  height  #RRGGBB[AA]  [plain]  [label]
 // Each picture is its colour with a darker two-pixel outline, so screenshots stay readable; a
-// fully transparent colour gives a fully transparent picture (a blank layer to paint on). The
+// fully transparent colour gives a fully transparent picture (a blank layer to paint on), and
+// "plain" one of the colour alone (a shade stretched over the screen has no shape to show). The
 // rest of the line, if any, is a label written across the middle from the installed font (dark
 // on a light colour, white on a dark one), so a button or a mark says what it is.
 // Rows are stored unfiltered: the game decodes some of these on every start.
@@ -24,12 +25,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-eng::Image makePicture(int w, int h, const uint8_t rgba[4]) {
+eng::Image makePicture(int w, int h, const uint8_t rgba[4], bool plain) {
     eng::Image image;
     image.width = w;
     image.height = h;
     image.pixels.resize(static_cast<size_t>(w) * h * 4);
-    const int edge = (w >= 8 && h >= 8 && rgba[3] != 0) ? 2 : 0;
+    const int edge = (!plain && w >= 8 && h >= 8 && rgba[3] != 0) ? 2 : 0;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             uint8_t* p = &image.pixels[(static_cast<size_t>(y) * w + x) * 4];
@@ -127,7 +128,12 @@ int main(int argc, char** argv) {
             std::getline(fields, label);
             label.erase(0, label.find_first_not_of(" \t"));
             label.erase(label.find_last_not_of(" \t\r") + 1);
-            eng::Image picture = makePicture(w, h, rgba);
+            const bool plain = label == "plain" || label.rfind("plain ", 0) == 0;
+            if (plain) {
+                label.erase(0, 5);
+                label.erase(0, label.find_first_not_of(" \t"));
+            }
+            eng::Image picture = makePicture(w, h, rgba, plain);
             if (!label.empty()) {
                 if (!face && !(face = eng::FontFace::get(fontFile))) {
                     std::fprintf(stderr, "mkpictures: cannot open %s\n", fontFile.c_str());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/render/AxisScaler.h"
 #include "engine/render/PixmanImage.h"
 #include "engine/render/SpanPainter.h"
 #include "engine/scene/Node.h"
@@ -207,6 +208,8 @@ Renderer::~Renderer() {
         pixman_image_unref(image);
     for (auto& [source, copy] : scaledCopies_)
         dropScaledCopy(copy);
+    if (strip_)
+        pixman_image_unref(strip_);
 }
 
 pixman_image_t* Renderer::getTarget() const {
@@ -578,6 +581,17 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
             drawScaledCopy(texture, image, region, fixed, placed, box, opacity, color, blend)) {
             return;
         }
+        if (!(color == Color3B::WHITE) && !tintedInCopy(blend)) {
+            // pixman has no scaled path for a tint's two passes (its general fetch is some ten
+            // times slower): the rows painted once give the same bytes.
+            SpanPainter painter(target, SpanPainter::Picture{regionBits, stride / 4, iw, ih},
+                                filter_ == Filter::Bilinear, SpanPainter::Edges::Pad, opacity,
+                                color, blend);
+            painter.setTransform(fixed);
+            for (int y = box.y0; y < box.y1; ++y)
+                painter.paintRow(y, box.x0, box.x1);
+            return;
+        }
     }
     if (!rectilinear && argb && !tintedInCopy(blend)) {
         // Turned: only the pixels whose samples reach the picture change.
@@ -586,6 +600,10 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
                             color, blend);
         painter.setTransform(fixed);
         painter.paintReach(box.x0, box.y0, box.x1, box.y1);
+        return;
+    }
+    if (rectilinear && argb && AxisScaler::takes(fixed)) {
+        drawAxisScaled(regionBits, stride / 4, iw, ih, fixed, box, opacity, color, blend);
         return;
     }
     pixman_image_t* source = image;
@@ -709,22 +727,29 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
         if (!copy)
             return false;
         const int stride = pixman_image_get_stride(image);
-        pixman_image_t* view = pixman_image_create_bits(
-            PIXMAN_a8r8g8b8, region.x1 - region.x0, region.y1 - region.y0,
-            reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixman_image_get_data(image)) +
-                                        static_cast<size_t>(region.y0) * stride +
-                                        static_cast<size_t>(region.x0) * 4),
-            stride);
-        if (!view) {
-            pixman_image_unref(copy);
-            return false;
+        uint32_t* regionBits = reinterpret_cast<uint32_t*>(
+            reinterpret_cast<uint8_t*>(pixman_image_get_data(image)) +
+            static_cast<size_t>(region.y0) * stride + static_cast<size_t>(region.x0) * 4);
+        const int rw = region.x1 - region.x0, rh = region.y1 - region.y0;
+        if (AxisScaler::takes(local)) {
+            AxisScaler(SpanPainter::Picture{regionBits, stride / 4, rw, rh}, local, bilinear)
+                .sampleRows(0, 0, aw, ah, pixman_image_get_data(copy),
+                            pixman_image_get_stride(copy) / 4);
+        } else {
+            // Quarter turns.
+            pixman_image_t* view =
+                pixman_image_create_bits(PIXMAN_a8r8g8b8, rw, rh, regionBits, stride);
+            if (!view) {
+                pixman_image_unref(copy);
+                return false;
+            }
+            pixman_image_set_transform(view, &local);
+            pixman_image_set_filter(view, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
+                                    nullptr, 0);
+            pixman_image_set_repeat(view, PIXMAN_REPEAT_PAD);
+            pixman_image_composite32(PIXMAN_OP_SRC, view, nullptr, copy, 0, 0, 0, 0, 0, 0, aw, ah);
+            pixman_image_unref(view);
         }
-        pixman_image_set_transform(view, &local);
-        pixman_image_set_filter(view, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
-                                nullptr, 0);
-        pixman_image_set_repeat(view, PIXMAN_REPEAT_PAD);
-        pixman_image_composite32(PIXMAN_OP_SRC, view, nullptr, copy, 0, 0, 0, 0, 0, 0, aw, ah);
-        pixman_image_unref(view);
         c.copy = copy;
         scaledBytes_ += bytes;
     }
@@ -732,6 +757,31 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
     // same to the byte.
     blendBox(c.copy, box.x0 - area.x0, box.y0 - area.y0, box, opacity, color, blend);
     return true;
+}
+
+void Renderer::drawAxisScaled(const uint32_t* bits, int stride, int width, int height,
+                              const pixman_transform_t& sampling, const Box& box, uint8_t opacity,
+                              const Color3B& color, BlendMode blend) {
+    // Strips short enough to stay in cache between sampling and blending.
+    constexpr int kStripRows = 32;
+    const int w = box.x1 - box.x0;
+    if (!strip_ || pixman_image_get_width(strip_) < w) {
+        if (strip_)
+            pixman_image_unref(strip_);
+        strip_ =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, std::max(w, width_), kStripRows, nullptr, 0);
+        if (!strip_)
+            return;
+    }
+    AxisScaler scaler(SpanPainter::Picture{bits, stride, width, height}, sampling,
+                      filter_ == Filter::Bilinear);
+    uint32_t* stripBits = pixman_image_get_data(strip_);
+    const int stripStride = pixman_image_get_stride(strip_) / 4;
+    for (int y = box.y0; y < box.y1; y += kStripRows) {
+        const int y1 = std::min(box.y1, y + kStripRows);
+        scaler.sampleRows(box.x0, y, box.x1, y1, stripBits, stripStride);
+        blendBox(strip_, 0, 0, Box{box.x0, y, box.x1, y1}, opacity, color, blend);
+    }
 }
 
 void Renderer::dropScaledCopy(ScaledCopy& c) {

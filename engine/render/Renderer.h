@@ -176,6 +176,11 @@ class Renderer {
                         const pixman_transform_t& sampling, Box area, const Box& box,
                         uint8_t opacity, const Color3B& color, BlendMode blend);
     void dropScaledCopy(ScaledCopy& copy);
+    // Draws a picture scaled along the axes over `box`, sampled a strip of rows at a time into
+    // a scratch picture and blended from there as a kept copy is.
+    void drawAxisScaled(const uint32_t* bits, int stride, int width, int height,
+                        const pixman_transform_t& sampling, const Box& box, uint8_t opacity,
+                        const Color3B& color, BlendMode blend);
     // Draws `source` (sampled from srcX, srcY as it stands) over the pixels of `box`.
     void blendBox(pixman_image_t* source, int srcX, int srcY, const Box& box, uint8_t opacity,
                   const Color3B& color, BlendMode blend);
@@ -199,7 +204,8 @@ class Renderer {
     std::vector<double> meshCorners_;
     std::unordered_multimap<const pixman_image_t*, ScaledCopy> scaledCopies_;  // by source
     size_t scaledBytes_ = 0;                                                   // held by the copies
-    uint64_t renders_ = 0;  // outermost renders so far
+    pixman_image_t* strip_ = nullptr;  // scratch of drawAxisScaled
+    uint64_t renders_ = 0;             // outermost renders so far
 };
 
 }  // namespace eng

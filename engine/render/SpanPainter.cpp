@@ -152,7 +152,7 @@ constexpr int kShortestWide = 4;
 #if defined(SPAN_PAINTER_WIDE)
 // How eight samples meet the destination: the rules done in vector registers, or the samples
 // handed back for the others.
-enum class WideRule { Over, OverFaded, Add, Samples };
+enum class WideRule { Over, OverFaded, Add, Tinted, TintedAdd, Samples };
 
 // What the eight-wide loop reads: the picture and the steps of a row, whose samples all lie
 // strictly inside the picture.
@@ -161,6 +161,7 @@ struct WideSpan {
     int32_t stride;
     int32_t ux, uy;
     uint32_t opacity;
+    uint32_t tint;  // premultiplied colour and opacity, for the tinted rules
 };
 
 // Two neighbouring texels as one 64-bit lane.
@@ -186,6 +187,18 @@ WIDE_TARGET inline __m256i mulPacked8(__m256i x, __m256i a) {
     __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), a), round);
     odd = _mm256_srli_epi16(_mm256_add_epi16(odd, _mm256_srli_epi16(odd, 8)), 8);
     return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+}
+
+// Each byte of x times its own channel's byte of m / 255, rounded: the even bytes (blue, red)
+// by the 16-bit halves of `even`, the odd ones (green, alpha) by those of `odd`.
+WIDE_TARGET inline __m256i mulChannels8(__m256i x, __m256i even, __m256i odd) {
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i round = _mm256_set1_epi16(0x80);
+    __m256i e = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, low), even), round);
+    e = _mm256_srli_epi16(_mm256_add_epi16(e, _mm256_srli_epi16(e, 8)), 8);
+    __m256i o = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), odd), round);
+    o = _mm256_srli_epi16(_mm256_add_epi16(o, _mm256_srli_epi16(o, 8)), 8);
+    return _mm256_or_si256(e, _mm256_slli_epi16(o, 8));
 }
 
 // Four samples from their texel pairs side by side (each sample's left and right texels in 64
@@ -236,6 +249,8 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
         _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1,
                          7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
     const __m256i ones = _mm256_set1_epi16(255);
+    const __m256i tintEven = _mm256_set1_epi32(static_cast<int32_t>(span.tint & 0x00ff00ffu));
+    const __m256i tintOdd = _mm256_set1_epi32(static_cast<int32_t>((span.tint >> 8) & 0x00ff00ffu));
     const int* bits = reinterpret_cast<const int*>(span.bits);
     for (int done = 0; done < count; done += 8, pixel += 8, xs = _mm256_add_epi32(xs, stepX),
              ys = _mm256_add_epi32(ys, stepY)) {
@@ -308,6 +323,18 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
         __m256i out;
         if (R == WideRule::Add) {
             out = _mm256_adds_epu8(destination, mulPacked8(source, opacity));
+        } else if (R == WideRule::Tinted || R == WideRule::TintedAdd) {
+            // Removed by the picture's own coverage (none for added light), then the tinted
+            // colour added.
+            out = destination;
+            if (R == WideRule::Tinted) {
+                const __m256i round = _mm256_set1_epi16(0x80);
+                __m256i cover = _mm256_add_epi16(
+                    _mm256_mullo_epi16(_mm256_shuffle_epi8(source, alphas), opacity), round);
+                cover = _mm256_srli_epi16(_mm256_add_epi16(cover, _mm256_srli_epi16(cover, 8)), 8);
+                out = mulPacked8(destination, _mm256_sub_epi16(ones, cover));
+            }
+            out = _mm256_adds_epu8(out, mulChannels8(source, tintEven, tintOdd));
         } else {
             const __m256i remain = _mm256_sub_epi16(ones, _mm256_shuffle_epi8(source, alphas));
             out = _mm256_adds_epu8(source, mulPacked8(destination, remain));
@@ -324,6 +351,10 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
 
 void SpanPainter::setVectorUnits(bool allowed) {
     vectorUnitsAllowed = allowed;
+}
+
+bool SpanPainter::vectorUnits() {
+    return vectorUnitsAllowed;
 }
 
 SpanPainter::SpanPainter(pixman_image_t* target, const Picture& picture, bool bilinear, Edges edges,
@@ -516,9 +547,12 @@ void SpanPainter::paintPixels(const SpanPainter& painter, uint32_t* pixel, int c
 template <bool Bilinear, SpanPainter::Rule R>
 void SpanPainter::paintInside(uint32_t* pixel, int count, int64_t x, int64_t y) const {
 #if defined(SPAN_PAINTER_WIDE)
-    const WideSpan span{picture_.bits, picture_.stride,
+    const WideSpan span{picture_.bits,
+                        picture_.stride,
                         static_cast<int32_t>(transform_.matrix[0][0]),
-                        static_cast<int32_t>(transform_.matrix[1][0]), opacity_};
+                        static_cast<int32_t>(transform_.matrix[1][0]),
+                        opacity_,
+                        tint_};
     const int32_t x32 = static_cast<int32_t>(x), y32 = static_cast<int32_t>(y);
     if (R == Rule::Over) {
         paintWide<Bilinear, WideRule::Over>(span, pixel, count, x32, y32, nullptr);
@@ -526,19 +560,10 @@ void SpanPainter::paintInside(uint32_t* pixel, int count, int64_t x, int64_t y) 
         paintWide<Bilinear, WideRule::OverFaded>(span, pixel, count, x32, y32, nullptr);
     } else if (R == Rule::Add) {
         paintWide<Bilinear, WideRule::Add>(span, pixel, count, x32, y32, nullptr);
+    } else if (R == Rule::Tinted) {
+        paintWide<Bilinear, WideRule::Tinted>(span, pixel, count, x32, y32, nullptr);
     } else {
-        // Tints blend one by one, from samples taken eight at a time.
-        constexpr int kChunk = 64;
-        uint32_t samples[kChunk];
-        const int64_t ux = transform_.matrix[0][0], uy = transform_.matrix[1][0];
-        for (int done = 0; done < count; done += kChunk) {
-            const int n = std::min(kChunk, count - done);
-            paintWide<Bilinear, WideRule::Samples>(span, nullptr, n,
-                                                   static_cast<int32_t>(x + done * ux),
-                                                   static_cast<int32_t>(y + done * uy), samples);
-            for (int k = 0; k < n; ++k)
-                blend<R>(pixel + done + k, samples[k]);
-        }
+        paintWide<Bilinear, WideRule::TintedAdd>(span, pixel, count, x32, y32, nullptr);
     }
 #else
     (void)pixel, (void)count, (void)x, (void)y;

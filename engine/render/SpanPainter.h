@@ -33,6 +33,7 @@ class SpanPainter {
     // Whether painters made from now on may use the processor's vector units where it has them
     // (on by default; the bytes are the same either way).
     static void setVectorUnits(bool allowed);
+    static bool vectorUnits();
 
     // The pixel-to-texel map of a triangle whose corners at pixels (xs[k], ys[k]) show texels
     // (us[k], vs[k]), in pixman's 16.16 form; false for a triangle with no area in pixels or in

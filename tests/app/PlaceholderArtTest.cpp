@@ -2,8 +2,10 @@
 // than their colour: each grade of the show carries its own mark, each promotion button its word.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/scene/Image.h"
 
@@ -45,6 +47,17 @@ TEST(PlaceholderArt, ThePromotionsButtonsSayWhatTheyDo) {
          {"apps/tuichu.png", "apps/more_apps.png", "apps/btn_more.png", "apps/close.png"}) {
         EXPECT_GT(inkPixels(button), 50) << button;
     }
+}
+
+// The pop-ups' shade is stretched over the whole screen: an outline would draw dark bands down
+// its edges and keep the renderer from filling it as the one colour it is.
+TEST(PlaceholderArt, ThePopUpsShadeIsOneColour) {
+    eng::Image image;
+    ASSERT_TRUE(image.loadPng(std::string(VELMORA_ASSET_DIR) + "/common/hui.png"));
+    const std::vector<uint8_t> first(image.pixels.begin(), image.pixels.begin() + 4);
+    for (size_t i = 0; i < image.pixels.size(); i += 4)
+        ASSERT_TRUE(std::equal(first.begin(), first.end(), image.pixels.begin() + i)) << i / 4;
+    EXPECT_EQ(first[3], 0xb4);
 }
 
 }  // namespace

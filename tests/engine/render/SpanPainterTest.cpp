@@ -203,6 +203,87 @@ INSTANTIATE_TEST_SUITE_P(
         TurnCase{"tinted_faded", 200, 1.1f, Renderer::Filter::Bilinear, 180, kTint, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct StretchCase {
+    const char* name;
+    float scaleX;
+    float scaleY;
+    Renderer::Filter filter;
+    uint8_t opacity;
+    bool atlasRegion;
+};
+
+void PrintTo(const StretchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TintedStretchTest : public ::testing::TestWithParam<StretchCase> {};
+
+// A tinted picture kept square to the pixel grid is painted by rows: it must give what pixman's
+// two passes (removal by coverage, then the tinted colour added) give over the pixels whose
+// centres it covers, its edge texels padded outwards.
+TEST_P(TintedStretchTest, MatchesPixmansTwoPassesByteForByte) {
+    const StretchCase& c = GetParam();
+    Image atlas = softPicture(40, 34);
+    pixman_image_t* whole = createPremultipliedImage(atlas);
+    const int rx = c.atlasRegion ? 5 : 0, ry = c.atlasRegion ? 3 : 0;
+    const int rw = c.atlasRegion ? 29 : 40, rh = c.atlasRegion ? 25 : 34;
+    const int stride = pixman_image_get_stride(whole);
+    pixman_image_t* region = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, rw, rh,
+        reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixman_image_get_data(whole)) +
+                                    ry * stride + rx * 4),
+        stride);
+    AffineTransform place;
+    place.a = c.scaleX;
+    place.d = c.scaleY;
+    place.tx = c.scaleX < 0 ? 70.6f : 11.3f;
+    place.ty = 4.71f;
+    auto edge = [](double v) { return static_cast<int>(std::floor(v + 0.5)); };
+    const double ends[4] = {place.tx, place.tx + rw * c.scaleX, place.ty, place.ty + rh * c.scaleY};
+    const int x0 = std::max(0, edge(std::min(ends[0], ends[1])));
+    const int x1 = std::min(kSize, edge(std::max(ends[0], ends[1])));
+    const int y0 = std::max(0, edge(std::min(ends[2], ends[3])));
+    const int y1 = std::min(kSize, edge(std::max(ends[2], ends[3])));
+
+    pixman_image_t* expected = background();
+    pixman_transform_t fixed = pixelToTexel(place);
+    pixman_image_set_transform(region, &fixed);
+    pixman_image_set_filter(
+        region,
+        c.filter == Renderer::Filter::Bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
+        nullptr, 0);
+    pixman_image_set_repeat(region, PIXMAN_REPEAT_PAD);
+    referenceBlend(region, nullptr, expected, c.opacity, kTint, BlendMode::Normal, x0, y0, x1 - x0,
+                   y1 - y0);
+    pixman_image_set_transform(region, nullptr);
+    pixman_image_set_repeat(region, PIXMAN_REPEAT_NONE);
+    for (bool vectors : {true, false}) {
+        SCOPED_TRACE(vectors ? "vector rows" : "scalar rows");
+        SpanPainter::setVectorUnits(vectors);
+        pixman_image_t* drawn = background();
+        {
+            Renderer renderer(drawn);
+            renderer.setFilter(c.filter);
+            renderer.drawImage(region, place, c.opacity, kTint);
+        }
+        EXPECT_TRUE(sameBytes(drawn, expected));
+        pixman_image_unref(drawn);
+    }
+    SpanPainter::setVectorUnits(true);
+    for (pixman_image_t* image : {whole, region, expected})
+        pixman_image_unref(image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TintedStretchTest,
+    ::testing::Values(
+        StretchCase{"enlarged", 2.0f, 2.0f, Renderer::Filter::Bilinear, 255, false},
+        StretchCase{"shrunk_faded", 0.63f, 0.71f, Renderer::Filter::Bilinear, 170, true},
+        StretchCase{"stretched_one_way", 1.7f, 0.9f, Renderer::Filter::Bilinear, 255, true},
+        StretchCase{"mirrored", -1.4f, 1.4f, Renderer::Filter::Bilinear, 230, false},
+        StretchCase{"nearest", 1.3f, 2.2f, Renderer::Filter::Nearest, 200, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Long rows, most of whose samples lie inside the picture, painted eight pixels at a time and
 // one by one, and cut into pieces of 1 to 19 pixels (a mesh's rows, ending in partial groups),
 // under every sampling, edge rule and blend: the bytes must be the same.
