@@ -710,34 +710,52 @@ template <bool Bilinear, bool Pad, SpanPainter::Rule R>
 ALWAYS_INLINE void SpanPainter::paintSpan(uint32_t* pixel, int count, int64_t fx,
                                           int64_t fy) const {
     const int64_t ux = transform_.matrix[0][0], uy = transform_.matrix[1][0];
-#if defined(SPAN_PAINTER_WIDE)
-    if (wide_ && count >= kShortestGroups) {
-        // Samples on a line lie inside when its ends do; a span that reaches past the picture's
-        // edges goes the general way.
-        const int64_t back = Bilinear ? 0x8000 : 1;
-        const int64_t limitX =
-            ((Bilinear ? picture_.width - 1 : picture_.width) * int64_t{65536}) - 1;
-        const int64_t limitY =
-            ((Bilinear ? picture_.height - 1 : picture_.height) * int64_t{65536}) - 1;
-        const int64_t endX = fx + (count - 1) * ux - back, endY = fy + (count - 1) * uy - back;
-        auto inside = [](int64_t v, int64_t limit) { return v >= 0 && v <= limit; };
-        if (!(inside(fx - back, limitX) && inside(endX, limitX) && inside(fy - back, limitY) &&
-              inside(endY, limitY))) {
+    // Samples on a line lie inside when its ends do; a span that reaches past the picture's
+    // edges goes the general way.
+    const int64_t back = Bilinear ? 0x8000 : 1;
+    const int64_t limitX = ((Bilinear ? picture_.width - 1 : picture_.width) * int64_t{65536}) - 1;
+    const int64_t limitY =
+        ((Bilinear ? picture_.height - 1 : picture_.height) * int64_t{65536}) - 1;
+    const int64_t endX = fx + (count - 1) * ux - back, endY = fy + (count - 1) * uy - back;
+    auto inside = [](int64_t v, int64_t limit) { return v >= 0 && v <= limit; };
+    if (!(inside(fx - back, limitX) && inside(endX, limitX) && inside(fy - back, limitY) &&
+          inside(endY, limitY))) {
+        if (wide_ && count >= kShortestGroups) {
             paintPixels<Bilinear, Pad, R>(*this, pixel, count, fx, fy);
-            return;
+        } else {
+            for (uint32_t* end = pixel + count; pixel < end; ++pixel, fx += ux, fy += uy)
+                blend<R>(pixel, sample<Bilinear, Pad>(fx, fy));
         }
+        return;
+    }
+    int64_t x = fx - back, y = fy - back;
+    if (wide_ && count >= kShortestGroups) {
         int grouped = count & ~7;
         if (count - grouped > kLoneTail)
             grouped = count;
-        paintInside<Bilinear, R>(pixel, grouped, fx - back, fy - back);
+        paintInside<Bilinear, R>(pixel, grouped, x, y);
         pixel += grouped;
         count -= grouped;
-        fx += grouped * ux;
-        fy += grouped * uy;
+        x += grouped * ux;
+        y += grouped * uy;
     }
+    // The rest inside the picture, so with no tests at the edges.
+    const uint32_t* bits = picture_.bits;
+    const int64_t stride = picture_.stride;
+    for (uint32_t* end = pixel + count; pixel < end; ++pixel, x += ux, y += uy) {
+        const uint32_t* at = bits + (y >> 16) * stride + (x >> 16);
+        if (!Bilinear) {
+            blend<R>(pixel, *at);
+            continue;
+        }
+        const uint32_t dx = static_cast<uint32_t>(x >> 9) & 127;
+        const uint32_t dy = static_cast<uint32_t>(y >> 9) & 127;
+#if defined(__SSE2__)
+        blend<R>(pixel, interpolatePairs(at, at + stride, dx, dy));
+#else
+        blend<R>(pixel, interpolate(at[0], at[1], at[stride], at[stride + 1], dx, dy));
 #endif
-    for (uint32_t* end = pixel + count; pixel < end; ++pixel, fx += ux, fy += uy)
-        blend<R>(pixel, sample<Bilinear, Pad>(fx, fy));
+    }
 }
 
 template <bool Bilinear, bool Pad, SpanPainter::Rule R>
