@@ -801,27 +801,20 @@ void SpanPainter::paintTrianglesAs(const SpanPainter& painter, const Triangle* t
             if (span.right > span.left)
                 spans[found++] = span;
         }
-        // In x order, unless two overlap: then each pixel must see the triangles' order.
-        Span sorted[kMostTriangles];
-        bool apart = true;
-        for (int k = 0; k < found; ++k) {
+        // In x order. The triangles share one map, so a pixel two of them hold is painted twice
+        // alike whatever their order: only spans that meet join.
+        for (int k = 1; k < found; ++k) {
+            const Span span = spans[k];
             int at = k;
-            for (; at > 0 && sorted[at - 1].left > spans[k].left; --at)
-                sorted[at] = sorted[at - 1];
-            sorted[at] = spans[k];
-        }
-        for (int k = 0; k + 1 < found; ++k)
-            apart = apart && sorted[k].right <= sorted[k + 1].left;
-        if (!apart) {
-            for (int k = 0; k < found; ++k)
-                paint(y, spans[k].left, spans[k].right);
-            continue;
+            for (; at > 0 && spans[at - 1].left > span.left; --at)
+                spans[at] = spans[at - 1];
+            spans[at] = span;
         }
         for (int k = 0; k < found;) {
             int last = k;
-            while (last + 1 < found && sorted[last].right == sorted[last + 1].left)
+            while (last + 1 < found && spans[last].right == spans[last + 1].left)
                 ++last;
-            paint(y, sorted[k].left, sorted[last].right);
+            paint(y, spans[k].left, spans[last].right);
             k = last + 1;
         }
     }

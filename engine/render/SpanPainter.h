@@ -58,11 +58,11 @@ class SpanPainter {
         double xs[3];
         double ys[3];
     };
-    // The most triangles paintTriangles takes at once.
+    // How many triangles paintTriangles walks side by side.
     static constexpr int kMostTriangles = 8;
-    // Paints up to kMostTriangles triangles that share the map set, giving each pixel what
-    // paintTriangle gives it painting them one after another: where their spans on a row meet
-    // without overlapping, they go as one run (the map being one, the bytes are the same).
+    // Paints triangles that all share the map set, giving each pixel what paintTriangle gives it
+    // painting them one after another: where their spans on a row meet, they go as one run (the
+    // map being one, the bytes are the same).
     void paintTriangles(const Triangle* triangles, int count, int x0, int y0, int x1, int y1) const;
 
   private:
