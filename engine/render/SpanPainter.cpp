@@ -790,31 +790,30 @@ void SpanPainter::paintTrianglesAs(const SpanPainter& painter, const Triangle* t
         return;
     }
     for (int y = top; y < bottom; ++y, line += stride) {
-        Span spans[kMostTriangles];
+        // The row's spans in x order. The triangles share one map, so a pixel two of them hold
+        // is painted twice alike whatever their order: only spans that meet join.
+        int lefts[kMostTriangles], rights[kMostTriangles];
         int found = 0;
         for (int k = 0; k < walking; ++k) {
             if (y < rows[k].row || y >= rows[k].end)
                 continue;
-            Span span = nextSpan(&rows[k]);
-            span.left = std::max(x0, span.left);
-            span.right = std::min(x1, span.right);
-            if (span.right > span.left)
-                spans[found++] = span;
-        }
-        // In x order. The triangles share one map, so a pixel two of them hold is painted twice
-        // alike whatever their order: only spans that meet join.
-        for (int k = 1; k < found; ++k) {
-            const Span span = spans[k];
-            int at = k;
-            for (; at > 0 && spans[at - 1].left > span.left; --at)
-                spans[at] = spans[at - 1];
-            spans[at] = span;
+            const Span span = nextSpan(&rows[k]);
+            const int left = std::max(x0, span.left), right = std::min(x1, span.right);
+            if (right <= left)
+                continue;
+            int at = found++;
+            for (; at > 0 && lefts[at - 1] > left; --at) {
+                lefts[at] = lefts[at - 1];
+                rights[at] = rights[at - 1];
+            }
+            lefts[at] = left;
+            rights[at] = right;
         }
         for (int k = 0; k < found;) {
             int last = k;
-            while (last + 1 < found && spans[last].right == spans[last + 1].left)
+            while (last + 1 < found && rights[last] == lefts[last + 1])
                 ++last;
-            paint(y, spans[k].left, spans[last].right);
+            paint(y, lefts[k], rights[last]);
             k = last + 1;
         }
     }
