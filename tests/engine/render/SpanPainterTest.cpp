@@ -413,19 +413,26 @@ TEST_P(MeshTest, TrianglesOfOneMapMatchEachCompositedByPixman) {
         mesh.indices.push_back(corner);
     RefPtr<Texture> texture = Texture::createWithImage(softPicture(48, 48));
     RefPtr<Node> node = Node::create();
-    pixman_image_t* drawn = background();
-    {
-        Renderer renderer(drawn);
-        renderer.setFilter(c.filter);
-        renderer.drawTriangles(node.get(), texture.get(), mesh.positions, mesh.texels, mesh.indices,
-                               c.opacity, c.color, c.blend);
-    }
     pixman_image_t* expected = background();
     pixman_image_t* picture = copyPremultipliedImage(texture->getPremultipliedImage());
     referenceTriangles(expected, picture, mesh, c.opacity, c.color, c.blend,
                        c.filter == Renderer::Filter::Bilinear);
-    EXPECT_TRUE(sameBytes(drawn, expected));
-    for (pixman_image_t* image : {drawn, expected, picture})
+    // With and without the processor's vector units, where it has them.
+    for (bool vectors : {true, false}) {
+        SCOPED_TRACE(vectors ? "vector rows" : "scalar rows");
+        SpanPainter::setVectorUnits(vectors);
+        pixman_image_t* drawn = background();
+        {
+            Renderer renderer(drawn);
+            renderer.setFilter(c.filter);
+            renderer.drawTriangles(node.get(), texture.get(), mesh.positions, mesh.texels,
+                                   mesh.indices, c.opacity, c.color, c.blend);
+        }
+        EXPECT_TRUE(sameBytes(drawn, expected));
+        pixman_image_unref(drawn);
+    }
+    SpanPainter::setVectorUnits(true);
+    for (pixman_image_t* image : {expected, picture})
         pixman_image_unref(image);
 }
 
