@@ -20,8 +20,10 @@
 // The per-pixel steps belong inside the row loop, whatever the compiler weighs.
 #if defined(__GNUC__)
 #define ALWAYS_INLINE inline __attribute__((always_inline))
+#define ALWAYS_INLINE_LAMBDA __attribute__((always_inline))
 #else
 #define ALWAYS_INLINE inline
+#define ALWAYS_INLINE_LAMBDA
 #endif
 
 namespace eng {
@@ -775,7 +777,7 @@ void SpanPainter::paintTrianglesAs(const SpanPainter& painter, const Triangle* t
     const int64_t stride = painter.targetStride_;
     uint32_t* line = painter.targetBits_ + top * stride;
     // Pixels left .. right - 1 of row y, if any.
-    auto paint = [&](int y, int left, int right) {
+    auto paint = [&](int y, int left, int right) ALWAYS_INLINE_LAMBDA {
         if (right > left) {
             painter.paintSpan<Bilinear, Pad, R>(line + left, right - left,
                                                 m00 * left + m01 * y + painter.centreX_,
