@@ -1,5 +1,4 @@
 #include "engine/render/SpanPainter.h"
-#include <cstdlib>
 
 #include <algorithm>
 #include <atomic>

@@ -72,6 +72,7 @@ class SpanPainter {
                                     int64_t fy);
     using TrianglesFunction = void (*)(const SpanPainter&, const Triangle* triangles, int count,
                                        int x0, int y0, int x1, int y1);
+    // What a painter calls, chosen once for its sampling and rule.
     struct Functions {
         PixelsFunction pixels;
         TrianglesFunction triangles;
@@ -84,8 +85,6 @@ class SpanPainter {
     template <bool Bilinear, bool Pad, Rule R>
     static void paintPixels(const SpanPainter& painter, uint32_t* pixel, int count, int64_t fx,
                             int64_t fy);
-    // Paints `count` pixels whose samples and their neighbours lie inside the picture, eight at
-    // a time; x, y are the first's coordinates moved to the texel grid.
     // paintTriangles under one sampling and rule.
     template <bool Bilinear, bool Pad, Rule R>
     static void paintTrianglesAs(const SpanPainter& painter, const Triangle* triangles, int count,
@@ -94,6 +93,8 @@ class SpanPainter {
     // picture as whole groups of eight and its last few pixels one by one.
     template <bool Bilinear, bool Pad, Rule R>
     void paintSpan(uint32_t* pixel, int count, int64_t fx, int64_t fy) const;
+    // Paints `count` pixels whose samples and their neighbours lie inside the picture, eight at
+    // a time; x, y are the first's coordinates moved to the texel grid.
     template <bool Bilinear, Rule R>
     void paintInside(uint32_t* pixel, int count, int64_t x, int64_t y) const;
     template <bool Bilinear, bool Pad>
