@@ -923,6 +923,18 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
         corner[2] = grid(x);
         corner[3] = grid(y);
     }
+    // Neighbours in the list whose maps came out the same go together, so that their spans on a
+    // row can go as one.
+    SpanPainter::Triangle run[SpanPainter::kMostTriangles];
+    int runLength = 0;
+    pixman_transform_t runMap{};
+    auto paintRun = [&] {
+        if (runLength > 0) {
+            painter.setTransform(runMap);
+            painter.paintTriangles(run, runLength, clip.x0, clip.y0, clip.x1, clip.y1);
+        }
+        runLength = 0;
+    };
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         size_t i[3];
         bool valid = true;
@@ -933,22 +945,28 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
         }
         if (!valid)
             continue;
-        double xs[3], ys[3], us[3], vs[3], cornerX[3], cornerY[3];
+        double xs[3], ys[3], us[3], vs[3];
+        SpanPainter::Triangle corners;
         for (int k = 0; k < 3; ++k) {
             const double* corner = &meshCorners_[i[k] * 4];
             xs[k] = corner[0];
             ys[k] = corner[1];
-            cornerX[k] = corner[2];
-            cornerY[k] = corner[3];
+            corners.xs[k] = corner[2];
+            corners.ys[k] = corner[3];
             us[k] = texels[i[k]].x;
             vs[k] = texels[i[k]].y;
         }
         pixman_transform_t fixed;
         if (!SpanPainter::triangleSampling(xs, ys, us, vs, &fixed))
             continue;
-        painter.setTransform(fixed);
-        painter.paintTriangle(cornerX, cornerY, clip.x0, clip.y0, clip.x1, clip.y1);
+        if (runLength == SpanPainter::kMostTriangles ||
+            (runLength > 0 && std::memcmp(fixed.matrix, runMap.matrix, sizeof fixed.matrix) != 0)) {
+            paintRun();
+        }
+        runMap = fixed;
+        run[runLength++] = corners;
     }
+    paintRun();
 }
 
 void Renderer::drawTrianglesComposited(const Node* node, Texture* texture,

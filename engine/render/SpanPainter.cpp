@@ -19,8 +19,10 @@
 // The per-pixel steps belong inside the row loop, whatever the compiler weighs.
 #if defined(__GNUC__)
 #define ALWAYS_INLINE inline __attribute__((always_inline))
+#define ALWAYS_INLINE_LAMBDA __attribute__((always_inline))
 #else
 #define ALWAYS_INLINE inline
+#define ALWAYS_INLINE_LAMBDA
 #endif
 
 namespace eng {
@@ -144,6 +146,96 @@ inline void keepWithin(int64_t start, int64_t step, int64_t lo, int64_t hi, int6
 }
 
 std::atomic<bool> vectorUnitsAllowed{true};
+
+// Spans of eight pixels or more go as groups of eight; fewer, and a group's last few pixels up to
+// this many, go one by one: a part-filled group costs about as much as six lone pixels.
+constexpr int kShortestGroups = 8;
+constexpr int kLoneTail = 5;
+
+// The pixels of a row whose centres lie in [left, right).
+struct Span {
+    int left, right;
+};
+
+// A triangle's rows from the top down, its long edge beside the upper and then the lower short
+// one, their crossings in 32.32 fixed point. Each edge is taken from its upper end, so that two
+// triangles sharing it compute the same crossing at every row: each starts it from the same
+// formula at the same first row (the same clip cuts both) and steps it alike.
+struct TriangleRows {
+    int row, end;  // the next row, and the row past the last
+    int lower;     // the first row of the lower half
+    int64_t longAt, longStep;
+    int64_t shortAt, shortStep;  // the upper short edge, then the lower
+    int64_t lowerAt, lowerStep;
+    bool longLeft;  // the long edge keeps its side all the way down
+};
+
+// False when the centres of no rows y0 .. y1 - 1 lie in the triangle.
+bool startRows(const double xs[3], const double ys[3], int y0, int y1, TriangleRows* out) {
+    // Corners from the top down.
+    auto above = [&](int l, int r) { return ys[l] < ys[r] || (ys[l] == ys[r] && xs[l] < xs[r]); };
+    int top = 0, mid = 1, low = 2;
+    if (above(mid, top))
+        std::swap(top, mid);
+    if (above(low, mid))
+        std::swap(mid, low);
+    if (above(mid, top))
+        std::swap(top, mid);
+    const double topX = xs[top], topY = ys[top];
+    const double midX = xs[mid], midY = ys[mid];
+    const double lowX = xs[low], lowY = ys[low];
+    if (!(lowY > topY))
+        return false;
+    // Rows whose centres lie in [top, middle) and [middle, bottom).
+    const int first = std::max(y0, ceilToInt(topY - 0.5));
+    const int middle = ceilToInt(midY - 0.5);
+    const int end = std::min(y1, ceilToInt(lowY - 0.5));
+    const int lower = std::max(first, middle);
+    const int from = first < std::min(middle, end) ? first : lower;
+    if (from >= end)
+        return false;
+    auto fixed = [](double v) { return floorToInt64(v * 4294967296.0 + 0.5); };
+    // A step steeper than a million pixels a row belongs to an edge less than a row high.
+    auto step = [&](double slope) { return fixed(std::clamp(slope, -1e6, 1e6)); };
+    auto at = [](double x, double y, double slope, double row) { return x + (row - y) * slope; };
+    const double longSlope = (lowX - topX) / (lowY - topY);
+    out->row = from;
+    out->end = end;
+    out->lower = lower;
+    out->longLeft = at(topX, topY, longSlope, midY) < midX;
+    out->longAt = fixed(at(topX, topY, longSlope, from + 0.5));
+    out->longStep = step(longSlope);
+    out->shortAt = out->shortStep = out->lowerAt = out->lowerStep = 0;
+    if (from < lower) {
+        const double slope = midY > topY ? (midX - topX) / (midY - topY) : 0;
+        out->shortAt = fixed(at(topX, topY, slope, from + 0.5));
+        out->shortStep = step(slope);
+    }
+    if (lower < end) {
+        const double slope = lowY > midY ? (lowX - midX) / (lowY - midY) : 0;
+        out->lowerAt = fixed(at(midX, midY, slope, lower + 0.5));
+        out->lowerStep = step(slope);
+    }
+    return true;
+}
+
+// The span of the next row, unclipped, then a step down.
+ALWAYS_INLINE Span nextSpan(TriangleRows* rows) {
+    if (rows->row == rows->lower) {
+        rows->shortAt = rows->lowerAt;
+        rows->shortStep = rows->lowerStep;
+    }
+    const int64_t l = rows->longLeft ? rows->longAt : rows->shortAt;
+    const int64_t r = rows->longLeft ? rows->shortAt : rows->longAt;
+    rows->longAt += rows->longStep;
+    rows->shortAt += rows->shortStep;
+    ++rows->row;
+    // The first pixel whose centre is not left of a crossing.
+    auto firstPixel = [](int64_t crossing) {
+        return static_cast<int>((crossing - (int64_t{1} << 31) + ((int64_t{1} << 32) - 1)) >> 32);
+    };
+    return {firstPixel(l), firstPixel(r)};
+}
 
 // Rows shorter than this go one pixel at a time: a group of eight costs about as much as four
 // lone pixels.
@@ -379,25 +471,34 @@ SpanPainter::SpanPainter(pixman_image_t* target, const Picture& picture, bool bi
 #endif
     // The sampling and the rule chosen once: the loop over a row's pixels tests neither.
     const bool pad = edges == Edges::Pad;
-    paintPixels_ = bilinear ? (pad ? pickRule<true, true>(rule) : pickRule<true, false>(rule))
-                            : (pad ? pickRule<false, true>(rule) : pickRule<false, false>(rule));
+    const Functions chosen =
+        bilinear ? (pad ? pickRule<true, true>(rule) : pickRule<true, false>(rule))
+                 : (pad ? pickRule<false, true>(rule) : pickRule<false, false>(rule));
+    paintPixels_ = chosen.pixels;
+    paintTriangles_ = chosen.triangles;
+}
+
+template <bool Bilinear, bool Pad, SpanPainter::Rule R>
+SpanPainter::Functions SpanPainter::functions() {
+    return {&SpanPainter::paintPixels<Bilinear, Pad, R>,
+            &SpanPainter::paintTrianglesAs<Bilinear, Pad, R>};
 }
 
 template <bool Bilinear, bool Pad>
-SpanPainter::PixelsFunction SpanPainter::pickRule(Rule rule) {
+SpanPainter::Functions SpanPainter::pickRule(Rule rule) {
     switch (rule) {
         case Rule::Over:
-            return &SpanPainter::paintPixels<Bilinear, Pad, Rule::Over>;
+            return functions<Bilinear, Pad, Rule::Over>();
         case Rule::OverFaded:
-            return &SpanPainter::paintPixels<Bilinear, Pad, Rule::OverFaded>;
+            return functions<Bilinear, Pad, Rule::OverFaded>();
         case Rule::Add:
-            return &SpanPainter::paintPixels<Bilinear, Pad, Rule::Add>;
+            return functions<Bilinear, Pad, Rule::Add>();
         case Rule::Tinted:
-            return &SpanPainter::paintPixels<Bilinear, Pad, Rule::Tinted>;
+            return functions<Bilinear, Pad, Rule::Tinted>();
         case Rule::TintedAdd:
             break;
     }
-    return &SpanPainter::paintPixels<Bilinear, Pad, Rule::TintedAdd>;
+    return functions<Bilinear, Pad, Rule::TintedAdd>();
 }
 
 bool SpanPainter::triangleSampling(const double xs[3], const double ys[3], const double us[3],
@@ -617,67 +718,129 @@ void SpanPainter::paintReach(int x0, int y0, int x1, int y1) const {
 
 void SpanPainter::paintTriangle(const double xs[3], const double ys[3], int x0, int y0, int x1,
                                 int y1) const {
-    // Corners from the top down.
-    int order[3] = {0, 1, 2};
-    std::sort(order, order + 3,
-              [&](int l, int r) { return ys[l] < ys[r] || (ys[l] == ys[r] && xs[l] < xs[r]); });
-    const double topX = xs[order[0]], topY = ys[order[0]];
-    const double midX = xs[order[1]], midY = ys[order[1]];
-    const double lowX = xs[order[2]], lowY = ys[order[2]];
-    if (!(lowY > topY))
+    Triangle triangle;
+    std::copy(xs, xs + 3, triangle.xs);
+    std::copy(ys, ys + 3, triangle.ys);
+    paintTriangles_(*this, &triangle, 1, x0, y0, x1, y1);
+}
+
+void SpanPainter::paintTriangles(const Triangle* triangles, int count, int x0, int y0, int x1,
+                                 int y1) const {
+    // Later triangles go over earlier ones, so each batch goes whole before the next.
+    for (int done = 0; done < count; done += kMostTriangles)
+        paintTriangles_(*this, triangles + done, std::min(kMostTriangles, count - done), x0, y0, x1,
+                        y1);
+}
+
+template <bool Bilinear, bool Pad, SpanPainter::Rule R>
+ALWAYS_INLINE void SpanPainter::paintSpan(uint32_t* pixel, int count, int64_t fx,
+                                          int64_t fy) const {
+    const int64_t ux = transform_.matrix[0][0], uy = transform_.matrix[1][0];
+    // Samples on a line lie inside when its ends do; a span that reaches past the picture's
+    // edges goes the general way.
+    const int64_t back = Bilinear ? 0x8000 : 1;
+    const int64_t limitX = ((Bilinear ? picture_.width - 1 : picture_.width) * int64_t{65536}) - 1;
+    const int64_t limitY =
+        ((Bilinear ? picture_.height - 1 : picture_.height) * int64_t{65536}) - 1;
+    const int64_t endX = fx + (count - 1) * ux - back, endY = fy + (count - 1) * uy - back;
+    auto inside = [](int64_t v, int64_t limit) { return v >= 0 && v <= limit; };
+    if (!(inside(fx - back, limitX) && inside(endX, limitX) && inside(fy - back, limitY) &&
+          inside(endY, limitY))) {
+        if (wide_ && count >= kShortestGroups) {
+            paintPixels<Bilinear, Pad, R>(*this, pixel, count, fx, fy);
+        } else {
+            for (uint32_t* end = pixel + count; pixel < end; ++pixel, fx += ux, fy += uy)
+                blend<R>(pixel, sample<Bilinear, Pad>(fx, fy));
+        }
         return;
-    // Each edge from its upper end, so that two triangles sharing it compute the same crossing
-    // at every row: the long edge top to bottom, beside the upper and then the lower short one.
-    struct Edge {
-        double x, y, slope;
-        double at(double row) const { return x + (row - y) * slope; }
-    };
-    const Edge along{topX, topY, (lowX - topX) / (lowY - topY)};
-    const Edge halves[2] = {{topX, topY, midY > topY ? (midX - topX) / (midY - topY) : 0},
-                            {midX, midY, lowY > midY ? (lowX - midX) / (lowY - midY) : 0}};
-    // Rows whose centres lie in [top, middle) and [middle, bottom).
-    const int rows[3] = {std::max(y0, ceilToInt(topY - 0.5)), ceilToInt(midY - 0.5),
-                         std::min(y1, ceilToInt(lowY - 0.5))};
-    // The long edge keeps its side all the way down.
-    const bool alongLeft = along.at(midY) < midX;
-    const int64_t m00 = transform_.matrix[0][0], m01 = transform_.matrix[0][1];
-    const int64_t m10 = transform_.matrix[1][0], m11 = transform_.matrix[1][1];
-    // Crossings in 32.32 fixed point, each edge's first from its own formula at its first row
-    // and then stepped: two triangles sharing an edge start it at the same row (the same clip
-    // cuts both) and step it alike, so they agree on every row.
-    auto fixed = [](double v) { return floorToInt64(v * 4294967296.0 + 0.5); };
-    auto firstPixel = [](int64_t crossing) {  // the first pixel whose centre is not left of it
-        return static_cast<int>((crossing - (int64_t{1} << 31) + ((int64_t{1} << 32) - 1)) >> 32);
-    };
-    // A step steeper than a million pixels a row belongs to an edge less than a row high.
-    auto step = [&](double slope) { return fixed(std::clamp(slope, -1e6, 1e6)); };
-    int64_t longAt = 0;
-    bool longStarted = false;
-    const int64_t longStep = step(along.slope);
-    for (int half = 0; half < 2; ++half) {
-        const int from = half == 0 ? rows[0] : std::max(rows[0], rows[1]);
-        const int to = half == 0 ? std::min(rows[1], rows[2]) : rows[2];
-        if (from >= to)
+    }
+    int64_t x = fx - back, y = fy - back;
+    if (wide_ && count >= kShortestGroups) {
+        int grouped = count & ~7;
+        if (count - grouped > kLoneTail)
+            grouped = count;
+        paintInside<Bilinear, R>(pixel, grouped, x, y);
+        pixel += grouped;
+        count -= grouped;
+        x += grouped * ux;
+        y += grouped * uy;
+    }
+    // The rest inside the picture, so with no tests at the edges.
+    const uint32_t* bits = picture_.bits;
+    const int64_t stride = picture_.stride;
+    for (uint32_t* end = pixel + count; pixel < end; ++pixel, x += ux, y += uy) {
+        const uint32_t* at = bits + (y >> 16) * stride + (x >> 16);
+        if (!Bilinear) {
+            blend<R>(pixel, *at);
             continue;
-        if (!longStarted)
-            longAt = fixed(along.at(from + 0.5));
-        longStarted = true;
-        const Edge& shortEdge = halves[half];
-        int64_t shortAt = fixed(shortEdge.at(from + 0.5));
-        const int64_t shortStep = step(shortEdge.slope);
-        uint32_t* row = targetBits_ + static_cast<int64_t>(from) * targetStride_;
-        for (int y = from; y < to; ++y, row += targetStride_) {
-            const int64_t l = alongLeft ? longAt : shortAt;
-            const int64_t r = alongLeft ? shortAt : longAt;
-            longAt += longStep;
-            shortAt += shortStep;
-            // Pixels whose centres lie in [left, right).
-            const int left = std::max(x0, firstPixel(l));
-            const int right = std::min(x1, firstPixel(r));
-            if (right > left) {
-                paintPixels_(*this, row + left, right - left, m00 * left + m01 * y + centreX_,
-                             m10 * left + m11 * y + centreY_);
+        }
+        const uint32_t dx = static_cast<uint32_t>(x >> 9) & 127;
+        const uint32_t dy = static_cast<uint32_t>(y >> 9) & 127;
+#if defined(__SSE2__)
+        blend<R>(pixel, interpolatePairs(at, at + stride, dx, dy));
+#else
+        blend<R>(pixel, interpolate(at[0], at[1], at[stride], at[stride + 1], dx, dy));
+#endif
+    }
+}
+
+template <bool Bilinear, bool Pad, SpanPainter::Rule R>
+void SpanPainter::paintTrianglesAs(const SpanPainter& painter, const Triangle* triangles, int count,
+                                   int x0, int y0, int x1, int y1) {
+    TriangleRows rows[kMostTriangles];
+    int walking = 0, top = y1, bottom = y0;
+    for (int k = 0; k < count; ++k) {
+        if (startRows(triangles[k].xs, triangles[k].ys, y0, y1, &rows[walking])) {
+            top = std::min(top, rows[walking].row);
+            bottom = std::max(bottom, rows[walking].end);
+            ++walking;
+        }
+    }
+    const int64_t m00 = painter.transform_.matrix[0][0], m01 = painter.transform_.matrix[0][1];
+    const int64_t m10 = painter.transform_.matrix[1][0], m11 = painter.transform_.matrix[1][1];
+    const int64_t stride = painter.targetStride_;
+    uint32_t* line = painter.targetBits_ + top * stride;
+    // Pixels left .. right - 1 of row y, if any.
+    auto paint = [&](int y, int left, int right) ALWAYS_INLINE_LAMBDA {
+        if (right > left) {
+            painter.paintSpan<Bilinear, Pad, R>(line + left, right - left,
+                                                m00 * left + m01 * y + painter.centreX_,
+                                                m10 * left + m11 * y + painter.centreY_);
+        }
+    };
+    if (walking == 1) {
+        for (int y = top; y < bottom; ++y, line += stride) {
+            const Span span = nextSpan(&rows[0]);
+            paint(y, std::max(x0, span.left), std::min(x1, span.right));
+        }
+        return;
+    }
+    for (int y = top; y < bottom; ++y, line += stride) {
+        // The row's spans in x order. The triangles share one map, so a pixel two of them hold
+        // is painted twice alike whatever their order: only spans that meet join.
+        int lefts[kMostTriangles], rights[kMostTriangles];
+        int found = 0;
+        for (int k = 0; k < walking; ++k) {
+            if (y < rows[k].row || y >= rows[k].end)
+                continue;
+            const Span span = nextSpan(&rows[k]);
+            const int left = std::max(x0, span.left), right = std::min(x1, span.right);
+            if (right <= left)
+                continue;
+            int at = found++;
+            for (; at > 0 && lefts[at - 1] > left; --at) {
+                lefts[at] = lefts[at - 1];
+                rights[at] = rights[at - 1];
             }
+            lefts[at] = left;
+            rights[at] = right;
+        }
+        for (int k = 0; k < found;) {
+            int last = k;
+            while (last + 1 < found && rights[last] == lefts[last + 1])
+                ++last;
+            paint(y, lefts[k], rights[last]);
+            k = last + 1;
         }
     }
 }

@@ -54,17 +54,46 @@ class SpanPainter {
     void paintTriangle(const double xs[3], const double ys[3], int x0, int y0, int x1,
                        int y1) const;
 
+    // A triangle's corners in pixels.
+    struct Triangle {
+        double xs[3];
+        double ys[3];
+    };
+    // How many triangles paintTriangles walks side by side.
+    static constexpr int kMostTriangles = 8;
+    // Paints triangles that all share the map set, giving each pixel what paintTriangle gives it
+    // painting them one after another: where their spans on a row meet, they go as one run (the
+    // map being one, the bytes are the same).
+    void paintTriangles(const Triangle* triangles, int count, int x0, int y0, int x1, int y1) const;
+
   private:
     // How a sample meets the destination.
     enum class Rule { Over, OverFaded, Add, Tinted, TintedAdd };
     using PixelsFunction = void (*)(const SpanPainter&, uint32_t* pixel, int count, int64_t fx,
                                     int64_t fy);
+    using TrianglesFunction = void (*)(const SpanPainter&, const Triangle* triangles, int count,
+                                       int x0, int y0, int x1, int y1);
+    // What a painter calls, chosen once for its sampling and rule.
+    struct Functions {
+        PixelsFunction pixels;
+        TrianglesFunction triangles;
+    };
     template <bool Bilinear, bool Pad>
-    static PixelsFunction pickRule(Rule rule);
+    static Functions pickRule(Rule rule);
+    template <bool Bilinear, bool Pad, Rule R>
+    static Functions functions();
     // Paints `count` pixels from `pixel` on, the first sampled at texel fx, fy (16.16).
     template <bool Bilinear, bool Pad, Rule R>
     static void paintPixels(const SpanPainter& painter, uint32_t* pixel, int count, int64_t fx,
                             int64_t fy);
+    // paintTriangles under one sampling and rule.
+    template <bool Bilinear, bool Pad, Rule R>
+    static void paintTrianglesAs(const SpanPainter& painter, const Triangle* triangles, int count,
+                                 int x0, int y0, int x1, int y1);
+    // Paints one span of a triangle: a short one pixel by pixel in line, a long one inside the
+    // picture as whole groups of eight and its last few pixels one by one.
+    template <bool Bilinear, bool Pad, Rule R>
+    void paintSpan(uint32_t* pixel, int count, int64_t fx, int64_t fy) const;
     // Paints `count` pixels whose samples and their neighbours lie inside the picture, eight at
     // a time; x, y are the first's coordinates moved to the texel grid.
     template <bool Bilinear, Rule R>
@@ -85,6 +114,7 @@ class SpanPainter {
     uint32_t opacity_ = 255;
     uint32_t tint_ = 0;  // premultiplied colour and opacity, when tinted
     PixelsFunction paintPixels_ = nullptr;
+    TrianglesFunction paintTriangles_ = nullptr;
     bool wide_ = false;  // rows may go eight pixels at a time
     pixman_transform_t transform_{};
     int64_t centreX_ = 0;  // the texel of pixel (0, 0)'s centre, 16.16

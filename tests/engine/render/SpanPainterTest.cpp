@@ -355,17 +355,18 @@ TEST(SpanPainterRowsTest, VectorRowsGiveTheScalarBytes) {
 }
 
 // A grid of cells over the picture, each cut into two triangles, its inner corners pushed about
-// so that the triangles are uneven; the outer corners stay on the rectangle's sides.
+// by up to `jitter` of a cell so that the triangles are uneven; the outer corners stay on the
+// rectangle's sides.
 struct Mesh {
     std::vector<Vec2> positions;  // node space, y up
     std::vector<Vec2> texels;
     std::vector<int> indices;
 };
 
-Mesh gridMesh(int cells, float x0, float y0, float size, float texSize) {
+Mesh gridMesh(int cells, float x0, float y0, float size, float texSize, float jitter = 0.6f) {
     Mesh mesh;
     uint32_t seed = 7;
-    auto jitter = [&seed] {
+    auto push = [&seed] {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<float>((seed >> 8) % 1000) / 1000.0f - 0.5f;
     };
@@ -373,8 +374,8 @@ Mesh gridMesh(int cells, float x0, float y0, float size, float texSize) {
     for (int j = 0; j <= cells; ++j) {
         for (int i = 0; i <= cells; ++i) {
             const bool inner = i > 0 && j > 0 && i < cells && j < cells;
-            const float dx = inner ? jitter() * step * 0.6f : 0;
-            const float dy = inner ? jitter() * step * 0.6f : 0;
+            const float dx = inner ? push() * step * jitter : 0;
+            const float dy = inner ? push() * step * jitter : 0;
             mesh.positions.emplace_back(x0 + static_cast<float>(i) * step + dx,
                                         y0 + static_cast<float>(j) * step + dy);
             mesh.texels.emplace_back(
@@ -475,6 +476,44 @@ TEST_P(MeshTest, OnePassMatchesEachTriangleCompositedByPixman) {
                        c.filter == Renderer::Filter::Bilinear);
     EXPECT_TRUE(sameBytes(drawn, expected));
     for (pixman_image_t* image : {drawn, expected, picture})
+        pixman_image_unref(image);
+}
+
+// An even grid whose every triangle has the same texel map, exactly: spans of neighbours meet
+// and go as one run. Some triangles come twice and one large one lies over many, so that
+// overlapping spans of one map show too.
+TEST_P(MeshTest, TrianglesOfOneMapMatchEachCompositedByPixman) {
+    const MeshCase& c = GetParam();
+    // Cells of 8 pixels showing 6 texels: a map of 0.75 that 16.16 holds exactly.
+    Mesh mesh = gridMesh(8, 9.0f, 11.0f, 64.0f, 48.0f, 0.0f);
+    const std::vector<int> cell(mesh.indices.begin(), mesh.indices.begin() + 6);
+    mesh.indices.insert(mesh.indices.begin() + 30, cell.begin(), cell.end());
+    mesh.indices.insert(mesh.indices.begin() + 60, mesh.indices.begin() + 57,
+                        mesh.indices.begin() + 60);
+    for (int corner : {0, 7 * 9 + 5, 3 * 9 + 8})  // grid corners: the grid's own map
+        mesh.indices.push_back(corner);
+    RefPtr<Texture> texture = Texture::createWithImage(softPicture(48, 48));
+    RefPtr<Node> node = Node::create();
+    pixman_image_t* expected = background();
+    pixman_image_t* picture = copyPremultipliedImage(texture->getPremultipliedImage());
+    referenceTriangles(expected, picture, mesh, c.opacity, c.color, c.blend,
+                       c.filter == Renderer::Filter::Bilinear);
+    // With and without the processor's vector units, where it has them.
+    for (bool vectors : {true, false}) {
+        SCOPED_TRACE(vectors ? "vector rows" : "scalar rows");
+        SpanPainter::setVectorUnits(vectors);
+        pixman_image_t* drawn = background();
+        {
+            Renderer renderer(drawn);
+            renderer.setFilter(c.filter);
+            renderer.drawTriangles(node.get(), texture.get(), mesh.positions, mesh.texels,
+                                   mesh.indices, c.opacity, c.color, c.blend);
+        }
+        EXPECT_TRUE(sameBytes(drawn, expected));
+        pixman_image_unref(drawn);
+    }
+    SpanPainter::setVectorUnits(true);
+    for (pixman_image_t* image : {expected, picture})
         pixman_image_unref(image);
 }
 
