@@ -249,10 +249,13 @@ TEST(SettingsTest, ASaveDuringPlayDoesNotWaitForTheDisk) {
     TempDir dir;
     SlowDisk disk;
     Settings settings(dir.path());
-    disk.hold();
+    disk.hold(std::chrono::seconds(1));
+    steady_clock::time_point start = steady_clock::now();
     settings.setInt("achievementNum", 1);
+    EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(100))
+        << "a save waited for the disk";
     ASSERT_TRUE(disk.waitForHeldSync());
-    const steady_clock::time_point start = steady_clock::now();
+    start = steady_clock::now();
     settings.setInt("achievementNum", 2);
     {
         SettingsBatch batch(settings);
