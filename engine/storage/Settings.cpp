@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/core/Engine.h"
 
 namespace eng {
 
@@ -130,7 +129,7 @@ bool stepWrite(sqlite3_stmt* stmt, const Write& write) {
 }
 
 // The line of a file that stopped taking writes, made on the writer thread and logged once on
-// the engine thread: by the next frame, or sooner by the store's next use.
+// the engine thread, at the store's next use (a set, a flush, the close).
 struct FailureLine {
     std::mutex mutex;
     std::string text;
@@ -192,7 +191,7 @@ struct Settings::Impl {
     bool closing = false;  // the writer ends once the queue is written
     bool abandon = false;  // the writer ends after its current commit
     std::atomic<bool> writerFailed{false};
-    std::shared_ptr<FailureLine> failure = std::make_shared<FailureLine>();
+    FailureLine failure;
 
     ~Impl() {
         stopWriter();
@@ -587,15 +586,13 @@ struct Settings::Impl {
     void stopTakingWrites(const std::string& what, const std::string& why) {
         closeFile();
         {
-            std::lock_guard<std::mutex> lock(failure->mutex);
-            failure->text = "settings store " + fileName + " stopped taking writes (" + what +
-                            ": " + why +
-                            "); this run's values are kept in memory, the file is tried again at "
-                            "the next start";
+            std::lock_guard<std::mutex> lock(failure.mutex);
+            failure.text = "settings store " + fileName + " stopped taking writes (" + what + ": " +
+                           why +
+                           "); this run's values are kept in memory, the file is tried again at "
+                           "the next start";
         }
         writerFailed.store(true);
-        std::shared_ptr<FailureLine> line = failure;
-        Engine::getInstance().runOnEngineThread([line] { line->logOnce(); });
     }
 
     // On the engine thread: takes in what the writer found.
@@ -603,7 +600,7 @@ struct Settings::Impl {
         if (!writerFailed.load())
             return;
         path.clear();
-        failure->logOnce();
+        failure.logOnce();
     }
 
     void submit(Batch batch) {
