@@ -27,8 +27,8 @@ namespace {
 
 constexpr const char* kTag = "settings";
 constexpr const char* kFileName = "settings.db";
-// How long the start waits in all for locks held by other processes, and how long one save
-// during play may wait before the run keeps its values in memory: about a frame.
+// How long the start waits in all for locks held by other processes, and how long the writer
+// waits for one during play before the run keeps its values in memory: about a frame.
 constexpr auto kOpenLockWait = std::chrono::milliseconds(2000);
 constexpr auto kPlayLockWait = std::chrono::milliseconds(20);
 // How long going to the background, leaving and closing wait for the writes still queued: the
