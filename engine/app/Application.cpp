@@ -1,6 +1,7 @@
 #include "engine/app/Application.h"
 
 #include "engine/core/Engine.h"
+#include "engine/storage/Settings.h"
 
 namespace eng {
 
@@ -34,6 +35,9 @@ bool Application::launch() {
 void Application::enterBackground() {
     Engine::getInstance().stop();
     onBackground();
+    // The OS may end a process in the background without another call: what is stored so far
+    // reaches the file now.
+    Engine::getInstance().getSettings().flush();
 }
 
 void Application::enterForeground() {

@@ -18,7 +18,8 @@ class Application {
 
     // What the platform calls. The frame loop is stopped and restarted here, so the hooks above
     // need not do it: enterBackground() stops it before onBackground(), enterForeground()
-    // restarts it before onForeground().
+    // restarts it before onForeground(). Going to the background also waits for the stored
+    // values to reach their file.
     bool launch();  // initContextAttributes(), then onLaunch()
     void enterBackground();
     void enterForeground();

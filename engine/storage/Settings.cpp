@@ -6,10 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <iterator>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "engine/base/Log.h"
 
@@ -21,10 +27,13 @@ namespace {
 
 constexpr const char* kTag = "settings";
 constexpr const char* kFileName = "settings.db";
-// How long the start waits in all for locks held by other processes, and how long one save
-// during play may wait before the run keeps its values in memory: about a frame.
+// How long the start waits in all for locks held by other processes, and how long the writer
+// waits for one during play before the run keeps its values in memory: about a frame.
 constexpr auto kOpenLockWait = std::chrono::milliseconds(2000);
 constexpr auto kPlayLockWait = std::chrono::milliseconds(20);
+// How long going to the background, leaving and closing wait for the writes still queued: the
+// OS may end the process soon after, without another word.
+constexpr auto kFlushWait = std::chrono::milliseconds(2000);
 
 // Stored next to each value so that a key read as another type yields the caller's default.
 enum Kind : int { kBool = 1, kInt = 2, kFloat = 3, kString = 4 };
@@ -89,6 +98,56 @@ int pageCount(sqlite3* db) {
     return pages;
 }
 
+// One key's value, as the memory and the file store it.
+struct Write {
+    std::string key;
+    int kind = 0;
+    sqlite3_int64 integer = 0;  // kBool and kInt
+    double real = 0;            // kFloat
+    std::string text;           // kString
+};
+
+// The writes of one set or one outermost batch: they reach the file together or not at all.
+using Batch = std::vector<Write>;
+
+bool stepWrite(sqlite3_stmt* stmt, const Write& write) {
+    if (!stmt)
+        return false;
+    StatementUse use(stmt);
+    sqlite3_bind_text(stmt, 1, write.key.data(), static_cast<int>(write.key.size()),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_int(stmt, 2, write.kind);
+    if (write.kind == kString) {
+        sqlite3_bind_text(stmt, 3, write.text.data(), static_cast<int>(write.text.size()),
+                          SQLITE_TRANSIENT);
+    } else if (write.kind == kFloat) {
+        sqlite3_bind_double(stmt, 3, write.real);
+    } else {
+        sqlite3_bind_int64(stmt, 3, write.integer);
+    }
+    return sqlite3_step(stmt) == SQLITE_DONE;
+}
+
+// The line of a file that stopped taking writes, made on the writer thread and logged once on
+// the engine thread, at the store's next use (a set, a flush, the close).
+struct FailureLine {
+    std::mutex mutex;
+    std::string text;
+    bool logged = false;
+
+    void logOnce() {
+        std::string line;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (logged || text.empty())
+                return;
+            logged = true;
+            line = text;
+        }
+        ENG_LOGE(kTag, "%s", line.c_str());
+    }
+};
+
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS settings("
     "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
@@ -101,25 +160,41 @@ constexpr const char* kUpsert =
 struct Settings::Impl {
     using Clock = std::chrono::steady_clock;
 
-    // What the run reads. Every write lands here first, so a file that stops taking writes
-    // loses nothing the run has stored.
+    // What the run reads, on the engine thread. Every write lands here first, so a file that
+    // stops taking writes loses nothing the run has stored.
     sqlite3* memory = nullptr;
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* upsert = nullptr;
-    // The file, while it takes writes; closed for the rest of the run at the first that fails.
+    std::string path;  // empty while the run keeps its values in memory only
+    int batchDepth = 0;
+    Batch pending;  // the writes of the open batch
+
+    // The file, while it takes writes: the start opens and checks it, then the writer thread
+    // owns it, so that no frame waits for a lock or a sync. Closed for the rest of the run at
+    // the first write that fails.
     sqlite3* file = nullptr;
     sqlite3_stmt* fileUpsert = nullptr;
-    std::string path;  // empty while the run keeps its values in memory only
-    // Lock waits end here, for every connection: one budget for the whole start, a frame's
-    // worth for each save during play.
+    std::string fileName;
+    // Lock waits end here: one budget for the whole start, a frame's worth for each commit.
     Clock::time_point lockDeadline;
     // What made the write probe fail, kept past its rollback.
     int probeCode = 0;
     std::string probeError;
-    int batchDepth = 0;
-    bool batchOpen = false;  // the file's transaction of the outermost batch
+
+    // Handed from the engine thread to the writer, under `mutex`.
+    std::thread writer;
+    std::mutex mutex;
+    std::condition_variable wake;  // a batch queued, or closing
+    std::condition_variable idle;  // the queue written out
+    std::deque<Batch> queue;
+    size_t inFlight = 0;   // batches the writer took and is committing
+    bool closing = false;  // the writer ends once the queue is written
+    bool abandon = false;  // the writer ends after its current commit
+    std::atomic<bool> writerFailed{false};
+    FailureLine failure;
 
     ~Impl() {
+        stopWriter();
         closeFile();
         sqlite3_finalize(select);
         sqlite3_finalize(upsert);
@@ -132,7 +207,6 @@ struct Settings::Impl {
         if (file)
             sqlite3_close_v2(file);
         file = nullptr;
-        batchOpen = false;
     }
 
     // SQLite's busy handler: waits in short steps until the deadline instead of a fixed time
@@ -392,7 +466,7 @@ struct Settings::Impl {
         std::string why;
         OpenResult result = tryOpen(name, &why);
         if (result == OpenResult::Ok) {
-            path = name;
+            adopt(name);
             return;
         }
         if (result == OpenResult::Foreign) {
@@ -420,7 +494,7 @@ struct Settings::Impl {
                  why.c_str(), aside.c_str());
         std::string again;
         if (tryOpen(name, &again) == OpenResult::Ok) {
-            path = name;
+            adopt(name);
             return;
         }
         // A fresh file that cannot be set up (a full disk) is not damaged: the next start reads
@@ -429,26 +503,158 @@ struct Settings::Impl {
                  name.c_str(), again.c_str());
     }
 
-    // The file stopped taking writes: what it had committed stays, the failed write or batch
-    // is undone in it, and the run goes on from memory, which holds all of it.
-    void keepInMemory(const char* what) {
-        ENG_LOGE(kTag,
-                 "settings store %s stopped taking writes (%s: %s); this run's values are kept in "
-                 "memory, the file is tried again at the next start",
-                 path.c_str(), what, sqlite3_errmsg(file));
-        rollBackOpenTransaction(file);
-        closeFile();
-        path.clear();
+    // The file the start checked takes the run's writes, on a thread of its own.
+    void adopt(const std::string& name) {
+        fileName = name;
+        try {
+            writer = std::thread(&Impl::runWriter, this);
+        } catch (const std::system_error& error) {
+            ENG_LOGE(kTag,
+                     "settings store %s gets no writer thread (%s); values kept in memory for "
+                     "this run",
+                     name.c_str(), error.what());
+            closeFile();
+            return;
+        }
+        path = name;
     }
 
-    bool execOnFile(const char* sql, const char* what) {
-        if (!file)
-            return false;
+    void runWriter() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return !queue.empty() || closing; });
+            if (queue.empty() || abandon)
+                break;
+            std::vector<Batch> taken(std::make_move_iterator(queue.begin()),
+                                     std::make_move_iterator(queue.end()));
+            queue.clear();
+            inFlight = taken.size();
+            lock.unlock();
+            if (file)
+                commitAll(taken);
+            lock.lock();
+            inFlight = 0;
+            idle.notify_all();
+        }
+    }
+
+    // Whatever queued up while the last commit synced goes in one transaction, one sync. When
+    // that fails, the batches go one at a time, so the file ends at the last one that could be
+    // written, as if each had been committed on its own.
+    void commitAll(const std::vector<Batch>& batches) {
+        if (batches.size() > 1) {
+            Batch all;
+            for (const Batch& batch : batches)
+                all.insert(all.end(), batch.begin(), batch.end());
+            if (commit(all, false))
+                return;
+        }
+        for (const Batch& batch : batches) {
+            if (!commit(batch, true))
+                return;
+        }
+    }
+
+    // One transaction on the file; a failure rolls it back, and when `final` ends the file's
+    // writes for this run.
+    bool commit(const Batch& batch, bool final) {
         waitAtMost(kPlayLockWait);
-        if (exec(file, sql))
+        std::string what;
+        if (!exec(file, "BEGIN IMMEDIATE")) {
+            what = "batch start";
+        } else {
+            for (const Write& write : batch) {
+                if (!stepWrite(fileUpsert, write)) {
+                    what = "write of " + write.key;
+                    break;
+                }
+            }
+            if (what.empty() && !exec(file, "COMMIT"))
+                what = "batch commit";
+        }
+        if (what.empty())
             return true;
-        keepInMemory(what);
+        const std::string why = sqlite3_errmsg(file);
+        rollBackOpenTransaction(file);
+        if (final)
+            stopTakingWrites(what, why);
         return false;
+    }
+
+    // The file stopped taking writes: what it had committed stays, the failed batch is undone
+    // in it, and the run goes on from memory, which holds all of it.
+    void stopTakingWrites(const std::string& what, const std::string& why) {
+        closeFile();
+        {
+            std::lock_guard<std::mutex> lock(failure.mutex);
+            failure.text = "settings store " + fileName + " stopped taking writes (" + what + ": " +
+                           why +
+                           "); this run's values are kept in memory, the file is tried again at "
+                           "the next start";
+        }
+        writerFailed.store(true);
+    }
+
+    // On the engine thread: takes in what the writer found.
+    void noteWriter() {
+        if (!writerFailed.load())
+            return;
+        path.clear();
+        failure.logOnce();
+    }
+
+    void submit(Batch batch) {
+        if (batch.empty() || !writer.joinable() || writerFailed.load())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            queue.push_back(std::move(batch));
+        }
+        wake.notify_one();
+    }
+
+    // Waits until the queue is written, for kFlushWait at most; the number of batches still
+    // queued or being written when the wait runs out.
+    size_t waitForQueue() {
+        std::unique_lock<std::mutex> lock(mutex);
+        idle.wait_for(lock, kFlushWait, [this] { return queue.empty() && inFlight == 0; });
+        return queue.size() + inFlight;
+    }
+
+    bool flush() {
+        if (!writer.joinable())
+            return true;
+        const size_t left = waitForQueue();
+        noteWriter();
+        if (left > 0) {
+            ENG_LOGW(kTag,
+                     "settings store %s: %zu save(s) still being written after %lld ms; they "
+                     "follow in the background",
+                     path.c_str(), left, static_cast<long long>(kFlushWait.count()));
+        }
+        return left == 0;
+    }
+
+    // Writes out the queue, waiting as a flush does; what is still queued after that is left
+    // to the memory of this run, and the file keeps the last batch it committed.
+    void stopWriter() {
+        if (!writer.joinable())
+            return;
+        const size_t left = waitForQueue();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            closing = true;
+            abandon = left > 0;
+        }
+        wake.notify_all();
+        writer.join();
+        noteWriter();
+        if (left > 0) {
+            ENG_LOGE(kTag,
+                     "settings store %s closed with %zu save(s) not written after %lld ms; the "
+                     "file keeps the last one written",
+                     path.c_str(), left, static_cast<long long>(kFlushWait.count()));
+        }
     }
 
     // Steps the select for `key`; true with the statement on its row when the key holds `kind`.
@@ -464,28 +670,21 @@ struct Settings::Impl {
         return false;
     }
 
-    // Writes `key` to memory, then to the file while it takes writes; `bindValue` binds the
-    // value of a statement as parameter 3.
-    template <typename Bind>
-    void write(const std::string& key, int kind, Bind bindValue) {
-        if (!stepWrite(upsert, key, kind, bindValue))
-            ENG_LOGE(kTag, "settings write of %s failed: %s", key.c_str(), sqlite3_errmsg(memory));
-        if (!fileUpsert)
+    // Writes to memory at once, and queues the write for the file while it takes writes: on
+    // its own, or with the rest of the open batch at its end.
+    void write(Write value) {
+        if (!stepWrite(upsert, value)) {
+            ENG_LOGE(kTag, "settings write of %s failed: %s", value.key.c_str(),
+                     sqlite3_errmsg(memory));
+        }
+        noteWriter();
+        if (!writer.joinable() || writerFailed.load())
             return;
-        waitAtMost(kPlayLockWait);
-        if (!stepWrite(fileUpsert, key, kind, bindValue))
-            keepInMemory(("write of " + key).c_str());
-    }
-
-    template <typename Bind>
-    static bool stepWrite(sqlite3_stmt* stmt, const std::string& key, int kind, Bind bindValue) {
-        if (!stmt)
-            return false;
-        StatementUse use(stmt);
-        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(stmt, 2, kind);
-        bindValue(stmt);
-        return sqlite3_step(stmt) == SQLITE_DONE;
+        pending.push_back(std::move(value));
+        if (batchDepth == 0) {
+            submit(std::move(pending));
+            pending.clear();
+        }
     }
 };
 
@@ -543,34 +742,32 @@ bool Settings::has(const std::string& key) const {
 }
 
 void Settings::setBool(const std::string& key, bool value) {
-    impl_->write(key, kBool,
-                 [value](sqlite3_stmt* stmt) { sqlite3_bind_int(stmt, 3, value ? 1 : 0); });
+    impl_->write(Write{key, kBool, value ? 1 : 0, 0, {}});
 }
 
 void Settings::setInt(const std::string& key, int value) {
-    impl_->write(key, kInt, [value](sqlite3_stmt* stmt) { sqlite3_bind_int(stmt, 3, value); });
+    impl_->write(Write{key, kInt, value, 0, {}});
 }
 
 void Settings::setFloat(const std::string& key, float value) {
-    impl_->write(key, kFloat, [value](sqlite3_stmt* stmt) {
-        sqlite3_bind_double(stmt, 3, static_cast<double>(value));
-    });
+    impl_->write(Write{key, kFloat, 0, static_cast<double>(value), {}});
 }
 
 void Settings::setString(const std::string& key, const std::string& value) {
-    impl_->write(key, kString, [&value](sqlite3_stmt* stmt) {
-        sqlite3_bind_text(stmt, 3, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    });
+    impl_->write(Write{key, kString, 0, 0, value});
 }
 
 const std::string& Settings::getPath() const {
+    impl_->noteWriter();
     return impl_->path;
 }
 
+bool Settings::flush() {
+    return impl_->flush();
+}
+
 void Settings::beginBatch() {
-    if (impl_->batchDepth++ > 0)
-        return;
-    impl_->batchOpen = impl_->execOnFile("BEGIN IMMEDIATE", "batch start");
+    ++impl_->batchDepth;
 }
 
 void Settings::commitBatch() {
@@ -578,10 +775,10 @@ void Settings::commitBatch() {
         ENG_LOGW(kTag, "settings batch committed without being begun");
         return;
     }
-    if (--impl_->batchDepth > 0 || !impl_->batchOpen)
+    if (--impl_->batchDepth > 0)
         return;
-    impl_->batchOpen = false;
-    impl_->execOnFile("COMMIT", "batch commit");
+    impl_->submit(std::move(impl_->pending));
+    impl_->pending.clear();
 }
 
 }  // namespace eng

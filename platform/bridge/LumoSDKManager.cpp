@@ -10,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/java/JavaBridge.h"
 #include "engine/scene/Scene.h"
+#include "engine/storage/Settings.h"
 #include "framework/managers/LanguageManager.h"
 #include "framework/managers/LumoData.h"
 #include "framework/managers/LumoScreenManager.h"
@@ -212,6 +213,8 @@ void LumoSDKManager::showSplash() {
 }
 
 void LumoSDKManager::onExit() {
+    // The Java part ends the process: what is stored so far reaches the file first.
+    eng::Engine::getInstance().getSettings().flush();
     callJava(JavaCall::OnExit);
 }
 

@@ -54,7 +54,8 @@ TEST(StoredProgress, EmptyStoreGivesTheFirstStartValues) {
     EXPECT_FALSE(game.settings().has("dailyTime"));
 }
 
-// The launch's own writes go as one batch: on disk, for any other reader, once it returns.
+// The launch's own writes go as one batch: on disk, for any other reader, once it returns and
+// the store's writer is done with them (the launch does not wait for the disk).
 TEST(StoredProgress, AFirstLaunchHasStoredItsWritesWhenItReturns) {
     TempDir dir;
     const int status = runInChildProcess([&] {
@@ -63,6 +64,8 @@ TEST(StoredProgress, AFirstLaunchHasStoredItsWritesWhenItReturns) {
         GameHarness game(options);
         game.defineJavaString("getLanguage", "2");
         game.launch();
+        if (!game.settings().flush())
+            return 4;
         eng::Settings reader(dir.path());
         if (reader.getInt("language", -1) != 2)
             return 2;
@@ -174,6 +177,7 @@ TEST(StoredProgress, DailyGroupIsNeverHalfWritten) {
                 day.open = (k >> (day.id - 1)) & 1;
             LumoLocalManager::getInstance()->onWriteLocal_Daily();
             if (round == 40) {
+                game.settings().flush();  // the file holds a group before the kill can come
                 char byte = 1;
                 (void)!write(ready[1], &byte, 1);
             }

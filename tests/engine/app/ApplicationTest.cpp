@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,9 @@
 #include "engine/app/Application.h"
 #include "engine/app/NativeEntry.h"
 #include "engine/core/Engine.h"
+#include "engine/storage/Settings.h"
+#include "tests/engine/SlowDisk.h"
+#include "tests/engine/TempDir.h"
 
 namespace eng {
 namespace {
@@ -79,6 +83,29 @@ TEST(ApplicationTest, BackgroundStopsTheFrameLoopAndForegroundRestartsIt) {
     EXPECT_EQ(engine.getFrameCount(), frames + 1);
     EXPECT_EQ(g_hooks, (std::vector<std::string>{"attributes", "launch", "background stopped=1",
                                                  "foreground stopped=0"}));
+}
+
+// The OS may end a process in the background without another call: going there waits until the
+// values stored so far are in the file, also on a disk that takes its time.
+TEST(ApplicationTest, GoingToTheBackgroundWritesOutTheStoredValues) {
+    test::TempDir dir;
+    test::SlowDisk disk;
+    Engine& engine = Engine::getInstance();
+    engine.setSettings(std::make_unique<Settings>(dir.path()));
+    TestApplication app;
+    app.launch();
+    disk.delayEachSync(std::chrono::milliseconds(30));
+    Settings& settings = engine.getSettings();
+    settings.setInt("achievementNum", 7);
+    {
+        SettingsBatch batch(settings);
+        settings.setInt("day1", 1);
+        settings.setInt("day2", 2);
+    }
+    app.enterBackground();
+    EXPECT_EQ(test::SlowDisk::storedInt(dir.path(), "achievementNum"), 7);
+    EXPECT_EQ(test::SlowDisk::storedInt(dir.path(), "day2"), 2);
+    engine.setSettings(std::make_unique<Settings>());
 }
 
 }  // namespace

@@ -19,12 +19,14 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
+#include "tests/engine/SlowDisk.h"
 #include "tests/engine/TempDir.h"
 
 namespace eng {
 namespace {
 
 namespace fs = std::filesystem;
+using test::SlowDisk;
 using test::TempDir;
 
 size_t countLogLines(const std::string& fragment) {
@@ -98,6 +100,7 @@ TEST(SettingsTest, NestedBatchesCommitAtTheOutermost) {
     if (pid == 0) {
         Settings settings(dir.path());
         settings.setInt("before", 1);
+        settings.flush();
         settings.beginBatch();
         {
             SettingsBatch inner(settings);
@@ -149,6 +152,7 @@ TEST(SettingsTest, BatchIsAllOrNothingWhenTheProcessIsKilled) {
                         settings.setInt("daily" + std::to_string(k) + "_open", base + i);
                     }
                 }
+                settings.flush();  // reported once it is in the file
                 if (write(fds[1], "x", 1) != 1)
                     break;
             }
@@ -185,43 +189,136 @@ TEST(SettingsTest, BatchIsAllOrNothingWhenTheProcessIsKilled) {
 
 // A write that fails inside a batch (here a trigger stands in for a full disk) rolls the whole
 // batch back in the file, also the keys written before it; the run keeps the batch and what
-// follows in memory, and the next start writes to the file again.
+// follows in memory, and the next start writes to the file again. Saves that queue up behind a
+// slow sync go to the file together; when one of them fails, the file still ends at the last
+// good one.
 TEST(SettingsTest, BatchWithAFailedWriteLeavesNothingOfItInTheFile) {
-    TempDir dir;
-    { Settings settings(dir.path()); }
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir / "settings.db").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'day4' "
-                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
-    {
-        Settings settings(dir.path());
-        settings.setInt("before", 1);
+    for (bool queued : {false, true}) {
+        SCOPED_TRACE(queued ? "queued behind a slow sync" : "one save at a time");
+        Engine::getInstance().getLog().clear();
+        TempDir dir;
+        { Settings settings(dir.path()); }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "settings.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON settings "
+                               "WHEN NEW.key = 'day4' BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
         {
-            SettingsBatch batch(settings);
+            SlowDisk disk;
+            Settings settings(dir.path());
+            if (queued) {
+                disk.hold();
+                settings.setInt("first", 1);
+                ASSERT_TRUE(disk.waitForHeldSync());
+            }
+            settings.setInt("before", 1);
+            {
+                SettingsBatch batch(settings);
+                for (int k = 0; k < 8; ++k)
+                    settings.setInt("day" + std::to_string(k), 1);
+            }
+            settings.setInt("after", 1);
+            disk.release();
+            EXPECT_TRUE(settings.flush());
             for (int k = 0; k < 8; ++k)
-                settings.setInt("day" + std::to_string(k), 1);
+                EXPECT_EQ(settings.getInt("day" + std::to_string(k)), 1) << k;
+            EXPECT_EQ(settings.getInt("after"), 1);
+            EXPECT_TRUE(settings.getPath().empty());
         }
-        settings.setInt("after", 1);
-        for (int k = 0; k < 8; ++k)
-            EXPECT_EQ(settings.getInt("day" + std::to_string(k)), 1) << k;
-        EXPECT_EQ(settings.getInt("after"), 1);
-        EXPECT_TRUE(settings.getPath().empty());
-    }
-    EXPECT_EQ(countLogLines("stopped taking writes (write of day4: disk full)"), 1u);
-    {
+        EXPECT_EQ(countLogLines("stopped taking writes (write of day4: disk full)"), 1u);
+        {
+            Settings settings(dir.path());
+            for (int k = 0; k < 8; ++k)
+                EXPECT_FALSE(settings.has("day" + std::to_string(k))) << k;
+            EXPECT_EQ(settings.getInt("before"), 1);
+            EXPECT_FALSE(settings.has("after"));
+            settings.setInt("next", 1);
+        }
         Settings settings(dir.path());
+        EXPECT_EQ(settings.getInt("next"), 1);
+    }
+}
+
+// A save during play returns while the disk is still syncing the one before; the values read
+// back at once and reach the file once the disk is done.
+TEST(SettingsTest, ASaveDuringPlayDoesNotWaitForTheDisk) {
+    using std::chrono::steady_clock;
+    TempDir dir;
+    SlowDisk disk;
+    Settings settings(dir.path());
+    disk.hold(std::chrono::seconds(1));
+    steady_clock::time_point start = steady_clock::now();
+    settings.setInt("achievementNum", 1);
+    EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(100))
+        << "a save waited for the disk";
+    ASSERT_TRUE(disk.waitForHeldSync());
+    start = steady_clock::now();
+    settings.setInt("achievementNum", 2);
+    {
+        SettingsBatch batch(settings);
+        for (int k = 0; k < 16; ++k)
+            settings.setInt("day" + std::to_string(k), k);
+    }
+    EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(100))
+        << "a save waited for the disk";
+    EXPECT_EQ(settings.getInt("achievementNum"), 2);
+    EXPECT_EQ(settings.getInt("day15"), 15);
+    disk.release();
+    EXPECT_TRUE(settings.flush());
+    EXPECT_EQ(SlowDisk::storedInt(dir.path(), "achievementNum"), 2);
+    EXPECT_EQ(SlowDisk::storedInt(dir.path(), "day15"), 15);
+    EXPECT_FALSE(settings.getPath().empty());
+}
+
+// Closing the store (the end of the run) writes out every save still queued on a slow disk.
+TEST(SettingsTest, ClosingWritesOutWhatIsQueued) {
+    Engine::getInstance().getLog().clear();
+    TempDir dir;
+    {
+        SlowDisk disk;
+        {
+            Settings settings(dir.path());
+            disk.delayEachSync(std::chrono::milliseconds(20));
+            for (int k = 0; k < 8; ++k)
+                settings.setInt("day" + std::to_string(k), k + 1);
+        }
         for (int k = 0; k < 8; ++k)
-            EXPECT_FALSE(settings.has("day" + std::to_string(k))) << k;
-        EXPECT_EQ(settings.getInt("before"), 1);
-        EXPECT_FALSE(settings.has("after"));
-        settings.setInt("next", 1);
+            EXPECT_EQ(SlowDisk::storedInt(dir.path(), "day" + std::to_string(k)), k + 1) << k;
+    }
+    EXPECT_EQ(Engine::getInstance().getLog().getEntries().size(), 0u);
+}
+
+// A disk that does not finish within the bound: the flush and the close each give up with a
+// line, and the file keeps whole the last batch that reached it.
+TEST(SettingsTest, AFlushThatRunsOutOfTimeSaysSo) {
+    TempDir dir;
+    Engine::getInstance().getLog().clear();
+    {
+        SlowDisk disk;
+        {
+            Settings settings(dir.path());
+            disk.hold(std::chrono::seconds(3));
+            settings.setInt("achievementNum", 1);
+            ASSERT_TRUE(disk.waitForHeldSync());
+            settings.setInt("achievementNum", 2);
+            EXPECT_FALSE(settings.flush());
+            EXPECT_EQ(countLogLines("2 save(s) still being written after 2000 ms"), 1u);
+            disk.release();
+            EXPECT_TRUE(settings.flush());
+            EXPECT_EQ(SlowDisk::storedInt(dir.path(), "achievementNum"), 2);
+
+            disk.hold(std::chrono::seconds(3));
+            settings.setInt("achievementNum", 3);
+            ASSERT_TRUE(disk.waitForHeldSync());
+            settings.setInt("achievementNum", 4);
+        }
+        EXPECT_EQ(countLogLines("closed with 2 save(s) not written after 2000 ms"), 1u);
     }
     Settings settings(dir.path());
-    EXPECT_EQ(settings.getInt("next"), 1);
+    EXPECT_EQ(settings.getInt("achievementNum"), 3);
 }
 
 void writeGarbage(const TempDir& dir) {
@@ -537,7 +634,7 @@ int playThroughPlayFault(const TempDir& dir) {
     using std::chrono::steady_clock;
     Settings settings(dir.path());
     settings.setInt("achievementNum", 1);
-    PLAYER_CHECK(!settings.getPath().empty(), 9);
+    PLAYER_CHECK(settings.flush() && !settings.getPath().empty(), 9);
     {
         std::function<void()> undo = g_playFault->apply(dir);
         const steady_clock::time_point start = steady_clock::now();
@@ -547,6 +644,7 @@ int playThroughPlayFault(const TempDir& dir) {
                 settings.setString("look" + std::to_string(k), look(k));
         }
         settings.setInt("achievementNum", 2);
+        settings.flush();
         // A lock held elsewhere is waited for about a frame, not seconds per save.
         PLAYER_CHECK(steady_clock::now() - start < std::chrono::milliseconds(250), 10);
         undo();
@@ -599,23 +697,20 @@ int startWithAJournalInAReadOnlyFolder(const TempDir& dir) {
     }
     const pid_t killed = fork();
     if (killed == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open((dir / "settings.db").c_str(), &db);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         if (g_pagesWritten) {
             // A page cache too small for the batch spills its changes into the file.
-            sqlite3* db = nullptr;
-            sqlite3_open((dir / "settings.db").c_str(), &db);
-            sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "PRAGMA cache_size = 1", nullptr, nullptr, nullptr);
             for (int k = 0; k < 100; ++k) {
                 const std::string sql = "INSERT INTO settings VALUES('look" + std::to_string(k) +
                                         "', 4, '" + look(k % 16) + "')";
                 sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
             }
-            sqlite3_exec(db, "UPDATE settings SET value = 99 WHERE key = 'achievementNum'", nullptr,
-                         nullptr, nullptr);
-            _exit(0);
         }
-        Settings settings(dir.path());
-        settings.beginBatch();
-        settings.setInt("achievementNum", 99);
+        sqlite3_exec(db, "UPDATE settings SET value = 99 WHERE key = 'achievementNum'", nullptr,
+                     nullptr, nullptr);
         _exit(0);
     }
     int status = 0;

@@ -1,6 +1,7 @@
 // The exit dialog from the back key: its promoted games, filled one at a time, and its buttons.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "platform/promo/AppView.h"
 #include "platform/promo/PromoViewKit.h"
 #include "platform/promo/TuiChuView.h"
+#include "tests/engine/SlowDisk.h"
 #include "tests/support/GameHarness.h"
 #include "tests/support/PromoService.h"
 
@@ -180,6 +182,26 @@ TEST_F(TuiChuViewTest, SlotsOpenTheirAppsAndTheButtonsActOnRelease) {
     EXPECT_FALSE(game.tap({5, 5}));
     game.advance(0.4f);
     EXPECT_EQ(game.scene()->getChildByName("tuichu_view"), nullptr);
+}
+
+// The Java part ends the process once told to leave: by then the file holds what the run
+// stored, also on a disk that takes its time.
+TEST(ExitDialogLeave, TheStoredValuesAreInTheFileWhenTheJavaPartIsTold) {
+    eng::test::SlowDisk disk;
+    GameHarness game{GameHarness::withConsent()};
+    int storedAtExit = -1;
+    game.java().defineVoid(eng::javaHelperClassPath(), "onExit", [&] {
+        storedAtExit = eng::test::SlowDisk::storedInt(game.settingsDir(), "achievementNum");
+    });
+    game.launch();
+    game.http().failTo("http_yinsizhengce", "not here");
+    loadExitList(game, 3);
+    disk.delayEachSync(std::chrono::milliseconds(30));
+    game.settings().setInt("achievementNum", 42);
+    game.pressBack();
+    ASSERT_TRUE(game.engine().tapNode("tuichu_view/tuichu_shu/tuichu"));
+    EXPECT_EQ(game.javaCalls("onExit"), 1u);
+    EXPECT_EQ(storedAtExit, 42);
 }
 
 // A finger on "leave" and one on a game: the first finger down is the press, whichever lifts
