@@ -170,44 +170,66 @@ inline long long pairAt(const uint32_t* texels) {
     return pair;
 }
 
-// The texel pairs at offsets a and b of `texels` in the low 128 bits, at c and d in the high.
-WIDE_TARGET inline __m256i pairsAt(const uint32_t* texels, const int32_t* offsets, int a, int b,
-                                   int c, int d) {
-    return _mm256_set_epi64x(pairAt(texels + offsets[d]), pairAt(texels + offsets[c]),
-                             pairAt(texels + offsets[b]), pairAt(texels + offsets[a]));
+// A sample's four texels in one 128-bit lane: the pair at `offset` in the top row, then the
+// pair below it; sample `a` in the low lane, `b` in the high.
+WIDE_TARGET inline __m256i quadsAt(const uint32_t* top, const uint32_t* bottom,
+                                   const uint32_t* offsets, int a, int b) {
+    return _mm256_set_epi64x(pairAt(bottom + offsets[b]), pairAt(top + offsets[b]),
+                             pairAt(bottom + offsets[a]), pairAt(top + offsets[a]));
 }
 
-// Each byte of x times the byte of a in the same 16-bit half (a <= 255) / 255, rounded.
+// Each byte of x times the byte of a in the same 16-bit half (a <= 255) / 255, rounded:
+// (t + (t >> 8)) >> 8 of t = x * a + 128 is the high half of t * 257.
 WIDE_TARGET inline __m256i mulPacked8(__m256i x, __m256i a) {
     const __m256i low = _mm256_set1_epi32(0x00ff00ff);
     const __m256i round = _mm256_set1_epi16(0x80);
-    __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, low), a), round);
-    even = _mm256_srli_epi16(_mm256_add_epi16(even, _mm256_srli_epi16(even, 8)), 8);
-    __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), a), round);
-    odd = _mm256_srli_epi16(_mm256_add_epi16(odd, _mm256_srli_epi16(odd, 8)), 8);
+    const __m256i spread = _mm256_set1_epi16(257);
+    const __m256i even = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, low), a), round), spread);
+    const __m256i odd = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), a), round), spread);
     return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
 }
 
-// Four samples from their texel pairs side by side (each sample's left and right texels in 64
-// bits, top row and bottom row apart), with each weight (in both 16-bit halves) given for both
-// of its sample's 32-bit lanes: rows first, then columns, exact in 16 and 32 bits, so that the
-// sums and their truncation are pixman's. Each sample comes back as two 32-bit lanes holding
-// its blue and green, and its red and alpha, in their low 16 bits.
-WIDE_TARGET inline __m256i interpolatePairs8(__m256i top, __m256i bottom, __m256i wt, __m256i wb,
-                                             __m256i wx) {
-    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
-    // Left and right of one channel side by side: words 0 2 1 3 of each sample's 64 bits.
-    const __m256i sides = _mm256_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0,
-                                           1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15);
-    const __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(top, low), wt),
-                                          _mm256_mullo_epi16(_mm256_and_si256(bottom, low), wb));
-    const __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(top, 8), wt),
-                                         _mm256_mullo_epi16(_mm256_srli_epi16(bottom, 8), wb));
-    const __m256i evenSums =
-        _mm256_srli_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(even, sides), wx), 14);
-    const __m256i oddSums =
-        _mm256_srli_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(odd, sides), wx), 14);
-    return _mm256_or_si256(evenSums, _mm256_slli_epi32(oddSums, 8));
+// Two samples, one in each 128-bit lane as quadsAt lays them out, with their weights as
+// weightBytes lays them out and the pattern picking this pair's. Each row's two texels go first
+// (bytes times 127 - dx and dx summed in 16 bits, plus the left byte once more: times 128 - dx),
+// then the rows (times 128 - dy and dy, summed in 32 bits): exact sums, truncated once by 14
+// bits, as pixman's are. Each channel comes back in the low byte of a 32-bit lane.
+WIDE_TARGET inline __m256i interpolateQuads(__m256i quads, __m256i weights, __m256i pickX,
+                                            __m256i pickY) {
+    // Per channel, the top-left, top-right, bottom-left and bottom-right bytes side by side.
+    const __m256i channels = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
+                                              0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m256i texels = _mm256_shuffle_epi8(quads, channels);
+    const __m256i lefts = _mm256_and_si256(texels, _mm256_set1_epi16(0x00ff));
+    const __m256i rows =
+        _mm256_add_epi16(_mm256_maddubs_epi16(texels, _mm256_shuffle_epi8(weights, pickX)), lefts);
+    return _mm256_srli_epi32(_mm256_madd_epi16(rows, _mm256_shuffle_epi8(weights, pickY)), 14);
+}
+
+// Each sample's weights as bytes 127 - dx, dx, 128 - dy, dy of its 32-bit lane, from the 16.16
+// coordinates on the texel grid: pixman's 7-bit fractions.
+WIDE_TARGET inline __m256i weightBytes(__m256i xs, __m256i ys) {
+    const __m256i fractions =
+        _mm256_srli_epi16(_mm256_blend_epi16(xs, _mm256_slli_epi32(ys, 16), 0xaa), 16 - 7);
+    const __m256i twice = _mm256_or_si256(fractions, _mm256_slli_epi16(fractions, 8));
+    // 127 - f is f ^ 127 for 7-bit f.
+    return _mm256_add_epi8(_mm256_xor_si256(twice, _mm256_set1_epi32(0x007f007f)),
+                           _mm256_set1_epi32(0x00010000));
+}
+
+// The pshufb patterns spreading sample `lane`'s (of each 128-bit half) x weights over its
+// bytes, and its y weights over its 16-bit pairs.
+WIDE_TARGET inline __m256i pickX(int lane) {
+    const char a = static_cast<char>(lane * 4), b = static_cast<char>(lane * 4 + 1);
+    return _mm256_setr_epi8(a, b, a, b, a, b, a, b, a, b, a, b, a, b, a, b, a, b, a, b, a, b, a, b,
+                            a, b, a, b, a, b, a, b);
+}
+WIDE_TARGET inline __m256i pickY(int lane) {
+    const char a = static_cast<char>(lane * 4 + 2), b = static_cast<char>(lane * 4 + 3), z = -1;
+    return _mm256_setr_epi8(a, z, b, z, a, z, b, z, a, z, b, z, a, z, b, z, a, z, b, z, a, z, b, z,
+                            a, z, b, z, a, z, b, z);
 }
 
 // Paints `count` pixels whose sample coordinates, 16.16 and already moved to the texel grid (a
@@ -229,14 +251,17 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
     const __m256i stepY =
         _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(span.uy) * 8u));
     const __m256i stride = _mm256_set1_epi32(span.stride);
-    const __m256i weightMask = _mm256_set1_epi32(127);
-    const __m256i full = _mm256_set1_epi32(128);
+    const __m256i pick[8] = {pickX(0), pickY(0), pickX(1), pickY(1),
+                             pickX(2), pickY(2), pickX(3), pickY(3)};
     const __m256i opacity = _mm256_set1_epi16(static_cast<int16_t>(span.opacity));
     const __m256i alphas =
         _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1,
                          7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
     const __m256i ones = _mm256_set1_epi16(255);
     const int* bits = reinterpret_cast<const int*>(span.bits);
+    // Held apart from `span`, which the stores to `pixel` might otherwise seem to change.
+    const uint32_t* const top = span.bits;
+    const uint32_t* const bottom = span.bits + span.stride;
     for (int done = 0; done < count; done += 8, pixel += 8, xs = _mm256_add_epi32(xs, stepX),
              ys = _mm256_add_epi32(ys, stepY)) {
         const int left = count - done;
@@ -261,32 +286,24 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
         if (Bilinear) {
             // Each sample's two texel pairs, 64 bits each, loaded one by one: faster here than
             // gathering single texels.
-            alignas(32) int32_t at[8];
+            alignas(32) uint32_t at[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-            const __m256i topFirst = pairsAt(span.bits, at, 0, 1, 4, 5);
-            const __m256i topSecond = pairsAt(span.bits, at, 2, 3, 6, 7);
-            const __m256i bottomFirst = pairsAt(span.bits + span.stride, at, 0, 1, 4, 5);
-            const __m256i bottomSecond = pairsAt(span.bits + span.stride, at, 2, 3, 6, 7);
-            const __m256i any = _mm256_or_si256(_mm256_or_si256(topFirst, topSecond),
-                                                _mm256_or_si256(bottomFirst, bottomSecond));
+            const __m256i q0 = quadsAt(top, bottom, at, 0, 4);
+            const __m256i q1 = quadsAt(top, bottom, at, 1, 5);
+            const __m256i q2 = quadsAt(top, bottom, at, 2, 6);
+            const __m256i q3 = quadsAt(top, bottom, at, 3, 7);
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(q0, q1), _mm256_or_si256(q2, q3));
             if (R != WideRule::Samples && _mm256_testz_si256(any, any))
                 continue;  // every rule leaves the destination as it is
-            const __m256i dx = _mm256_and_si256(_mm256_srli_epi32(xs, 9), weightMask);
-            const __m256i dy = _mm256_and_si256(_mm256_srli_epi32(ys, 9), weightMask);
-            // Each weight in both 16-bit halves of its sample's lane.
-            const __m256i upper = _mm256_sub_epi32(full, dy);
-            const __m256i wt = _mm256_or_si256(upper, _mm256_slli_epi32(upper, 16));
-            const __m256i wb = _mm256_or_si256(dy, _mm256_slli_epi32(dy, 16));
-            const __m256i wx =
-                _mm256_or_si256(_mm256_sub_epi32(full, dx), _mm256_slli_epi32(dx, 16));
-            // Samples 0 1 4 5 and 2 3 6 7, packed back into their order.
-            const __m256i first =
-                interpolatePairs8(topFirst, bottomFirst, _mm256_unpacklo_epi32(wt, wt),
-                                  _mm256_unpacklo_epi32(wb, wb), _mm256_unpacklo_epi32(wx, wx));
-            const __m256i second =
-                interpolatePairs8(topSecond, bottomSecond, _mm256_unpackhi_epi32(wt, wt),
-                                  _mm256_unpackhi_epi32(wb, wb), _mm256_unpackhi_epi32(wx, wx));
-            source = _mm256_packus_epi32(first, second);
+            const __m256i weights = weightBytes(xs, ys);
+            // Samples 0 and 4, 1 and 5, ... back into their order: 0 1 2 3 | 4 5 6 7.
+            const __m256i s01 =
+                _mm256_packus_epi32(interpolateQuads(q0, weights, pick[0], pick[1]),
+                                    interpolateQuads(q1, weights, pick[2], pick[3]));
+            const __m256i s23 =
+                _mm256_packus_epi32(interpolateQuads(q2, weights, pick[4], pick[5]),
+                                    interpolateQuads(q3, weights, pick[6], pick[7]));
+            source = _mm256_packus_epi16(s01, s23);
         } else {
             source = _mm256_i32gather_epi32(bits, index, 4);
         }
