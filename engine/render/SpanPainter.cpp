@@ -163,6 +163,20 @@ struct WideSpan {
     uint32_t opacity;
 };
 
+// The loop's vector constants, made once and hidden from the compiler's view: the loop has no
+// registers to spare for them, and they are read from memory rather than built again from
+// general registers for every group.
+struct WideConstants {
+    __m256i lowBytes, round, spread, flip, plusOne;
+};
+
+WIDE_TARGET inline WideConstants wideConstants() {
+    WideConstants k{_mm256_set1_epi32(0x00ff00ff), _mm256_set1_epi16(0x80), _mm256_set1_epi16(257),
+                    _mm256_set1_epi32(0x007f007f), _mm256_set1_epi32(0x00010000)};
+    asm("" : "+m"(k));
+    return k;
+}
+
 // Two neighbouring texels as one 64-bit lane.
 inline long long pairAt(const uint32_t* texels) {
     long long pair;
@@ -180,14 +194,12 @@ WIDE_TARGET inline __m256i quadsAt(const uint32_t* top, const uint32_t* bottom,
 
 // Each byte of x times the byte of a in the same 16-bit half (a <= 255) / 255, rounded:
 // (t + (t >> 8)) >> 8 of t = x * a + 128 is the high half of t * 257.
-WIDE_TARGET inline __m256i mulPacked8(__m256i x, __m256i a) {
-    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
-    const __m256i round = _mm256_set1_epi16(0x80);
-    const __m256i spread = _mm256_set1_epi16(257);
+WIDE_TARGET inline __m256i mulPacked8(__m256i x, __m256i a, const WideConstants& k) {
     const __m256i even = _mm256_mulhi_epu16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, low), a), round), spread);
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, k.lowBytes), a), k.round),
+        k.spread);
     const __m256i odd = _mm256_mulhi_epu16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), a), round), spread);
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), a), k.round), k.spread);
     return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
 }
 
@@ -197,12 +209,12 @@ WIDE_TARGET inline __m256i mulPacked8(__m256i x, __m256i a) {
 // then the rows (times 128 - dy and dy, summed in 32 bits): exact sums, truncated once by 14
 // bits, as pixman's are. Each channel comes back in the low byte of a 32-bit lane.
 WIDE_TARGET inline __m256i interpolateQuads(__m256i quads, __m256i weights, __m256i pickX,
-                                            __m256i pickY) {
+                                            __m256i pickY, const WideConstants& k) {
     // Per channel, the top-left, top-right, bottom-left and bottom-right bytes side by side.
     const __m256i channels = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
                                               0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     const __m256i texels = _mm256_shuffle_epi8(quads, channels);
-    const __m256i lefts = _mm256_and_si256(texels, _mm256_set1_epi16(0x00ff));
+    const __m256i lefts = _mm256_and_si256(texels, k.lowBytes);
     const __m256i rows =
         _mm256_add_epi16(_mm256_maddubs_epi16(texels, _mm256_shuffle_epi8(weights, pickX)), lefts);
     return _mm256_srli_epi32(_mm256_madd_epi16(rows, _mm256_shuffle_epi8(weights, pickY)), 14);
@@ -210,13 +222,12 @@ WIDE_TARGET inline __m256i interpolateQuads(__m256i quads, __m256i weights, __m2
 
 // Each sample's weights as bytes 127 - dx, dx, 128 - dy, dy of its 32-bit lane, from the 16.16
 // coordinates on the texel grid: pixman's 7-bit fractions.
-WIDE_TARGET inline __m256i weightBytes(__m256i xs, __m256i ys) {
+WIDE_TARGET inline __m256i weightBytes(__m256i xs, __m256i ys, const WideConstants& k) {
     const __m256i fractions =
         _mm256_srli_epi16(_mm256_blend_epi16(xs, _mm256_slli_epi32(ys, 16), 0xaa), 16 - 7);
     const __m256i twice = _mm256_or_si256(fractions, _mm256_slli_epi16(fractions, 8));
     // 127 - f is f ^ 127 for 7-bit f.
-    return _mm256_add_epi8(_mm256_xor_si256(twice, _mm256_set1_epi32(0x007f007f)),
-                           _mm256_set1_epi32(0x00010000));
+    return _mm256_add_epi8(_mm256_xor_si256(twice, k.flip), k.plusOne);
 }
 
 // The pshufb patterns spreading sample `lane`'s (of each 128-bit half) x weights over its
@@ -257,8 +268,8 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
     const __m256i alphas =
         _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1,
                          7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
-    const __m256i ones = _mm256_set1_epi16(255);
     const int* bits = reinterpret_cast<const int*>(span.bits);
+    const WideConstants k = wideConstants();
     // Held apart from `span`, which the stores to `pixel` might otherwise seem to change.
     const uint32_t* const top = span.bits;
     const uint32_t* const bottom = span.bits + span.stride;
@@ -295,14 +306,14 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
             const __m256i any = _mm256_or_si256(_mm256_or_si256(q0, q1), _mm256_or_si256(q2, q3));
             if (R != WideRule::Samples && _mm256_testz_si256(any, any))
                 continue;  // every rule leaves the destination as it is
-            const __m256i weights = weightBytes(xs, ys);
+            const __m256i weights = weightBytes(xs, ys, k);
             // Samples 0 and 4, 1 and 5, ... back into their order: 0 1 2 3 | 4 5 6 7.
             const __m256i s01 =
-                _mm256_packus_epi32(interpolateQuads(q0, weights, pick[0], pick[1]),
-                                    interpolateQuads(q1, weights, pick[2], pick[3]));
+                _mm256_packus_epi32(interpolateQuads(q0, weights, pick[0], pick[1], k),
+                                    interpolateQuads(q1, weights, pick[2], pick[3], k));
             const __m256i s23 =
-                _mm256_packus_epi32(interpolateQuads(q2, weights, pick[4], pick[5]),
-                                    interpolateQuads(q3, weights, pick[6], pick[7]));
+                _mm256_packus_epi32(interpolateQuads(q2, weights, pick[4], pick[5], k),
+                                    interpolateQuads(q3, weights, pick[6], pick[7], k));
             source = _mm256_packus_epi16(s01, s23);
         } else {
             source = _mm256_i32gather_epi32(bits, index, 4);
@@ -321,13 +332,15 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
         const __m256i destination =
             whole ? _mm256_loadu_si256(at) : _mm256_maskload_epi32(partial, tail);
         if (R == WideRule::OverFaded)
-            source = mulPacked8(source, opacity);
+            source = mulPacked8(source, opacity, k);
         __m256i out;
         if (R == WideRule::Add) {
-            out = _mm256_adds_epu8(destination, mulPacked8(source, opacity));
+            out = _mm256_adds_epu8(destination, mulPacked8(source, opacity, k));
         } else {
-            const __m256i remain = _mm256_sub_epi16(ones, _mm256_shuffle_epi8(source, alphas));
-            out = _mm256_adds_epu8(source, mulPacked8(destination, remain));
+            // 255 - a is a ^ 255 for a byte a.
+            const __m256i remain =
+                _mm256_xor_si256(k.lowBytes, _mm256_shuffle_epi8(source, alphas));
+            out = _mm256_adds_epu8(source, mulPacked8(destination, remain, k));
         }
         if (whole)
             _mm256_storeu_si256(at, out);
