@@ -167,12 +167,13 @@ struct WideSpan {
 // registers to spare for them, and they are read from memory rather than built again from
 // general registers for every group.
 struct WideConstants {
-    __m256i lowBytes, round, spread, flip, plusOne;
+    __m256i lowBytes, highBits, round, spread, flip, plusOne;
 };
 
 WIDE_TARGET inline WideConstants wideConstants() {
-    WideConstants k{_mm256_set1_epi32(0x00ff00ff), _mm256_set1_epi16(0x80), _mm256_set1_epi16(257),
-                    _mm256_set1_epi32(0x007f007f), _mm256_set1_epi32(0x00010000)};
+    WideConstants k{_mm256_set1_epi32(0x00ff00ff), _mm256_set1_epi8(-128),
+                    _mm256_set1_epi16(0x80),       _mm256_set1_epi16(257),
+                    _mm256_set1_epi32(0x007f007f), _mm256_set1_epi32(0x00010001)};
     asm("" : "+m"(k));
     return k;
 }
@@ -182,6 +183,19 @@ inline long long pairAt(const uint32_t* texels) {
     long long pair;
     std::memcpy(&pair, texels, sizeof pair);
     return pair;
+}
+
+// The eight 32-bit lanes of v, moved out two at a time: cheaper than one by one.
+WIDE_TARGET inline void lanesOf(__m256i v, uint32_t* out) {
+    const __m128i halves[2] = {_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)};
+    for (int h = 0; h < 2; ++h) {
+        const uint64_t pairs[2] = {static_cast<uint64_t>(_mm_cvtsi128_si64(halves[h])),
+                                   static_cast<uint64_t>(_mm_extract_epi64(halves[h], 1))};
+        for (int k = 0; k < 2; ++k) {
+            out[h * 4 + k * 2] = static_cast<uint32_t>(pairs[k]);
+            out[h * 4 + k * 2 + 1] = static_cast<uint32_t>(pairs[k] >> 32);
+        }
+    }
 }
 
 // A sample's four texels in one 128-bit lane: the pair at `offset` in the top row, then the
@@ -204,29 +218,29 @@ WIDE_TARGET inline __m256i mulPacked8(__m256i x, __m256i a, const WideConstants&
 }
 
 // Two samples, one in each 128-bit lane as quadsAt lays them out, with their weights as
-// weightBytes lays them out and the pattern picking this pair's. Each row's two texels go first
-// (bytes times 127 - dx and dx summed in 16 bits, plus the left byte once more: times 128 - dx),
-// then the rows (times 128 - dy and dy, summed in 32 bits): exact sums, truncated once by 14
-// bits, as pixman's are. Each channel comes back in the low byte of a 32-bit lane.
+// weightBytes lays them out and the patterns picking this pair's. Each row's two texels go
+// first (times 128 - dx and dx, summed in 16 bits), then the rows (times 128 - dy and dy, summed
+// in 32 bits): exact sums, truncated once by 14 bits, as pixman's are. The texel bytes are taken
+// less 128, as signed bytes, so that a weight of 128 fits the byte multiply; each channel comes
+// back less 128 in a 32-bit lane.
 WIDE_TARGET inline __m256i interpolateQuads(__m256i quads, __m256i weights, __m256i pickX,
                                             __m256i pickY, const WideConstants& k) {
     // Per channel, the top-left, top-right, bottom-left and bottom-right bytes side by side.
     const __m256i channels = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
                                               0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
-    const __m256i texels = _mm256_shuffle_epi8(quads, channels);
-    const __m256i lefts = _mm256_and_si256(texels, k.lowBytes);
-    const __m256i rows =
-        _mm256_add_epi16(_mm256_maddubs_epi16(texels, _mm256_shuffle_epi8(weights, pickX)), lefts);
-    return _mm256_srli_epi32(_mm256_madd_epi16(rows, _mm256_shuffle_epi8(weights, pickY)), 14);
+    const __m256i texels = _mm256_xor_si256(_mm256_shuffle_epi8(quads, channels), k.highBits);
+    // Each row less 128 * 128, both rows less 128 * 128 * 128: 128 after the shift, exactly.
+    const __m256i rows = _mm256_maddubs_epi16(_mm256_shuffle_epi8(weights, pickX), texels);
+    return _mm256_srai_epi32(_mm256_madd_epi16(rows, _mm256_shuffle_epi8(weights, pickY)), 14);
 }
 
-// Each sample's weights as bytes 127 - dx, dx, 128 - dy, dy of its 32-bit lane, from the 16.16
+// Each sample's weights as bytes 128 - dx, dx, 128 - dy, dy of its 32-bit lane, from the 16.16
 // coordinates on the texel grid: pixman's 7-bit fractions.
 WIDE_TARGET inline __m256i weightBytes(__m256i xs, __m256i ys, const WideConstants& k) {
     const __m256i fractions =
         _mm256_srli_epi16(_mm256_blend_epi16(xs, _mm256_slli_epi32(ys, 16), 0xaa), 16 - 7);
     const __m256i twice = _mm256_or_si256(fractions, _mm256_slli_epi16(fractions, 8));
-    // 127 - f is f ^ 127 for 7-bit f.
+    // 128 - f is (f ^ 127) + 1 for 7-bit f.
     return _mm256_add_epi8(_mm256_xor_si256(twice, k.flip), k.plusOne);
 }
 
@@ -297,8 +311,8 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
         if (Bilinear) {
             // Each sample's two texel pairs, 64 bits each, loaded one by one: faster here than
             // gathering single texels.
-            alignas(32) uint32_t at[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+            uint32_t at[8];
+            lanesOf(index, at);
             const __m256i q0 = quadsAt(top, bottom, at, 0, 4);
             const __m256i q1 = quadsAt(top, bottom, at, 1, 5);
             const __m256i q2 = quadsAt(top, bottom, at, 2, 6);
@@ -309,12 +323,12 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
             const __m256i weights = weightBytes(xs, ys, k);
             // Samples 0 and 4, 1 and 5, ... back into their order: 0 1 2 3 | 4 5 6 7.
             const __m256i s01 =
-                _mm256_packus_epi32(interpolateQuads(q0, weights, pick[0], pick[1], k),
-                                    interpolateQuads(q1, weights, pick[2], pick[3], k));
+                _mm256_packs_epi32(interpolateQuads(q0, weights, pick[0], pick[1], k),
+                                   interpolateQuads(q1, weights, pick[2], pick[3], k));
             const __m256i s23 =
-                _mm256_packus_epi32(interpolateQuads(q2, weights, pick[4], pick[5], k),
-                                    interpolateQuads(q3, weights, pick[6], pick[7], k));
-            source = _mm256_packus_epi16(s01, s23);
+                _mm256_packs_epi32(interpolateQuads(q2, weights, pick[4], pick[5], k),
+                                   interpolateQuads(q3, weights, pick[6], pick[7], k));
+            source = _mm256_xor_si256(_mm256_packs_epi16(s01, s23), k.highBits);
         } else {
             source = _mm256_i32gather_epi32(bits, index, 4);
         }
