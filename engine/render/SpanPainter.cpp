@@ -468,8 +468,12 @@ inline uint32_t SpanPainter::texel(int64_t x, int64_t y) const {
 
 template <bool Pad>
 uint32_t SpanPainter::edgeSample(int64_t x, int64_t y, uint32_t dx, uint32_t dy) const {
-    return interpolate(texel<Pad>(x, y), texel<Pad>(x + 1, y), texel<Pad>(x, y + 1),
-                       texel<Pad>(x + 1, y + 1), dx, dy);
+    const uint32_t tl = texel<Pad>(x, y), tr = texel<Pad>(x + 1, y);
+    const uint32_t bl = texel<Pad>(x, y + 1), br = texel<Pad>(x + 1, y + 1);
+    // A picture's rim is mostly clear, and the samples past it always are.
+    if ((tl | tr | bl | br) == 0)
+        return 0;
+    return interpolate(tl, tr, bl, br, dx, dy);
 }
 
 template <bool Bilinear, bool Pad>
@@ -603,24 +607,33 @@ void SpanPainter::paintRow(int y, int x0, int x1) const {
 
 void SpanPainter::paintReach(int x0, int y0, int x1, int y1) const {
     // Sample points within half a texel of the picture reach one of its texels; the span of
-    // each row is widened by a pixel and the samples themselves decide at its ends.
-    const double ux = transform_.matrix[0][0] / 65536.0;
-    const double uy = transform_.matrix[1][0] / 65536.0;
+    // each row is widened by a pixel and the samples themselves decide at its ends, so that the
+    // bounds may be stepped from row to row rather than found again.
     const double limits[2][2] = {{-0.5, picture_.width + 0.5}, {-0.5, picture_.height + 0.5}};
+    struct Bound {
+        bool flat;       // the coordinate keeps along the row
+        double at;       // the coordinate at the centre of pixel x0 of the row
+        double down;     // its change from row to row
+        double inverse;  // pixels per unit of the coordinate along the row
+    };
+    Bound bounds[2];
+    for (int k = 0; k < 2; ++k) {
+        const pixman_fixed_t* m = transform_.matrix[k];
+        bounds[k] = {m[0] == 0, (m[0] * (x0 + 0.5) + m[1] * (y0 + 0.5) + m[2]) / 65536.0,
+                     m[1] / 65536.0, m[0] == 0 ? 0.0 : 65536.0 / m[0]};
+    }
     for (int y = y0; y < y1; ++y) {
         double lo = x0, hi = x1;
         for (int k = 0; k < 2; ++k) {
-            const pixman_fixed_t* m = transform_.matrix[k];
-            // The coordinate at the centre of pixel x0, and its step.
-            const double at = (m[0] * (x0 + 0.5) + m[1] * (y + 0.5) + m[2]) / 65536.0;
-            const double step = k == 0 ? ux : uy;
-            if (step == 0) {
+            const Bound& bound = bounds[k];
+            const double at = bound.at + (y - y0) * bound.down;
+            if (bound.flat) {
                 if (!(at > limits[k][0] && at < limits[k][1]))
                     hi = lo;
                 continue;
             }
-            double a = x0 + (limits[k][0] - at) / step;
-            double b = x0 + (limits[k][1] - at) / step;
+            double a = x0 + (limits[k][0] - at) * bound.inverse;
+            double b = x0 + (limits[k][1] - at) * bound.inverse;
             if (a > b)
                 std::swap(a, b);
             lo = std::max(lo, a);
