@@ -257,24 +257,69 @@ WIDE_TARGET inline __m256i pickY(int lane) {
                             a, z, b, z, a, z, b, z);
 }
 
+// A group of eight samples: their coordinates and what was read for them (the texel quads of
+// bilinear sampling, or the nearest texels in the first).
+struct WideGroup {
+    __m256i xs, ys;
+    __m256i texels[4];
+};
+
+// Reads the texels of group `g`, whose coordinates are set.
+template <bool Bilinear>
+WIDE_TARGET ALWAYS_INLINE void fetchGroup(const WideSpan& span, const uint32_t* top,
+                                          const uint32_t* bottom, __m256i stride, WideGroup& g) {
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(g.ys, 16), stride),
+                                           _mm256_srli_epi32(g.xs, 16));
+    if (Bilinear) {
+        // Each sample's two texel pairs, 64 bits each, loaded one by one: faster here than
+        // gathering single texels.
+        uint32_t at[8];
+        lanesOf(index, at);
+        for (int j = 0; j < 4; ++j)
+            g.texels[j] = quadsAt(top, bottom, at, j, j + 4);
+    } else {
+        g.texels[0] = _mm256_i32gather_epi32(reinterpret_cast<const int*>(span.bits), index, 4);
+    }
+}
+
+// Sets the coordinates of the group at `done` of a row of `count` samples from x, y: stepped
+// from the whole group before it, or for the first or a last partial group, from the row's
+// start (with the last sample repeated past the end).
+WIDE_TARGET ALWAYS_INLINE void placeGroup(const WideSpan& span, int32_t x, int32_t y, int count,
+                                          int done, const WideGroup* before, const __m256i* step,
+                                          WideGroup& g) {
+    const int left = count - done;
+    if (left >= 8 && before) {
+        g.xs = _mm256_add_epi32(before->xs, step[0]);
+        g.ys = _mm256_add_epi32(before->ys, step[1]);
+        return;
+    }
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i from = _mm256_min_epi32(lanes, _mm256_set1_epi32(std::min(left, 8) - 1));
+    const uint32_t moved = static_cast<uint32_t>(done);
+    g.xs = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(
+                                static_cast<uint32_t>(x) + moved * static_cast<uint32_t>(span.ux))),
+                            _mm256_mullo_epi32(from, _mm256_set1_epi32(span.ux)));
+    g.ys = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(
+                                static_cast<uint32_t>(y) + moved * static_cast<uint32_t>(span.uy))),
+                            _mm256_mullo_epi32(from, _mm256_set1_epi32(span.uy)));
+}
+
 // Paints `count` pixels whose sample coordinates, 16.16 and already moved to the texel grid (a
 // half texel back for bilinear, one unit back for nearest), start at x, y. Samples are written
 // to `samples` instead under WideRule::Samples. A last group of fewer than eight repeats its
 // last sample in the lanes past the end, so that every texel read lies inside the picture, and
-// reads and writes only the pixels it has.
+// reads and writes only the pixels it has. Each group's texels are read while the one before is
+// painted: whether a group is clear is then known well before its turn, and a wrong guess of
+// the branch costs little.
 template <bool Bilinear, WideRule R>
 WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int32_t x, int32_t y,
                            uint32_t* samples) {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(x),
-                                  _mm256_mullo_epi32(lanes, _mm256_set1_epi32(span.ux)));
-    __m256i ys = _mm256_add_epi32(_mm256_set1_epi32(y),
-                                  _mm256_mullo_epi32(lanes, _mm256_set1_epi32(span.uy)));
     // Steps of eight, wrapping as the scalar sums would not: every value reached is in range.
-    const __m256i stepX =
-        _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(span.ux) * 8u));
-    const __m256i stepY =
-        _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(span.uy) * 8u));
+    const __m256i step[2] = {
+        _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(span.ux) * 8u)),
+        _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(span.uy) * 8u))};
     const __m256i stride = _mm256_set1_epi32(span.stride);
     const __m256i pick[8] = {pickX(0), pickY(0), pickX(1), pickY(1),
                              pickX(2), pickY(2), pickX(3), pickY(3)};
@@ -282,55 +327,40 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
     const __m256i alphas =
         _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1,
                          7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
-    const int* bits = reinterpret_cast<const int*>(span.bits);
     const WideConstants k = wideConstants();
     // Held apart from `span`, which the stores to `pixel` might otherwise seem to change.
     const uint32_t* const top = span.bits;
     const uint32_t* const bottom = span.bits + span.stride;
-    for (int done = 0; done < count; done += 8, pixel += 8, xs = _mm256_add_epi32(xs, stepX),
-             ys = _mm256_add_epi32(ys, stepY)) {
+    WideGroup next;
+    placeGroup(span, x, y, count, 0, nullptr, step, next);
+    fetchGroup<Bilinear>(span, top, bottom, stride, next);
+    for (int done = 0; done < count; done += 8, pixel += 8) {
+        const WideGroup g = next;
+        if (done + 8 < count) {
+            placeGroup(span, x, y, count, done + 8, &g, step, next);
+            fetchGroup<Bilinear>(span, top, bottom, stride, next);
+        }
         const int left = count - done;
         const bool whole = left >= 8;
-        __m256i tail = _mm256_setzero_si256();
-        if (!whole) {
-            const __m256i from = _mm256_min_epi32(lanes, _mm256_set1_epi32(left - 1));
-            const uint32_t moved = static_cast<uint32_t>(done);
-            xs = _mm256_add_epi32(
-                _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(x) +
-                                                       moved * static_cast<uint32_t>(span.ux))),
-                _mm256_mullo_epi32(from, _mm256_set1_epi32(span.ux)));
-            ys = _mm256_add_epi32(
-                _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(y) +
-                                                       moved * static_cast<uint32_t>(span.uy))),
-                _mm256_mullo_epi32(from, _mm256_set1_epi32(span.uy)));
-            tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes);
-        }
-        const __m256i index = _mm256_add_epi32(
-            _mm256_mullo_epi32(_mm256_srli_epi32(ys, 16), stride), _mm256_srli_epi32(xs, 16));
+        const __m256i tail =
+            whole ? _mm256_setzero_si256() : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes);
         __m256i source;
         if (Bilinear) {
-            // Each sample's two texel pairs, 64 bits each, loaded one by one: faster here than
-            // gathering single texels.
-            uint32_t at[8];
-            lanesOf(index, at);
-            const __m256i q0 = quadsAt(top, bottom, at, 0, 4);
-            const __m256i q1 = quadsAt(top, bottom, at, 1, 5);
-            const __m256i q2 = quadsAt(top, bottom, at, 2, 6);
-            const __m256i q3 = quadsAt(top, bottom, at, 3, 7);
-            const __m256i any = _mm256_or_si256(_mm256_or_si256(q0, q1), _mm256_or_si256(q2, q3));
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(g.texels[0], g.texels[1]),
+                                                _mm256_or_si256(g.texels[2], g.texels[3]));
             if (R != WideRule::Samples && _mm256_testz_si256(any, any))
                 continue;  // every rule leaves the destination as it is
-            const __m256i weights = weightBytes(xs, ys, k);
+            const __m256i weights = weightBytes(g.xs, g.ys, k);
             // Samples 0 and 4, 1 and 5, ... back into their order: 0 1 2 3 | 4 5 6 7.
             const __m256i s01 =
-                _mm256_packs_epi32(interpolateQuads(q0, weights, pick[0], pick[1], k),
-                                   interpolateQuads(q1, weights, pick[2], pick[3], k));
+                _mm256_packs_epi32(interpolateQuads(g.texels[0], weights, pick[0], pick[1], k),
+                                   interpolateQuads(g.texels[1], weights, pick[2], pick[3], k));
             const __m256i s23 =
-                _mm256_packs_epi32(interpolateQuads(q2, weights, pick[4], pick[5], k),
-                                   interpolateQuads(q3, weights, pick[6], pick[7], k));
+                _mm256_packs_epi32(interpolateQuads(g.texels[2], weights, pick[4], pick[5], k),
+                                   interpolateQuads(g.texels[3], weights, pick[6], pick[7], k));
             source = _mm256_xor_si256(_mm256_packs_epi16(s01, s23), k.highBits);
         } else {
-            source = _mm256_i32gather_epi32(bits, index, 4);
+            source = g.texels[0];
         }
         if (R == WideRule::Samples) {
             if (whole)
