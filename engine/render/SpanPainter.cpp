@@ -267,9 +267,10 @@ struct WideGroup {
 // Reads the texels of group `g`, whose coordinates are set.
 template <bool Bilinear>
 WIDE_TARGET ALWAYS_INLINE void fetchGroup(const WideSpan& span, const uint32_t* top,
-                                          const uint32_t* bottom, __m256i stride, WideGroup& g) {
-    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(g.ys, 16), stride),
-                                           _mm256_srli_epi32(g.xs, 16));
+                                          const uint32_t* bottom, __m256i rowStep, WideGroup& g) {
+    // The whole parts side by side in 16 bits, weighed 1 and stride: one multiply-add.
+    const __m256i index =
+        _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(g.xs, 16), g.ys, 0xaa), rowStep);
     if (Bilinear) {
         // Each sample's two texel pairs, 64 bits each, loaded one by one: faster here than
         // gathering single texels.
@@ -320,7 +321,8 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
     const __m256i step[2] = {
         _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(span.ux) * 8u)),
         _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(span.uy) * 8u))};
-    const __m256i stride = _mm256_set1_epi32(span.stride);
+    const __m256i rowStep = _mm256_set1_epi32(static_cast<int32_t>(
+        (static_cast<uint32_t>(span.stride) << 16) | 1u));  // 1 and stride as 16-bit pairs
     const __m256i pick[8] = {pickX(0), pickY(0), pickX(1), pickY(1),
                              pickX(2), pickY(2), pickX(3), pickY(3)};
     const __m256i opacity = _mm256_set1_epi16(static_cast<int16_t>(span.opacity));
@@ -333,12 +335,12 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
     const uint32_t* const bottom = span.bits + span.stride;
     WideGroup next;
     placeGroup(span, x, y, count, 0, nullptr, step, next);
-    fetchGroup<Bilinear>(span, top, bottom, stride, next);
+    fetchGroup<Bilinear>(span, top, bottom, rowStep, next);
     for (int done = 0; done < count; done += 8, pixel += 8) {
         const WideGroup g = next;
         if (done + 8 < count) {
             placeGroup(span, x, y, count, done + 8, &g, step, next);
-            fetchGroup<Bilinear>(span, top, bottom, stride, next);
+            fetchGroup<Bilinear>(span, top, bottom, rowStep, next);
         }
         const int left = count - done;
         const bool whole = left >= 8;
@@ -415,9 +417,10 @@ SpanPainter::SpanPainter(pixman_image_t* target, const Picture& picture, bool bi
                                                  : Rule::Over;
 #if defined(SPAN_PAINTER_WIDE)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    // Coordinates and texel offsets inside the picture must fit the vector lanes.
+    // Coordinates and texel offsets inside the picture must fit the vector lanes, and the
+    // whole parts of coordinates and the stride 16 bits.
     wide_ = avx2 && vectorUnitsAllowed && picture_.bits && picture_.stride > 0 &&
-            picture_.width < 32768 && picture_.height < 32768 &&
+            picture_.width < 32768 && picture_.height < 32768 && picture_.stride < 32768 &&
             int64_t{picture_.stride} * (picture_.height + 1) < (int64_t{1} << 29);
 #endif
     // The sampling and the rule chosen once: the loop over a row's pixels tests neither.
