@@ -242,9 +242,8 @@ ALWAYS_INLINE Span nextSpan(TriangleRows* rows) {
 constexpr int kShortestWide = 4;
 
 #if defined(SPAN_PAINTER_WIDE)
-// How eight samples meet the destination: the rules done in vector registers, or the samples
-// handed back for the others.
-enum class WideRule { Over, OverFaded, Add, Tinted, TintedAdd, Samples };
+// How eight samples meet the destination.
+enum class WideRule { Over, OverFaded, Add, Tinted, TintedAdd };
 
 // What the eight-wide loop reads: the picture and the steps of a row, whose samples all lie
 // strictly inside the picture.
@@ -256,6 +255,21 @@ struct WideSpan {
     uint32_t tint;  // premultiplied colour and opacity, for the tinted rules
 };
 
+// The loop's vector constants, made once and hidden from the compiler's view: the loop has no
+// registers to spare for them, and they are read from memory rather than built again from
+// general registers for every group.
+struct WideConstants {
+    __m256i lowBytes, highBits, round, spread, flip, plusOne;
+};
+
+WIDE_TARGET inline WideConstants wideConstants() {
+    WideConstants k{_mm256_set1_epi32(0x00ff00ff), _mm256_set1_epi8(-128),
+                    _mm256_set1_epi16(0x80),       _mm256_set1_epi16(257),
+                    _mm256_set1_epi32(0x007f007f), _mm256_set1_epi32(0x00010001)};
+    asm("" : "+m"(k));
+    return k;
+}
+
 // Two neighbouring texels as one 64-bit lane.
 inline long long pairAt(const uint32_t* texels) {
     long long pair;
@@ -263,146 +277,197 @@ inline long long pairAt(const uint32_t* texels) {
     return pair;
 }
 
-// The texel pairs at offsets a and b of `texels` in the low 128 bits, at c and d in the high.
-WIDE_TARGET inline __m256i pairsAt(const uint32_t* texels, const int32_t* offsets, int a, int b,
-                                   int c, int d) {
-    return _mm256_set_epi64x(pairAt(texels + offsets[d]), pairAt(texels + offsets[c]),
-                             pairAt(texels + offsets[b]), pairAt(texels + offsets[a]));
+// The eight 32-bit lanes of v, moved out two at a time: cheaper than one by one.
+WIDE_TARGET inline void lanesOf(__m256i v, uint32_t* out) {
+    const __m128i halves[2] = {_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)};
+    for (int h = 0; h < 2; ++h) {
+        const uint64_t pairs[2] = {static_cast<uint64_t>(_mm_cvtsi128_si64(halves[h])),
+                                   static_cast<uint64_t>(_mm_extract_epi64(halves[h], 1))};
+        for (int k = 0; k < 2; ++k) {
+            out[h * 4 + k * 2] = static_cast<uint32_t>(pairs[k]);
+            out[h * 4 + k * 2 + 1] = static_cast<uint32_t>(pairs[k] >> 32);
+        }
+    }
 }
 
-// Each byte of x times the byte of a in the same 16-bit half (a <= 255) / 255, rounded.
-WIDE_TARGET inline __m256i mulPacked8(__m256i x, __m256i a) {
-    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
-    const __m256i round = _mm256_set1_epi16(0x80);
-    __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, low), a), round);
-    even = _mm256_srli_epi16(_mm256_add_epi16(even, _mm256_srli_epi16(even, 8)), 8);
-    __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), a), round);
-    odd = _mm256_srli_epi16(_mm256_add_epi16(odd, _mm256_srli_epi16(odd, 8)), 8);
+// A sample's four texels in one 128-bit lane: the pair at `offset` in the top row, then the
+// pair below it; sample `a` in the low lane, `b` in the high.
+WIDE_TARGET inline __m256i quadsAt(const uint32_t* top, const uint32_t* bottom,
+                                   const uint32_t* offsets, int a, int b) {
+    return _mm256_set_epi64x(pairAt(bottom + offsets[b]), pairAt(top + offsets[b]),
+                             pairAt(bottom + offsets[a]), pairAt(top + offsets[a]));
+}
+
+// Each byte of x times the byte of a in the same 16-bit half (a <= 255) / 255, rounded:
+// (t + (t >> 8)) >> 8 of t = x * a + 128 is the high half of t * 257.
+WIDE_TARGET inline __m256i mulPacked8(__m256i x, __m256i a, const WideConstants& k) {
+    const __m256i even = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, k.lowBytes), a), k.round),
+        k.spread);
+    const __m256i odd = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), a), k.round), k.spread);
     return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
 }
 
-// Each byte of x times its own channel's byte of m / 255, rounded: the even bytes (blue, red)
-// by the 16-bit halves of `even`, the odd ones (green, alpha) by those of `odd`.
-WIDE_TARGET inline __m256i mulChannels8(__m256i x, __m256i even, __m256i odd) {
-    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
-    const __m256i round = _mm256_set1_epi16(0x80);
-    __m256i e = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, low), even), round);
-    e = _mm256_srli_epi16(_mm256_add_epi16(e, _mm256_srli_epi16(e, 8)), 8);
-    __m256i o = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), odd), round);
-    o = _mm256_srli_epi16(_mm256_add_epi16(o, _mm256_srli_epi16(o, 8)), 8);
+// Each byte of x times its own channel's byte of m / 255, rounded as mulPacked8 rounds: the
+// even bytes (blue, red) by the 16-bit halves of `even`, the odd ones (green, alpha) by those
+// of `odd`.
+WIDE_TARGET inline __m256i mulChannels8(__m256i x, __m256i even, __m256i odd,
+                                        const WideConstants& k) {
+    const __m256i e = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, k.lowBytes), even), k.round),
+        k.spread);
+    const __m256i o = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), odd), k.round), k.spread);
     return _mm256_or_si256(e, _mm256_slli_epi16(o, 8));
 }
 
-// Four samples from their texel pairs side by side (each sample's left and right texels in 64
-// bits, top row and bottom row apart), with each weight (in both 16-bit halves) given for both
-// of its sample's 32-bit lanes: rows first, then columns, exact in 16 and 32 bits, so that the
-// sums and their truncation are pixman's. Each sample comes back as two 32-bit lanes holding
-// its blue and green, and its red and alpha, in their low 16 bits.
-WIDE_TARGET inline __m256i interpolatePairs8(__m256i top, __m256i bottom, __m256i wt, __m256i wb,
-                                             __m256i wx) {
-    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
-    // Left and right of one channel side by side: words 0 2 1 3 of each sample's 64 bits.
-    const __m256i sides = _mm256_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15, 0,
-                                           1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15);
-    const __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(top, low), wt),
-                                          _mm256_mullo_epi16(_mm256_and_si256(bottom, low), wb));
-    const __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(top, 8), wt),
-                                         _mm256_mullo_epi16(_mm256_srli_epi16(bottom, 8), wb));
-    const __m256i evenSums =
-        _mm256_srli_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(even, sides), wx), 14);
-    const __m256i oddSums =
-        _mm256_srli_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(odd, sides), wx), 14);
-    return _mm256_or_si256(evenSums, _mm256_slli_epi32(oddSums, 8));
+// Two samples, one in each 128-bit lane as quadsAt lays them out, with their weights as
+// weightBytes lays them out and the patterns picking this pair's. Each row's two texels go
+// first (times 128 - dx and dx, summed in 16 bits), then the rows (times 128 - dy and dy, summed
+// in 32 bits): exact sums, truncated once by 14 bits, as pixman's are. The texel bytes are taken
+// less 128, as signed bytes, so that a weight of 128 fits the byte multiply; each channel comes
+// back less 128 in a 32-bit lane.
+WIDE_TARGET inline __m256i interpolateQuads(__m256i quads, __m256i weights, __m256i pickX,
+                                            __m256i pickY, const WideConstants& k) {
+    // Per channel, the top-left, top-right, bottom-left and bottom-right bytes side by side.
+    const __m256i channels = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
+                                              0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m256i texels = _mm256_xor_si256(_mm256_shuffle_epi8(quads, channels), k.highBits);
+    // Each row less 128 * 128, both rows less 128 * 128 * 128: 128 after the shift, exactly.
+    const __m256i rows = _mm256_maddubs_epi16(_mm256_shuffle_epi8(weights, pickX), texels);
+    return _mm256_srai_epi32(_mm256_madd_epi16(rows, _mm256_shuffle_epi8(weights, pickY)), 14);
+}
+
+// Each sample's weights as bytes 128 - dx, dx, 128 - dy, dy of its 32-bit lane, from the 16.16
+// coordinates on the texel grid: pixman's 7-bit fractions.
+WIDE_TARGET inline __m256i weightBytes(__m256i xs, __m256i ys, const WideConstants& k) {
+    const __m256i fractions =
+        _mm256_srli_epi16(_mm256_blend_epi16(xs, _mm256_slli_epi32(ys, 16), 0xaa), 16 - 7);
+    const __m256i twice = _mm256_or_si256(fractions, _mm256_slli_epi16(fractions, 8));
+    // 128 - f is (f ^ 127) + 1 for 7-bit f.
+    return _mm256_add_epi8(_mm256_xor_si256(twice, k.flip), k.plusOne);
+}
+
+// The pshufb patterns spreading sample `lane`'s (of each 128-bit half) x weights over its
+// bytes, and its y weights over its 16-bit pairs.
+WIDE_TARGET inline __m256i pickX(int lane) {
+    const char a = static_cast<char>(lane * 4), b = static_cast<char>(lane * 4 + 1);
+    return _mm256_setr_epi8(a, b, a, b, a, b, a, b, a, b, a, b, a, b, a, b, a, b, a, b, a, b, a, b,
+                            a, b, a, b, a, b, a, b);
+}
+WIDE_TARGET inline __m256i pickY(int lane) {
+    const char a = static_cast<char>(lane * 4 + 2), b = static_cast<char>(lane * 4 + 3), z = -1;
+    return _mm256_setr_epi8(a, z, b, z, a, z, b, z, a, z, b, z, a, z, b, z, a, z, b, z, a, z, b, z,
+                            a, z, b, z, a, z, b, z);
+}
+
+// A group of eight samples: their coordinates and what was read for them (the texel quads of
+// bilinear sampling, or the nearest texels in the first).
+struct WideGroup {
+    __m256i xs, ys;
+    __m256i texels[4];
+};
+
+// Reads the texels of group `g`, whose coordinates are set.
+template <bool Bilinear>
+WIDE_TARGET ALWAYS_INLINE void fetchGroup(const WideSpan& span, const uint32_t* top,
+                                          const uint32_t* bottom, __m256i rowStep, WideGroup& g) {
+    // The whole parts side by side in 16 bits, weighed 1 and stride: one multiply-add.
+    const __m256i index =
+        _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(g.xs, 16), g.ys, 0xaa), rowStep);
+    if (Bilinear) {
+        // Each sample's two texel pairs, 64 bits each, loaded one by one: faster here than
+        // gathering single texels.
+        uint32_t at[8];
+        lanesOf(index, at);
+        for (int j = 0; j < 4; ++j)
+            g.texels[j] = quadsAt(top, bottom, at, j, j + 4);
+    } else {
+        g.texels[0] = _mm256_i32gather_epi32(reinterpret_cast<const int*>(span.bits), index, 4);
+    }
+}
+
+// Sets the coordinates of the group at `done` of a row of `count` samples from x, y: stepped
+// from the whole group before it, or for the first or a last partial group, from the row's
+// start (with the last sample repeated past the end).
+WIDE_TARGET ALWAYS_INLINE void placeGroup(const WideSpan& span, int32_t x, int32_t y, int count,
+                                          int done, const WideGroup* before, const __m256i* step,
+                                          WideGroup& g) {
+    const int left = count - done;
+    if (left >= 8 && before) {
+        g.xs = _mm256_add_epi32(before->xs, step[0]);
+        g.ys = _mm256_add_epi32(before->ys, step[1]);
+        return;
+    }
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i from = _mm256_min_epi32(lanes, _mm256_set1_epi32(std::min(left, 8) - 1));
+    const uint32_t moved = static_cast<uint32_t>(done);
+    g.xs = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(
+                                static_cast<uint32_t>(x) + moved * static_cast<uint32_t>(span.ux))),
+                            _mm256_mullo_epi32(from, _mm256_set1_epi32(span.ux)));
+    g.ys = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(
+                                static_cast<uint32_t>(y) + moved * static_cast<uint32_t>(span.uy))),
+                            _mm256_mullo_epi32(from, _mm256_set1_epi32(span.uy)));
 }
 
 // Paints `count` pixels whose sample coordinates, 16.16 and already moved to the texel grid (a
-// half texel back for bilinear, one unit back for nearest), start at x, y. Samples are written
-// to `samples` instead under WideRule::Samples. A last group of fewer than eight repeats its
-// last sample in the lanes past the end, so that every texel read lies inside the picture, and
-// reads and writes only the pixels it has.
+// half texel back for bilinear, one unit back for nearest), start at x, y. A last group of fewer
+// than eight repeats its last sample in the lanes past the end, so that every texel read lies
+// inside the picture, and reads and writes only the pixels it has. Each group's texels are read
+// while the one before is painted: whether a group is clear is then known well before its turn, and
+// a wrong guess of the branch costs little.
 template <bool Bilinear, WideRule R>
-WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int32_t x, int32_t y,
-                           uint32_t* samples) {
+WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int32_t x, int32_t y) {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(x),
-                                  _mm256_mullo_epi32(lanes, _mm256_set1_epi32(span.ux)));
-    __m256i ys = _mm256_add_epi32(_mm256_set1_epi32(y),
-                                  _mm256_mullo_epi32(lanes, _mm256_set1_epi32(span.uy)));
     // Steps of eight, wrapping as the scalar sums would not: every value reached is in range.
-    const __m256i stepX =
-        _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(span.ux) * 8u));
-    const __m256i stepY =
-        _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(span.uy) * 8u));
-    const __m256i stride = _mm256_set1_epi32(span.stride);
-    const __m256i weightMask = _mm256_set1_epi32(127);
-    const __m256i full = _mm256_set1_epi32(128);
+    const __m256i step[2] = {
+        _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(span.ux) * 8u)),
+        _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(span.uy) * 8u))};
+    const __m256i rowStep = _mm256_set1_epi32(static_cast<int32_t>(
+        (static_cast<uint32_t>(span.stride) << 16) | 1u));  // 1 and stride as 16-bit pairs
+    const __m256i pick[8] = {pickX(0), pickY(0), pickX(1), pickY(1),
+                             pickX(2), pickY(2), pickX(3), pickY(3)};
     const __m256i opacity = _mm256_set1_epi16(static_cast<int16_t>(span.opacity));
     const __m256i alphas =
         _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1,
                          7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
-    const __m256i ones = _mm256_set1_epi16(255);
     const __m256i tintEven = _mm256_set1_epi32(static_cast<int32_t>(span.tint & 0x00ff00ffu));
     const __m256i tintOdd = _mm256_set1_epi32(static_cast<int32_t>((span.tint >> 8) & 0x00ff00ffu));
-    const int* bits = reinterpret_cast<const int*>(span.bits);
-    for (int done = 0; done < count; done += 8, pixel += 8, xs = _mm256_add_epi32(xs, stepX),
-             ys = _mm256_add_epi32(ys, stepY)) {
+    const WideConstants k = wideConstants();
+    // Held apart from `span`, which the stores to `pixel` might otherwise seem to change.
+    const uint32_t* const top = span.bits;
+    const uint32_t* const bottom = span.bits + span.stride;
+    WideGroup next;
+    placeGroup(span, x, y, count, 0, nullptr, step, next);
+    fetchGroup<Bilinear>(span, top, bottom, rowStep, next);
+    for (int done = 0; done < count; done += 8, pixel += 8) {
+        const WideGroup g = next;
+        if (done + 8 < count) {
+            placeGroup(span, x, y, count, done + 8, &g, step, next);
+            fetchGroup<Bilinear>(span, top, bottom, rowStep, next);
+        }
         const int left = count - done;
         const bool whole = left >= 8;
-        __m256i tail = _mm256_setzero_si256();
-        if (!whole) {
-            const __m256i from = _mm256_min_epi32(lanes, _mm256_set1_epi32(left - 1));
-            const uint32_t moved = static_cast<uint32_t>(done);
-            xs = _mm256_add_epi32(
-                _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(x) +
-                                                       moved * static_cast<uint32_t>(span.ux))),
-                _mm256_mullo_epi32(from, _mm256_set1_epi32(span.ux)));
-            ys = _mm256_add_epi32(
-                _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(y) +
-                                                       moved * static_cast<uint32_t>(span.uy))),
-                _mm256_mullo_epi32(from, _mm256_set1_epi32(span.uy)));
-            tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes);
-        }
-        const __m256i index = _mm256_add_epi32(
-            _mm256_mullo_epi32(_mm256_srli_epi32(ys, 16), stride), _mm256_srli_epi32(xs, 16));
+        const __m256i tail =
+            whole ? _mm256_setzero_si256() : _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes);
         __m256i source;
         if (Bilinear) {
-            // Each sample's two texel pairs, 64 bits each, loaded one by one: faster here than
-            // gathering single texels.
-            alignas(32) int32_t at[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-            const __m256i topFirst = pairsAt(span.bits, at, 0, 1, 4, 5);
-            const __m256i topSecond = pairsAt(span.bits, at, 2, 3, 6, 7);
-            const __m256i bottomFirst = pairsAt(span.bits + span.stride, at, 0, 1, 4, 5);
-            const __m256i bottomSecond = pairsAt(span.bits + span.stride, at, 2, 3, 6, 7);
-            const __m256i any = _mm256_or_si256(_mm256_or_si256(topFirst, topSecond),
-                                                _mm256_or_si256(bottomFirst, bottomSecond));
-            if (R != WideRule::Samples && _mm256_testz_si256(any, any))
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(g.texels[0], g.texels[1]),
+                                                _mm256_or_si256(g.texels[2], g.texels[3]));
+            if (_mm256_testz_si256(any, any))
                 continue;  // every rule leaves the destination as it is
-            const __m256i dx = _mm256_and_si256(_mm256_srli_epi32(xs, 9), weightMask);
-            const __m256i dy = _mm256_and_si256(_mm256_srli_epi32(ys, 9), weightMask);
-            // Each weight in both 16-bit halves of its sample's lane.
-            const __m256i upper = _mm256_sub_epi32(full, dy);
-            const __m256i wt = _mm256_or_si256(upper, _mm256_slli_epi32(upper, 16));
-            const __m256i wb = _mm256_or_si256(dy, _mm256_slli_epi32(dy, 16));
-            const __m256i wx =
-                _mm256_or_si256(_mm256_sub_epi32(full, dx), _mm256_slli_epi32(dx, 16));
-            // Samples 0 1 4 5 and 2 3 6 7, packed back into their order.
-            const __m256i first =
-                interpolatePairs8(topFirst, bottomFirst, _mm256_unpacklo_epi32(wt, wt),
-                                  _mm256_unpacklo_epi32(wb, wb), _mm256_unpacklo_epi32(wx, wx));
-            const __m256i second =
-                interpolatePairs8(topSecond, bottomSecond, _mm256_unpackhi_epi32(wt, wt),
-                                  _mm256_unpackhi_epi32(wb, wb), _mm256_unpackhi_epi32(wx, wx));
-            source = _mm256_packus_epi32(first, second);
+            const __m256i weights = weightBytes(g.xs, g.ys, k);
+            // Samples 0 and 4, 1 and 5, ... back into their order: 0 1 2 3 | 4 5 6 7.
+            const __m256i s01 =
+                _mm256_packs_epi32(interpolateQuads(g.texels[0], weights, pick[0], pick[1], k),
+                                   interpolateQuads(g.texels[1], weights, pick[2], pick[3], k));
+            const __m256i s23 =
+                _mm256_packs_epi32(interpolateQuads(g.texels[2], weights, pick[4], pick[5], k),
+                                   interpolateQuads(g.texels[3], weights, pick[6], pick[7], k));
+            source = _mm256_xor_si256(_mm256_packs_epi16(s01, s23), k.highBits);
         } else {
-            source = _mm256_i32gather_epi32(bits, index, 4);
-        }
-        if (R == WideRule::Samples) {
-            if (whole)
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + done), source);
-            else
-                _mm256_maskstore_epi32(reinterpret_cast<int*>(samples + done), tail, source);
-            continue;
+            source = g.texels[0];
         }
         if (!Bilinear && _mm256_testz_si256(source, source))
             continue;
@@ -411,25 +476,28 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
         const __m256i destination =
             whole ? _mm256_loadu_si256(at) : _mm256_maskload_epi32(partial, tail);
         if (R == WideRule::OverFaded)
-            source = mulPacked8(source, opacity);
+            source = mulPacked8(source, opacity, k);
         __m256i out;
         if (R == WideRule::Add) {
-            out = _mm256_adds_epu8(destination, mulPacked8(source, opacity));
+            out = _mm256_adds_epu8(destination, mulPacked8(source, opacity, k));
         } else if (R == WideRule::Tinted || R == WideRule::TintedAdd) {
             // Removed by the picture's own coverage (none for added light), then the tinted
             // colour added.
             out = destination;
             if (R == WideRule::Tinted) {
-                const __m256i round = _mm256_set1_epi16(0x80);
-                __m256i cover = _mm256_add_epi16(
-                    _mm256_mullo_epi16(_mm256_shuffle_epi8(source, alphas), opacity), round);
-                cover = _mm256_srli_epi16(_mm256_add_epi16(cover, _mm256_srli_epi16(cover, 8)), 8);
-                out = mulPacked8(destination, _mm256_sub_epi16(ones, cover));
+                const __m256i cover = _mm256_mulhi_epu16(
+                    _mm256_add_epi16(
+                        _mm256_mullo_epi16(_mm256_shuffle_epi8(source, alphas), opacity), k.round),
+                    k.spread);
+                // 255 - c is c ^ 255 for c <= 255.
+                out = mulPacked8(destination, _mm256_xor_si256(k.lowBytes, cover), k);
             }
-            out = _mm256_adds_epu8(out, mulChannels8(source, tintEven, tintOdd));
+            out = _mm256_adds_epu8(out, mulChannels8(source, tintEven, tintOdd, k));
         } else {
-            const __m256i remain = _mm256_sub_epi16(ones, _mm256_shuffle_epi8(source, alphas));
-            out = _mm256_adds_epu8(source, mulPacked8(destination, remain));
+            // 255 - a is a ^ 255 for a byte a.
+            const __m256i remain =
+                _mm256_xor_si256(k.lowBytes, _mm256_shuffle_epi8(source, alphas));
+            out = _mm256_adds_epu8(source, mulPacked8(destination, remain, k));
         }
         if (whole)
             _mm256_storeu_si256(at, out);
@@ -464,9 +532,10 @@ SpanPainter::SpanPainter(pixman_image_t* target, const Picture& picture, bool bi
                                                  : Rule::Over;
 #if defined(SPAN_PAINTER_WIDE)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    // Coordinates and texel offsets inside the picture must fit the vector lanes.
+    // Coordinates and texel offsets inside the picture must fit the vector lanes, and the
+    // whole parts of coordinates and the stride 16 bits.
     wide_ = avx2 && vectorUnitsAllowed && picture_.bits && picture_.stride > 0 &&
-            picture_.width < 32768 && picture_.height < 32768 &&
+            picture_.width < 32768 && picture_.height < 32768 && picture_.stride < 32768 &&
             int64_t{picture_.stride} * (picture_.height + 1) < (int64_t{1} << 29);
 #endif
     // The sampling and the rule chosen once: the loop over a row's pixels tests neither.
@@ -556,8 +625,12 @@ inline uint32_t SpanPainter::texel(int64_t x, int64_t y) const {
 
 template <bool Pad>
 uint32_t SpanPainter::edgeSample(int64_t x, int64_t y, uint32_t dx, uint32_t dy) const {
-    return interpolate(texel<Pad>(x, y), texel<Pad>(x + 1, y), texel<Pad>(x, y + 1),
-                       texel<Pad>(x + 1, y + 1), dx, dy);
+    const uint32_t tl = texel<Pad>(x, y), tr = texel<Pad>(x + 1, y);
+    const uint32_t bl = texel<Pad>(x, y + 1), br = texel<Pad>(x + 1, y + 1);
+    // A picture's rim is mostly clear, and the samples past it always are.
+    if ((tl | tr | bl | br) == 0)
+        return 0;
+    return interpolate(tl, tr, bl, br, dx, dy);
 }
 
 template <bool Bilinear, bool Pad>
@@ -656,15 +729,15 @@ void SpanPainter::paintInside(uint32_t* pixel, int count, int64_t x, int64_t y) 
                         tint_};
     const int32_t x32 = static_cast<int32_t>(x), y32 = static_cast<int32_t>(y);
     if (R == Rule::Over) {
-        paintWide<Bilinear, WideRule::Over>(span, pixel, count, x32, y32, nullptr);
+        paintWide<Bilinear, WideRule::Over>(span, pixel, count, x32, y32);
     } else if (R == Rule::OverFaded) {
-        paintWide<Bilinear, WideRule::OverFaded>(span, pixel, count, x32, y32, nullptr);
+        paintWide<Bilinear, WideRule::OverFaded>(span, pixel, count, x32, y32);
     } else if (R == Rule::Add) {
-        paintWide<Bilinear, WideRule::Add>(span, pixel, count, x32, y32, nullptr);
+        paintWide<Bilinear, WideRule::Add>(span, pixel, count, x32, y32);
     } else if (R == Rule::Tinted) {
-        paintWide<Bilinear, WideRule::Tinted>(span, pixel, count, x32, y32, nullptr);
+        paintWide<Bilinear, WideRule::Tinted>(span, pixel, count, x32, y32);
     } else {
-        paintWide<Bilinear, WideRule::TintedAdd>(span, pixel, count, x32, y32, nullptr);
+        paintWide<Bilinear, WideRule::TintedAdd>(span, pixel, count, x32, y32);
     }
 #else
     (void)pixel, (void)count, (void)x, (void)y;
@@ -685,24 +758,33 @@ void SpanPainter::paintRow(int y, int x0, int x1) const {
 
 void SpanPainter::paintReach(int x0, int y0, int x1, int y1) const {
     // Sample points within half a texel of the picture reach one of its texels; the span of
-    // each row is widened by a pixel and the samples themselves decide at its ends.
-    const double ux = transform_.matrix[0][0] / 65536.0;
-    const double uy = transform_.matrix[1][0] / 65536.0;
+    // each row is widened by a pixel and the samples themselves decide at its ends, so that the
+    // bounds may be stepped from row to row rather than found again.
     const double limits[2][2] = {{-0.5, picture_.width + 0.5}, {-0.5, picture_.height + 0.5}};
+    struct Bound {
+        bool flat;       // the coordinate keeps along the row
+        double at;       // the coordinate at the centre of pixel x0 of the row
+        double down;     // its change from row to row
+        double inverse;  // pixels per unit of the coordinate along the row
+    };
+    Bound bounds[2];
+    for (int k = 0; k < 2; ++k) {
+        const pixman_fixed_t* m = transform_.matrix[k];
+        bounds[k] = {m[0] == 0, (m[0] * (x0 + 0.5) + m[1] * (y0 + 0.5) + m[2]) / 65536.0,
+                     m[1] / 65536.0, m[0] == 0 ? 0.0 : 65536.0 / m[0]};
+    }
     for (int y = y0; y < y1; ++y) {
         double lo = x0, hi = x1;
         for (int k = 0; k < 2; ++k) {
-            const pixman_fixed_t* m = transform_.matrix[k];
-            // The coordinate at the centre of pixel x0, and its step.
-            const double at = (m[0] * (x0 + 0.5) + m[1] * (y + 0.5) + m[2]) / 65536.0;
-            const double step = k == 0 ? ux : uy;
-            if (step == 0) {
+            const Bound& bound = bounds[k];
+            const double at = bound.at + (y - y0) * bound.down;
+            if (bound.flat) {
                 if (!(at > limits[k][0] && at < limits[k][1]))
                     hi = lo;
                 continue;
             }
-            double a = x0 + (limits[k][0] - at) / step;
-            double b = x0 + (limits[k][1] - at) / step;
+            double a = x0 + (limits[k][0] - at) * bound.inverse;
+            double b = x0 + (limits[k][1] - at) * bound.inverse;
             if (a > b)
                 std::swap(a, b);
             lo = std::max(lo, a);

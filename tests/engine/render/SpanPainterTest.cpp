@@ -354,6 +354,38 @@ TEST(SpanPainterRowsTest, VectorRowsGiveTheScalarBytes) {
     pixman_image_unref(picture);
 }
 
+// A region of a picture whose rows are longer than the vector lanes take in 16 bits: its rows
+// must give the same bytes with and without the vector units.
+TEST(SpanPainterRowsTest, RegionOfAVeryWidePictureGivesTheScalarBytes) {
+    const Image image = softPicture(33100, 6);
+    pixman_image_t* picture = createPremultipliedImage(image);
+    const int stride = pixman_image_get_stride(picture) / 4;
+    const SpanPainter::Picture region{pixman_image_get_data(picture) + 32800, stride, 250,
+                                      image.height};
+    // Rows stepping along the region, a little down it.
+    pixman_transform_t fixed{};
+    const double m[2][3] = {{0.93, -0.21, 100.3}, {0.03, 0.04, 0.7}};
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column)
+            fixed.matrix[row][column] = pixman_double_to_fixed(m[row][column]);
+    }
+    fixed.matrix[2][2] = pixman_fixed_1;
+    pixman_image_t* painted[2];
+    for (int k = 0; k < 2; ++k) {
+        SpanPainter::setVectorUnits(k == 0);
+        painted[k] = background();
+        SpanPainter painter(painted[k], region, true, SpanPainter::Edges::Transparent, 255,
+                            Color3B::WHITE, BlendMode::Normal);
+        painter.setTransform(fixed);
+        painter.paintReach(0, 0, kSize, kSize);
+    }
+    SpanPainter::setVectorUnits(true);
+    EXPECT_TRUE(sameBytes(painted[0], painted[1]));
+    for (pixman_image_t* p : painted)
+        pixman_image_unref(p);
+    pixman_image_unref(picture);
+}
+
 // A grid of cells over the picture, each cut into two triangles, its inner corners pushed about
 // by up to `jitter` of a cell so that the triangles are uneven; the outer corners stay on the
 // rectangle's sides.
