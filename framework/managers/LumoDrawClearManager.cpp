@@ -1,5 +1,42 @@
 #include "framework/managers/LumoDrawClearManager.h"
 
+#include <atomic>
+
+// Thirty-two channels at a time with AVX2 where the processor has it, chosen when the program
+// runs.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define DRAW_CLEAR_WIDE 1
+#include <immintrin.h>
+#endif
+
+namespace {
+
+std::atomic<bool> vectorUnitsAllowed{true};
+
+#if defined(DRAW_CLEAR_WIDE)
+// (6 c + 4 b) / 10 is (3 c + 2 b) / 5: each current channel beside its brush channel, the
+// pair weighed in one multiply-add, and the division by 5 a high multiply by 13108, exact up to
+// 5 x 255. Returns the channels done, a multiple of 32.
+__attribute__((target("avx2"))) int clearWide(uint8_t* current, const uint8_t* brush,
+                                              int channels) {
+    const __m256i weights = _mm256_set1_epi16(0x0203);  // 3 for the current byte, 2 for the brush
+    const __m256i fifth = _mm256_set1_epi16(13108);
+    int i = 0;
+    for (; i + 32 <= channels; i += 32) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(current + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(brush + i));
+        const __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c, b), weights);
+        const __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c, b), weights);
+        const __m256i out =
+            _mm256_packus_epi16(_mm256_mulhi_epu16(lo, fifth), _mm256_mulhi_epu16(hi, fifth));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(current + i), out);
+    }
+    return i;
+}
+#endif
+
+}  // namespace
+
 void LumoDrawClearManager::drawClearData() {
     // Every pass of a pixel is the same step toward the same brush pixel, so a pixel reached
     // by n stamps takes n steps in any order.
@@ -10,12 +47,22 @@ void LumoDrawClearManager::drawClearData() {
 }
 
 void LumoDrawClearManager::drawClearImage(uint8_t* current, const uint8_t* brush, int count) {
+    int i = 0;
+#if defined(DRAW_CLEAR_WIDE)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && vectorUnitsAllowed)
+        i = clearWide(current, brush, count * 4);
+#endif
     // 0.6 c + 0.4 b truncated, in single precision as the rule reads, equals (6 c + 4 b) / 10
     // in whole numbers for every pair of channel values; the division by a constant compiles
     // to a multiply, and the loop to vector code. The base and the brush are different
     // pictures, so the run's bytes do not overlap.
     uint8_t* __restrict out = current;
     const uint8_t* __restrict in = brush;
-    for (int i = 0; i < count * 4; ++i)
+    for (; i < count * 4; ++i)
         out[i] = static_cast<uint8_t>((out[i] * 6u + in[i] * 4u) / 10u);
+}
+
+void LumoDrawClearManager::setVectorUnits(bool allowed) {
+    vectorUnitsAllowed = allowed;
 }

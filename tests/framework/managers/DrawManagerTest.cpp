@@ -360,19 +360,47 @@ TEST_F(DrawManagerTest, AMoveGivesThePixelsOfItsStampsAppliedOneByOne) {
     }
 }
 
+// With vector instructions and without, in one run and in runs of every short length, which
+// leave lone pixels after the last whole group.
 TEST(DrawClearTest, TheStepIsTheRuleInSinglePrecisionForEveryPairOfValues) {
-    std::vector<uint8_t> current(256 * 256 * 4);
-    std::vector<uint8_t> brush(current.size());
-    for (size_t i = 0; i < current.size(); ++i) {
-        current[i] = static_cast<uint8_t>(i / 4 / 256);
-        brush[i] = static_cast<uint8_t>(i / 4 % 256);
-    }
-    LumoDrawClearManager::drawClearImage(current.data(), brush.data(), 256 * 256);
-    for (int c = 0; c < 256; ++c) {
-        for (int b = 0; b < 256; ++b) {
-            const auto want = static_cast<uint8_t>(0.6f * c + 0.4f * b);
-            ASSERT_EQ(current[(c * 256 + b) * 4], want) << c << " toward " << b;
+    constexpr int kPixels = 256 * 256;
+    struct Case {
+        const char* name;
+        bool vectors;
+        int longest;  // run lengths go longest, 1, 2 .. longest, 1, 2 ..
+    };
+    const Case cases[] = {
+        {"one run", true, kPixels},
+        {"short runs", true, 19},
+        {"one run, one pixel at a time", false, kPixels},
+        {"short runs, one pixel at a time", false, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> current(kPixels * 4);
+        std::vector<uint8_t> brush(current.size());
+        for (size_t i = 0; i < current.size(); ++i) {
+            current[i] = static_cast<uint8_t>(i / 4 / 256);
+            brush[i] = static_cast<uint8_t>(i / 4 % 256);
         }
+        LumoDrawClearManager::setVectorUnits(c.vectors);
+        for (int at = 0, length = c.longest; at < kPixels; length = length % c.longest + 1) {
+            const int count = std::min(length, kPixels - at);
+            LumoDrawClearManager::drawClearImage(&current[at * 4], &brush[at * 4], count);
+            at += count;
+        }
+        LumoDrawClearManager::setVectorUnits(true);
+        int wrong = 0;
+        for (int v = 0; v < 256; ++v) {
+            for (int b = 0; b < 256; ++b) {
+                const auto want = static_cast<uint8_t>(0.6f * v + 0.4f * b);
+                for (int channel = 0; channel < 4; ++channel) {
+                    if (current[(v * 256 + b) * 4 + channel] != want && ++wrong <= 3)
+                        ADD_FAILURE() << v << " toward " << b << ", channel " << channel;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
