@@ -15,6 +15,14 @@ int truncate(double value) {
         return 0;
     return static_cast<int>(std::clamp(value, -kLimit, kLimit));
 }
+
+// The same for a single-precision value, with one test on the usual path.
+inline int truncate(float value) {
+    constexpr float kLimit = 1 << 30;
+    if (value >= -kLimit && value <= kLimit)
+        return static_cast<int>(value);
+    return truncate(static_cast<double>(value));
+}
 }  // namespace
 
 LumoDrawManager* LumoDrawManager::getInstance() {
@@ -199,29 +207,50 @@ void LumoDrawManager::collectDrawRects(const eng::Vec2& a, const eng::Vec2& b, i
     };
     int k0 = 0;
     int k1 = 0;
-    if (nx > ny) {
+    const bool alongX = nx > ny;
+    if (alongX)
+        kRange(a.x, dx > 0 ? 1 : -1, -1.0 - e, width + e, nx, &k0, &k1);
+    else
+        kRange(a.y, dy > 0 ? 1 : -1, 0.0 - e, height + 1.0 + e, ny, &k0, &k1);
+    if (k1 < k0)
+        return;
+    // The strips written in place: a move holds a hundred or more.
+    const size_t first = drawRects_.size();
+    drawRects_.resize(first + static_cast<size_t>(k1 - k0 + 1));
+    DrawRect* out = drawRects_.data() + first;
+    const float ax = a.x;
+    const float ay = a.y;
+    if (alongX) {
         // nx > 0 here, so dx is not 0.
         const float slope = dy / dx;
         const int step = dx > 0 ? 1 : -1;
-        kRange(a.x, step, -1.0 - e, width + e, nx, &k0, &k1);
         for (int k = k0; k <= k1; ++k) {
             const float kk = static_cast<float>(step * k);
-            const float px = a.x + kk;
-            const float py = a.y + slope * kk;
-            drawRects_.push_back({truncate(px - e), truncate(px + e), truncate(py - r),
-                                  truncate(py + r), truncate(px), truncate(py), false});
+            const float px = ax + kk;
+            const float py = ay + slope * kk;
+            *out++ = {truncate(px - e),
+                      truncate(px + e),
+                      truncate(py - r),
+                      truncate(py + r),
+                      truncate(px),
+                      truncate(py),
+                      false};
         }
     } else {
         const int step = dy > 0 ? 1 : -1;
-        kRange(a.y, step, 0.0 - e, height + 1.0 + e, ny, &k0, &k1);
         for (int k = k0; k <= k1; ++k) {
             const float kk = static_cast<float>(step * k);
             // k / slope, taken as 0 at k = 0 and on an upright line; k > 0 means dy is not 0.
             const float along = (k == 0 || dx == 0) ? 0.0f : kk / (dy / dx);
-            const float px = a.x + along;
-            const float py = a.y + kk;
-            drawRects_.push_back({truncate(px - r), truncate(px + r), truncate(py - e),
-                                  truncate(py + e), truncate(px), truncate(py), false});
+            const float px = ax + along;
+            const float py = ay + kk;
+            *out++ = {truncate(px - r),
+                      truncate(px + r),
+                      truncate(py - e),
+                      truncate(py + e),
+                      truncate(px),
+                      truncate(py),
+                      false};
         }
     }
 }
