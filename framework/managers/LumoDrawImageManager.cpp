@@ -120,19 +120,6 @@ bool LumoDrawImageManager::stampSpan(const DrawRect& stamp, int y, int x0, int x
     return *from <= *to;
 }
 
-namespace {
-// Sorts a list that is usually already in order, or in reverse order, in linear time.
-void sortMostlyOrdered(std::vector<int>& values) {
-    if (std::is_sorted(values.begin(), values.end()))
-        return;
-    if (std::is_sorted(values.rbegin(), values.rend())) {
-        std::reverse(values.begin(), values.end());
-        return;
-    }
-    std::sort(values.begin(), values.end());
-}
-}  // namespace
-
 const std::vector<LumoDrawImageManager::StampRun>& LumoDrawImageManager::collectStampRuns(
     bool merge) {
     isChanged_ = false;
@@ -147,6 +134,8 @@ const std::vector<LumoDrawImageManager::StampRun>& LumoDrawImageManager::collect
     // falls outside the picture.
     flat_.clear();
     discs_.clear();
+    if (depth_.size() < static_cast<size_t>(width) + 1)
+        depth_.resize(static_cast<size_t>(width) + 1, 0);
     int low = height + 1;
     int high = 0;
     for (const DrawRect& stamp : drawRects_) {
@@ -181,41 +170,34 @@ const std::vector<LumoDrawImageManager::StampRun>& LumoDrawImageManager::collect
         int last = high;
         if (next < flat_.size())
             last = std::min(last, flat_[next].y0 - 1);
-        starts_.clear();
-        ends_.clear();
+        // How many stamps reach each column: +1 where one starts, -1 past its end, summed
+        // from the left; the sums go back to 0 as they are read.
+        int from = width;
+        int to = 0;
         for (size_t i : active_) {
-            last = std::min(last, flat_[i].y1);
-            starts_.push_back(flat_[i].x0);
-            ends_.push_back(flat_[i].x1 + 1);
+            const Clipped& c = flat_[i];
+            last = std::min(last, c.y1);
+            ++depth_[static_cast<size_t>(c.x0)];
+            --depth_[static_cast<size_t>(c.x1) + 1];
+            from = std::min(from, c.x0);
+            to = std::max(to, c.x1 + 1);
         }
-        sortMostlyOrdered(starts_);
-        sortMostlyOrdered(ends_);
-        // Sweep the columns where a stamp starts or ends, keeping how many reach each stretch.
         groupSpans_.clear();
-        size_t s = 0;
-        size_t e = 0;
         int depth = 0;
-        int at = 0;
-        while (e < ends_.size()) {
-            const int x = s < starts_.size() ? std::min(starts_[s], ends_[e]) : ends_[e];
-            if (depth > 0 && x > at) {
-                const int passes = merge ? 1 : depth;
-                if (!groupSpans_.empty() && groupSpans_.back().to == at - 1 &&
-                    groupSpans_.back().passes == passes)
-                    groupSpans_.back().to = x - 1;
-                else
-                    groupSpans_.push_back({at, x - 1, passes});
-            }
-            at = x;
-            while (s < starts_.size() && starts_[s] == x) {
-                ++depth;
-                ++s;
-            }
-            while (e < ends_.size() && ends_[e] == x) {
-                --depth;
-                ++e;
-            }
+        for (int x = from; x < to; ++x) {
+            depth += depth_[static_cast<size_t>(x)];
+            depth_[static_cast<size_t>(x)] = 0;
+            if (depth == 0)
+                continue;
+            const int passes = merge ? 1 : depth;
+            if (!groupSpans_.empty() && groupSpans_.back().to == x - 1 &&
+                groupSpans_.back().passes == passes)
+                groupSpans_.back().to = x;
+            else
+                groupSpans_.push_back({x, x, passes});
         }
+        if (to > from)
+            depth_[static_cast<size_t>(to)] = 0;
         for (int row = y; row <= last; ++row)
             addRowRuns(row, merge);
         y = last + 1;

@@ -135,8 +135,9 @@ class LumoDrawImageManager {
     std::vector<Clipped> flat_;
     std::vector<Clipped> discs_;
     std::vector<size_t> active_;
-    std::vector<int> starts_;
-    std::vector<int> ends_;
+    // Stamps starting less stamps ending at each column of the current group: all 0 between
+    // groups.
+    std::vector<int> depth_;
     // The runs every row of the current group of flat stamps holds, columns inclusive.
     struct Span {
         int from, to, passes;
