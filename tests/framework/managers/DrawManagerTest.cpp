@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -147,6 +148,88 @@ TEST_F(DrawManagerTest, BoundsAndCentresLeftOfThePictureTruncateTowardZero) {
     draw->onDrawBegan(kOrigin + eng::Vec2(-0.5f, 32));
     paint(face, -0.5f, 32, "base64.png", "brush64.png", DRAW_COPY, 3, false);
     expectPainted([](int x, int y) { return x <= 2 && y >= 30 && y <= 34; });
+}
+
+// The strips of a move, at k = 0, 1 .. n units from its start along its long axis: each bound
+// truncated toward zero and held within 2^30 either way, NaN read as 0.
+std::vector<DrawRect> stripsAlong(const eng::Vec2& a, const eng::Vec2& b, int r, int e) {
+    const auto cut = [](float v) {
+        return v == v ? static_cast<int>(std::clamp<double>(v, -(1 << 30), 1 << 30)) : 0;
+    };
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    const bool alongX = cut(std::fabs(dx)) > cut(std::fabs(dy));
+    const int n = cut(std::fabs(alongX ? dx : dy));
+    const int step = (alongX ? dx : dy) > 0 ? 1 : -1;
+    std::vector<DrawRect> strips;
+    for (int k = 0; k <= n; ++k) {
+        const float kk = static_cast<float>(step * k);
+        const float along = alongX ? kk : (k == 0 || dx == 0 ? 0.0f : kk / (dy / dx));
+        const float x = a.x + along;
+        const float y = alongX ? a.y + dy / dx * kk : a.y + kk;
+        const int hx = alongX ? e : r;
+        const int hy = alongX ? r : e;
+        strips.push_back(
+            {cut(x - hx), cut(x + hx), cut(y - hy), cut(y + hy), cut(x), cut(y), false});
+    }
+    return strips;
+}
+
+// The strips a move lays are, in order, those at successive k, whatever the direction, with
+// coordinates past the range an int holds and where a few of them are and others are not.
+TEST_F(DrawManagerTest, TheStripsOfAMoveAreTheOnesAtEachUnitAlongIt) {
+    struct Case {
+        const char* name;
+        DRAWTYPE type;
+        eng::Vec2 from;
+        eng::Vec2 to;
+    };
+    const Case cases[] = {
+        {"right, rising", DRAW_COPY, {2.25f, 10.5f}, {57.5f, 30.75f}},
+        {"left, falling", DRAW_CLEAR, {60.5f, 50}, {-9.25f, 31.5f}},
+        {"up, leaning right", DRAW_COPY, {20, 3.5f}, {31.75f, 60}},
+        {"down, leaning left", DRAW_CLEAR, {40.5f, 70}, {13, -6.5f}},
+        {"upright", DRAW_COPY, {30.5f, 60}, {30.5f, 4}},
+        {"far above", DRAW_COPY, {1, 3e9f}, {50, 3e9f}},
+        // Columns past 2^30 up to k = 63, within it from k = 64.
+        {"crossing the limit", DRAW_CLEAR, {1073741952.0f, -3}, {1073741696.0f, 253}},
+        {"short", DRAW_CLEAR, {10, 10}, {12.5f, 11}},
+    };
+    constexpr int kRadius = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        draw->reset();
+        draw->setRadius(kRadius);
+        draw->setDrawType(c.type);
+        draw->setIsAuto(true);
+        draw->collectDrawRects(c.from, c.to, 64, 64);
+        const std::vector<DrawRect>& got = draw->getDrawRects();
+        if (got.size() < 2) {
+            ADD_FAILURE() << "no strips";
+            continue;
+        }
+        const int e = c.type == DRAW_COPY ? LumoDrawManager::kCopyStripHalfWidth : 0;
+        const std::vector<DrawRect> want = stripsAlong(c.from, c.to, kRadius, e);
+        const auto same = [](const DrawRect& x, const DrawRect& y) {
+            return x.left == y.left && x.right == y.right && x.bottom == y.bottom &&
+                   x.top == y.top && x.centreX == y.centreX && x.centreY == y.centreY &&
+                   x.circular == y.circular;
+        };
+        // The disc comes first; the strips are a stretch of successive k.
+        const auto start = std::find_if(want.begin(), want.end(),
+                                        [&](const DrawRect& s) { return same(s, got[1]); });
+        const size_t first = static_cast<size_t>(start - want.begin());
+        if (first + got.size() - 1 > want.size()) {
+            ADD_FAILURE() << "the first strip is at no k that leaves room for the others";
+            continue;
+        }
+        int wrong = 0;
+        for (size_t i = 1; i < got.size(); ++i) {
+            if (!same(got[i], want[first + i - 1]) && ++wrong <= 3)
+                ADD_FAILURE() << "strip " << i << " of " << got.size() - 1;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(DrawManagerTest, ClearCompoundsWhereStampsOverlap) {
