@@ -132,21 +132,28 @@ const std::vector<LumoDrawImageManager::StampRun>& LumoDrawImageManager::collect
 
     // Columns 0 .. width - 1; rows 1 .. height, row y being picture row (height - y), so row 0
     // falls outside the picture.
-    flat_.clear();
     discs_.clear();
     if (depth_.size() < static_cast<size_t>(width) + 1)
         depth_.resize(static_cast<size_t>(width) + 1, 0);
     int low = height + 1;
     int high = 0;
+    // The flat stamps, a hundred or more a move, written in place.
+    flat_.resize(drawRects_.size());
+    Clipped* flat = flat_.data();
+    size_t flats = 0;
     for (const DrawRect& stamp : drawRects_) {
         const Clipped c{std::max(stamp.left, 0), std::min(stamp.right, width - 1),
                         std::max(stamp.bottom, 1), std::min(stamp.top, height), &stamp};
         if (c.x0 > c.x1 || c.y0 > c.y1)
             continue;
-        (stamp.circular ? discs_ : flat_).push_back(c);
+        if (stamp.circular)
+            discs_.push_back(c);
+        else
+            flat[flats++] = c;
         low = std::min(low, c.y0);
         high = std::max(high, c.y1);
     }
+    flat_.resize(flats);
     // The flat stamps by first row; a move's stamps come in order along it, so this is
     // usually a check or a reversal.
     const auto byFirstRow = [](const Clipped& a, const Clipped& b) { return a.y0 < b.y0; };
@@ -183,21 +190,27 @@ const std::vector<LumoDrawImageManager::StampRun>& LumoDrawImageManager::collect
             to = std::max(to, c.x1 + 1);
         }
         groupSpans_.clear();
+        int* counts = depth_.data();
+        Span open{0, -2, 0};  // the span being extended, none yet
         int depth = 0;
         for (int x = from; x < to; ++x) {
-            depth += depth_[static_cast<size_t>(x)];
-            depth_[static_cast<size_t>(x)] = 0;
+            depth += counts[x];
+            counts[x] = 0;
             if (depth == 0)
                 continue;
             const int passes = merge ? 1 : depth;
-            if (!groupSpans_.empty() && groupSpans_.back().to == x - 1 &&
-                groupSpans_.back().passes == passes)
-                groupSpans_.back().to = x;
-            else
-                groupSpans_.push_back({x, x, passes});
+            if (open.to == x - 1 && open.passes == passes) {
+                open.to = x;
+                continue;
+            }
+            if (open.to >= open.from)
+                groupSpans_.push_back(open);
+            open = {x, x, passes};
         }
+        if (open.to >= open.from)
+            groupSpans_.push_back(open);
         if (to > from)
-            depth_[static_cast<size_t>(to)] = 0;
+            counts[to] = 0;
         for (int row = y; row <= last; ++row)
             addRowRuns(row, merge);
         y = last + 1;
