@@ -81,31 +81,39 @@ int premultiplySse2(const uint8_t* src, uint8_t* straight, uint32_t* dst, int co
 #endif
 
 #if defined(PIXMAN_IMAGE_WIDE)
-// Two pixels of 16-bit channels premultiplied in each 128-bit half; each pixel's alpha spreads
-// over its colour lanes, with a multiplier of 255 in its own.
-WIDE_TARGET inline __m256i premultiplyLanes(__m256i c) {
-    const __m256i colour = _mm256_set1_epi64x(0x0000ffffffffffffLL);
+// Two pixels of each 128-bit half, their channels widened to 16 bits in word order (blue,
+// green, red, alpha), times the alphas spread the same way with 255 in each alpha lane.
+WIDE_TARGET inline __m256i premultiplyLanes(__m256i p, __m256i channels, __m256i alphas) {
     const __m256i opaque = _mm256_set1_epi64x(0x00ff000000000000LL);
-    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xff), 0xff);
-    a = _mm256_or_si256(_mm256_and_si256(a, colour), opaque);
+    const __m256i c = _mm256_shuffle_epi8(p, channels);
+    const __m256i a = _mm256_or_si256(_mm256_shuffle_epi8(p, alphas), opaque);
     const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(c, a), _mm256_set1_epi16(128));
     return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));  // (t + (t >> 8)) >> 8
 }
 
-// The same eight pixels at a time; red and blue trade places before the widening.
+// The same eight pixels at a time; byte shuffles widen the channels, trade red and blue for
+// the word order and spread each alpha (an index of -1 gives 0).
 template <bool Copy>
 WIDE_TARGET int premultiplyAvx2(const uint8_t* src, uint8_t* straight, uint32_t* dst, int count) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i swap = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2,
-                                          1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    constexpr char kNone = -1;
+    const __m256i lowChannels = _mm256_setr_epi8(
+        2, kNone, 1, kNone, 0, kNone, 3, kNone, 6, kNone, 5, kNone, 4, kNone, 7, kNone, 2, kNone, 1,
+        kNone, 0, kNone, 3, kNone, 6, kNone, 5, kNone, 4, kNone, 7, kNone);
+    const __m256i highChannels = _mm256_add_epi8(lowChannels, _mm256_set1_epi16(8));
+    const __m256i lowAlphas = _mm256_setr_epi8(
+        3, kNone, 3, kNone, 3, kNone, kNone, kNone, 7, kNone, 7, kNone, 7, kNone, kNone, kNone, 3,
+        kNone, 3, kNone, 3, kNone, kNone, kNone, 7, kNone, 7, kNone, 7, kNone, kNone, kNone);
+    const __m256i highAlphas =
+        _mm256_setr_epi8(11, kNone, 11, kNone, 11, kNone, kNone, kNone, 15, kNone, 15, kNone, 15,
+                         kNone, kNone, kNone, 11, kNone, 11, kNone, 11, kNone, kNone, kNone, 15,
+                         kNone, 15, kNone, 15, kNone, kNone, kNone);
     int x = 0;
     for (; x + 8 <= count; x += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x * 4));
         if constexpr (Copy)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(straight + x * 4), p);
-        const __m256i q = _mm256_shuffle_epi8(p, swap);
-        const __m256i out = _mm256_packus_epi16(premultiplyLanes(_mm256_unpacklo_epi8(q, zero)),
-                                                premultiplyLanes(_mm256_unpackhi_epi8(q, zero)));
+        const __m256i out = _mm256_packus_epi16(premultiplyLanes(p, lowChannels, lowAlphas),
+                                                premultiplyLanes(p, highChannels, highAlphas));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), out);
     }
     return x;

@@ -215,16 +215,21 @@ const std::vector<LumoDrawImageManager::StampRun>& LumoDrawImageManager::collect
             addRowRuns(row, merge);
         y = last + 1;
     }
+    if (!runs_.empty()) {
+        changedArea_ = {width, height, -1, -1};
+        for (const StampRun& run : runs_) {
+            changedArea_.left = std::min(changedArea_.left, run.from);
+            changedArea_.right = std::max(changedArea_.right, run.from + run.count - 1);
+            changedArea_.top = std::min(changedArea_.top, run.row);
+            changedArea_.bottom = std::max(changedArea_.bottom, run.row);
+        }
+    }
     isChanged_ = !runs_.empty();
     return runs_;
 }
 
 void LumoDrawImageManager::addRowRuns(int y, bool merge) {
     const int row = getInitImage()->height - y;
-    const auto add = [&](const Span& span) {
-        runs_.push_back({row, span.from, span.to - span.from + 1, span.passes});
-        addChanged(row, span.from, span.to);
-    };
     discSpans_.clear();
     for (const Clipped& disc : discs_) {
         int from = 0;
@@ -232,32 +237,47 @@ void LumoDrawImageManager::addRowRuns(int y, bool merge) {
         if (y >= disc.y0 && y <= disc.y1 && stampSpan(*disc.stamp, y, disc.x0, disc.x1, &from, &to))
             discSpans_.push_back({from, to, 1});
     }
+    // At most a run for each span, written in place.
+    const size_t count = runs_.size();
+    runs_.resize(count + groupSpans_.size() + discSpans_.size());
+    StampRun* out = runs_.data() + count;
+    const auto add = [&out, row](int from, int to, int passes) {
+        out->row = row;
+        out->from = from;
+        out->count = to - from + 1;
+        out->passes = passes;
+        ++out;
+    };
     if (!merge || discSpans_.empty()) {
         for (const Span& span : groupSpans_)
-            add(span);
+            add(span.from, span.to, span.passes);
         for (const Span& span : discSpans_)
-            add(span);
-        return;
-    }
-    // Any pixel reached once is enough: the group's spans and the discs', both in column
-    // order, joined where they meet or overlap.
-    const auto byFrom = [](const Span& a, const Span& b) { return a.from < b.from; };
-    if (discSpans_.size() > 1)
-        std::sort(discSpans_.begin(), discSpans_.end(), byFrom);
-    size_t g = 0;
-    size_t d = 0;
-    Span joined{0, -2, 1};
-    while (g < groupSpans_.size() || d < discSpans_.size()) {
-        const bool fromGroup = d == discSpans_.size() ||
-                               (g < groupSpans_.size() && byFrom(groupSpans_[g], discSpans_[d]));
-        const Span& next = fromGroup ? groupSpans_[g++] : discSpans_[d++];
-        if (joined.to >= joined.from && next.from <= joined.to + 1) {
-            joined.to = std::max(joined.to, next.to);
-            continue;
+            add(span.from, span.to, span.passes);
+    } else {
+        // Any pixel reached once is enough: the group's spans and the discs', both in column
+        // order, joined where they meet or overlap.
+        const auto byFrom = [](const Span& a, const Span& b) { return a.from < b.from; };
+        if (discSpans_.size() > 1)
+            std::sort(discSpans_.begin(), discSpans_.end(), byFrom);
+        size_t g = 0;
+        size_t d = 0;
+        int from = 0;
+        int to = -2;  // none yet
+        while (g < groupSpans_.size() || d < discSpans_.size()) {
+            const bool fromGroup =
+                d == discSpans_.size() ||
+                (g < groupSpans_.size() && byFrom(groupSpans_[g], discSpans_[d]));
+            const Span& next = fromGroup ? groupSpans_[g++] : discSpans_[d++];
+            if (to >= from && next.from <= to + 1) {
+                to = std::max(to, next.to);
+                continue;
+            }
+            if (to >= from)
+                add(from, to, 1);
+            from = next.from;
+            to = next.to;
         }
-        if (joined.to >= joined.from)
-            add(joined);
-        joined = next;
+        add(from, to, 1);
     }
-    add(joined);
+    runs_.resize(static_cast<size_t>(out - runs_.data()));
 }
