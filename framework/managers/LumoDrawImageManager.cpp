@@ -230,13 +230,16 @@ const std::vector<LumoDrawImageManager::StampRun>& LumoDrawImageManager::collect
 
 void LumoDrawImageManager::addRowRuns(int y, bool merge) {
     const int row = getInitImage()->height - y;
-    discSpans_.clear();
+    discSpans_.resize(discs_.size());
+    size_t discSpans = 0;
     for (const Clipped& disc : discs_) {
-        int from = 0;
-        int to = 0;
-        if (y >= disc.y0 && y <= disc.y1 && stampSpan(*disc.stamp, y, disc.x0, disc.x1, &from, &to))
-            discSpans_.push_back({from, to, 1});
+        Span& span = discSpans_[discSpans];
+        span.passes = 1;
+        if (y >= disc.y0 && y <= disc.y1 &&
+            stampSpan(*disc.stamp, y, disc.x0, disc.x1, &span.from, &span.to))
+            ++discSpans;
     }
+    discSpans_.resize(discSpans);
     // At most a run for each span, written in place.
     const size_t count = runs_.size();
     runs_.resize(count + groupSpans_.size() + discSpans_.size());
