@@ -120,13 +120,12 @@ bool LumoDrawImageManager::stampSpan(const DrawRect& stamp, int y, int x0, int x
     return *from <= *to;
 }
 
-const std::vector<LumoDrawImageManager::StampRun>& LumoDrawImageManager::collectStampRuns(
-    bool merge) {
+size_t LumoDrawImageManager::collectStampRuns(bool merge) {
     isChanged_ = false;
     changedArea_ = ChangedArea();
-    runs_.clear();
+    runCount_ = 0;
     if (!picturesFit())
-        return runs_;
+        return 0;
     const int width = getInitImage()->width;
     const int height = getInitImage()->height;
 
@@ -215,35 +214,39 @@ const std::vector<LumoDrawImageManager::StampRun>& LumoDrawImageManager::collect
             addRowRuns(row, merge);
         y = last + 1;
     }
-    if (!runs_.empty()) {
+    if (runCount_ > 0) {
         changedArea_ = {width, height, -1, -1};
-        for (const StampRun& run : runs_) {
+        for (size_t i = 0; i < runCount_; ++i) {
+            const StampRun& run = runs_[i];
             changedArea_.left = std::min(changedArea_.left, run.from);
             changedArea_.right = std::max(changedArea_.right, run.from + run.count - 1);
             changedArea_.top = std::min(changedArea_.top, run.row);
             changedArea_.bottom = std::max(changedArea_.bottom, run.row);
         }
     }
-    isChanged_ = !runs_.empty();
-    return runs_;
+    isChanged_ = runCount_ > 0;
+    return runCount_;
 }
 
 void LumoDrawImageManager::addRowRuns(int y, bool merge) {
     const int row = getInitImage()->height - y;
-    discSpans_.resize(discs_.size());
-    size_t discSpans = 0;
+    // The buffers only grow, so that a row's spans and runs are written in place.
+    if (discSpans_.size() < discs_.size())
+        discSpans_.resize(discs_.size());
+    Span* const discSpans = discSpans_.data();
+    size_t discCount = 0;
     for (const Clipped& disc : discs_) {
-        Span& span = discSpans_[discSpans];
+        Span& span = discSpans[discCount];
         span.passes = 1;
         if (y >= disc.y0 && y <= disc.y1 &&
             stampSpan(*disc.stamp, y, disc.x0, disc.x1, &span.from, &span.to))
-            ++discSpans;
+            ++discCount;
     }
-    discSpans_.resize(discSpans);
-    // At most a run for each span, written in place.
-    const size_t count = runs_.size();
-    runs_.resize(count + groupSpans_.size() + discSpans_.size());
-    StampRun* out = runs_.data() + count;
+    // At most a run for each span.
+    const size_t needed = runCount_ + groupSpans_.size() + discCount;
+    if (runs_.size() < needed)
+        runs_.resize(std::max(needed, 2 * runs_.size()));
+    StampRun* out = runs_.data() + runCount_;
     const auto add = [&out, row](int from, int to, int passes) {
         out->row = row;
         out->from = from;
@@ -251,26 +254,25 @@ void LumoDrawImageManager::addRowRuns(int y, bool merge) {
         out->passes = passes;
         ++out;
     };
-    if (!merge || discSpans_.empty()) {
+    if (!merge || discCount == 0) {
         for (const Span& span : groupSpans_)
             add(span.from, span.to, span.passes);
-        for (const Span& span : discSpans_)
-            add(span.from, span.to, span.passes);
+        for (size_t d = 0; d < discCount; ++d)
+            add(discSpans[d].from, discSpans[d].to, discSpans[d].passes);
     } else {
         // Any pixel reached once is enough: the group's spans and the discs', both in column
         // order, joined where they meet or overlap.
         const auto byFrom = [](const Span& a, const Span& b) { return a.from < b.from; };
-        if (discSpans_.size() > 1)
-            std::sort(discSpans_.begin(), discSpans_.end(), byFrom);
+        if (discCount > 1)
+            std::sort(discSpans, discSpans + discCount, byFrom);
         size_t g = 0;
         size_t d = 0;
         int from = 0;
         int to = -2;  // none yet
-        while (g < groupSpans_.size() || d < discSpans_.size()) {
+        while (g < groupSpans_.size() || d < discCount) {
             const bool fromGroup =
-                d == discSpans_.size() ||
-                (g < groupSpans_.size() && byFrom(groupSpans_[g], discSpans_[d]));
-            const Span& next = fromGroup ? groupSpans_[g++] : discSpans_[d++];
+                d == discCount || (g < groupSpans_.size() && byFrom(groupSpans_[g], discSpans[d]));
+            const Span& next = fromGroup ? groupSpans_[g++] : discSpans[d++];
             if (to >= from && next.from <= to + 1) {
                 to = std::max(to, next.to);
                 continue;
@@ -282,5 +284,5 @@ void LumoDrawImageManager::addRowRuns(int y, bool merge) {
         }
         add(from, to, 1);
     }
-    runs_.resize(static_cast<size_t>(out - runs_.data()));
+    runCount_ = static_cast<size_t>(out - runs_.data());
 }

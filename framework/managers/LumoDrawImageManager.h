@@ -85,8 +85,9 @@ class LumoDrawImageManager {
     // memory, for rules whose result depends only on how many stamps reach a pixel. With
     // `merge` each run is a stretch of pixels reached at least once (passes 1); otherwise a
     // pixel's passes summed over the runs holding it is the number of stamps that reach it.
-    // Clears the changed flag first and sets it when a pixel was reached.
-    const std::vector<StampRun>& collectStampRuns(bool merge);
+    // Clears the changed flag first and sets it when a pixel was reached. Returns the count
+    // of runs, the first ones of `runs_`.
+    size_t collectStampRuns(bool merge);
     // Calls `apply(base, brush, count, passes)` on each run of collectStampRuns(merge), with
     // the run's first pixel in the base picture and the brush pixel at the same place.
     template <class ApplyRun>
@@ -144,7 +145,9 @@ class LumoDrawImageManager {
     };
     std::vector<Span> groupSpans_;
     std::vector<Span> discSpans_;
+    // Only grows, so that runs are written in place; the first `runCount_` are the current ones.
     std::vector<StampRun> runs_;
+    size_t runCount_ = 0;
     // Disc half-widths by |dy|, for the radius they were worked out for.
     int64_t halfWidthRadius_ = -1;
     std::vector<int> halfWidths_;
@@ -185,13 +188,14 @@ void LumoDrawImageManager::forEachStampRun(ApplyRun apply) {
 
 template <class ApplyRun>
 void LumoDrawImageManager::forEachRowRun(bool merge, ApplyRun apply) {
-    const std::vector<StampRun>& runs = collectStampRuns(merge);
-    if (runs.empty())
+    const size_t count = collectStampRuns(merge);
+    if (count == 0)
         return;
     const size_t width = static_cast<size_t>(getInitImage()->width);
     uint8_t* base = getInitImage()->pixels.data();
     const uint8_t* brush = getDrawImage()->pixels.data();
-    for (const StampRun& run : runs) {
+    for (size_t i = 0; i < count; ++i) {
+        const StampRun& run = runs_[i];
         const size_t at = (static_cast<size_t>(run.row) * width + run.from) * 4;
         apply(base + at, brush + at, run.count, run.passes);
     }
