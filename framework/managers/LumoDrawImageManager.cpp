@@ -72,6 +72,11 @@ void LumoDrawImageManager::addChanged(int row, int from, int to) {
     changedArea_.bottom = std::max(changedArea_.bottom, row);
 }
 
+namespace {
+// The largest radius whose disc half-widths are tabled.
+constexpr int64_t kTabledRadius = 4096;
+}  // namespace
+
 int LumoDrawImageManager::discHalfWidth(int64_t dy) {
     const int64_t r = std::llabs(static_cast<int64_t>(getRadius()));
     const int64_t r2 = r * r;
@@ -79,8 +84,7 @@ int LumoDrawImageManager::discHalfWidth(int64_t dy) {
     if (dy >= r)
         return -1;
     // Largest d with d^2 + dy^2 < r^2; worked out once a radius for the usual brush sizes.
-    constexpr int64_t kTabled = 4096;
-    if (r > kTabled) {
+    if (r > kTabledRadius) {
         const int64_t room = r2 - dy * dy;  // > 0
         auto d = static_cast<int64_t>(std::sqrt(static_cast<double>(room)));
         while (d * d >= room)
@@ -102,6 +106,20 @@ int LumoDrawImageManager::discHalfWidth(int64_t dy) {
     return halfWidths_[static_cast<size_t>(dy)];
 }
 
+namespace {
+// The columns within `half` of the disc's centre column, clipped to [x0, x1]; false when none
+// is left or the row holds none of the disc (`half` < 0).
+inline bool discColumns(const DrawRect& disc, int half, int x0, int x1, int* from, int* to) {
+    if (half < 0)
+        return false;
+    const int64_t left = static_cast<int64_t>(disc.centreX) - half;
+    const int64_t right = static_cast<int64_t>(disc.centreX) + half;
+    *from = static_cast<int>(std::max<int64_t>(x0, left));
+    *to = static_cast<int>(std::min<int64_t>(x1, right));
+    return *from <= *to;
+}
+}  // namespace
+
 bool LumoDrawImageManager::stampSpan(const DrawRect& stamp, int y, int x0, int x1, int* from,
                                      int* to) {
     if (!stamp.circular) {
@@ -111,13 +129,7 @@ bool LumoDrawImageManager::stampSpan(const DrawRect& stamp, int y, int x0, int x
     }
     // Columns strictly inside the disc on this row.
     const int half = discHalfWidth(static_cast<int64_t>(y) - stamp.centreY);
-    if (half < 0)
-        return false;
-    const int64_t left = static_cast<int64_t>(stamp.centreX) - half;
-    const int64_t right = static_cast<int64_t>(stamp.centreX) + half;
-    *from = static_cast<int>(std::max<int64_t>(x0, left));
-    *to = static_cast<int>(std::min<int64_t>(x1, right));
-    return *from <= *to;
+    return discColumns(stamp, half, x0, x1, from, to);
 }
 
 size_t LumoDrawImageManager::collectStampRuns(bool merge) {
@@ -153,6 +165,11 @@ size_t LumoDrawImageManager::collectStampRuns(bool merge) {
         high = std::max(high, c.y1);
     }
     flat_.resize(flats);
+    // The discs' half-widths looked up row by row in the radius's table, made here.
+    const int64_t radius = std::llabs(static_cast<int64_t>(getRadius()));
+    discRadius_ = radius <= kTabledRadius ? radius : -1;
+    if (!discs_.empty() && radius > 0 && radius <= kTabledRadius)
+        discHalfWidth(0);
     // The flat stamps by first row; a move's stamps come in order along it, so this is
     // usually a check or a reversal.
     const auto byFirstRow = [](const Clipped& a, const Clipped& b) { return a.y0 < b.y0; };
@@ -235,11 +252,18 @@ void LumoDrawImageManager::addRowRuns(int y, bool merge) {
         discSpans_.resize(discs_.size());
     Span* const discSpans = discSpans_.data();
     size_t discCount = 0;
+    // The radius's half-widths were tabled when the move's discs were clipped, unless it is
+    // too large for a table (-1).
+    const int64_t radius = discRadius_;
+    const int* halves = halfWidths_.data();
     for (const Clipped& disc : discs_) {
+        if (y < disc.y0 || y > disc.y1)
+            continue;
+        const int64_t dy = std::llabs(static_cast<int64_t>(y) - disc.stamp->centreY);
+        const int half = radius < 0 ? discHalfWidth(dy) : dy < radius ? halves[dy] : -1;
         Span& span = discSpans[discCount];
         span.passes = 1;
-        if (y >= disc.y0 && y <= disc.y1 &&
-            stampSpan(*disc.stamp, y, disc.x0, disc.x1, &span.from, &span.to))
+        if (discColumns(*disc.stamp, half, disc.x0, disc.x1, &span.from, &span.to))
             ++discCount;
     }
     // At most a run for each span.

@@ -150,6 +150,8 @@ class LumoDrawImageManager {
     size_t runCount_ = 0;
     // Disc half-widths by |dy|, for the radius they were worked out for.
     int64_t halfWidthRadius_ = -1;
+    // The current move's radius where its half-widths are tabled, -1 where they are not.
+    int64_t discRadius_ = -1;
     std::vector<int> halfWidths_;
 };
 
