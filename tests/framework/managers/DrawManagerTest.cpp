@@ -101,6 +101,24 @@ TEST_F(DrawManagerTest, WithoutAutoLineADiscAtEachPointAndNotOnItsRim) {
     EXPECT_EQ(cached().pixels[10 * 4], kBrush[0]);  // row 0 is y = 64
 }
 
+// Brushes of every size: a disc's rim crossing the picture is where it is whether or not the
+// radius is small enough for its half-widths to be tabled.
+TEST_F(DrawManagerTest, ALargeDiscEndsAtItsRim) {
+    eng::Sprite* face = show("base64.png");
+    for (const int radius : {4096, 4097, 9000}) {
+        SCOPED_TRACE(radius);
+        draw->onClearDrawImage("base64.png");
+        const float centre = 40.0f - static_cast<float>(radius);
+        draw->onDrawBegan(kOrigin + eng::Vec2(centre, 32));
+        paint(face, centre, 32, "base64.png", "brush64.png", DRAW_COPY, radius, false);
+        expectPainted([&](int x, int y) {
+            const int64_t dx = x - static_cast<int64_t>(centre);
+            const int64_t dy = y - 32;
+            return dx * dx + dy * dy < int64_t{radius} * radius;
+        });
+    }
+}
+
 TEST_F(DrawManagerTest, AFastMoveWithAutoLineFillsABandAlongTheWholeMove) {
     eng::Sprite* face = show("base160.png");
     draw->onDrawBegan(kOrigin + eng::Vec2(20, 32));
