@@ -153,16 +153,21 @@ size_t LumoDrawImageManager::collectStampRuns(bool merge) {
     Clipped* flat = flat_.data();
     size_t flats = 0;
     for (const DrawRect& stamp : drawRects_) {
-        const Clipped c{std::max(stamp.left, 0), std::min(stamp.right, width - 1),
-                        std::max(stamp.bottom, 1), std::min(stamp.top, height), &stamp};
+        // Field by field into the next free place, which a stamp left out leaves free.
+        Clipped& c = flat[flats];
+        c.x0 = std::max(stamp.left, 0);
+        c.x1 = std::min(stamp.right, width - 1);
+        c.y0 = std::max(stamp.bottom, 1);
+        c.y1 = std::min(stamp.top, height);
+        c.stamp = &stamp;
         if (c.x0 > c.x1 || c.y0 > c.y1)
             continue;
+        low = std::min(low, c.y0);
+        high = std::max(high, c.y1);
         if (stamp.circular)
             discs_.push_back(c);
         else
-            flat[flats++] = c;
-        low = std::min(low, c.y0);
-        high = std::max(high, c.y1);
+            ++flats;
     }
     flat_.resize(flats);
     // The discs' half-widths looked up row by row in the radius's table, made here.
@@ -182,14 +187,27 @@ size_t LumoDrawImageManager::collectStampRuns(bool merge) {
 
     // Rows fall into groups that the same flat stamps reach; each group's spans are worked out
     // once and the discs, whose spans change every row, are added row by row.
+    // When their last rows come in the same order too, as along a straight move, the stamps
+    // reaching a row are the stretch from the first not yet ended to the last begun.
+    const bool window = std::is_sorted(
+        flat_.begin(), flat_.end(), [](const Clipped& a, const Clipped& b) { return a.y1 < b.y1; });
     active_.clear();
+    size_t first = 0;
     size_t next = 0;
     for (int y = low; y <= high;) {
-        while (next < flat_.size() && flat_[next].y0 <= y)
-            active_.push_back(next++);
-        active_.erase(std::remove_if(active_.begin(), active_.end(),
-                                     [&](size_t i) { return flat_[i].y1 < y; }),
-                      active_.end());
+        while (next < flat_.size() && flat_[next].y0 <= y) {
+            if (!window)
+                active_.push_back(next);
+            ++next;
+        }
+        if (window) {
+            while (first < next && flat_[first].y1 < y)
+                ++first;
+        } else {
+            active_.erase(std::remove_if(active_.begin(), active_.end(),
+                                         [&](size_t i) { return flat_[i].y1 < y; }),
+                          active_.end());
+        }
         int last = high;
         if (next < flat_.size())
             last = std::min(last, flat_[next].y0 - 1);
@@ -197,13 +215,19 @@ size_t LumoDrawImageManager::collectStampRuns(bool merge) {
         // from the left; the sums go back to 0 as they are read.
         int from = width;
         int to = 0;
-        for (size_t i : active_) {
-            const Clipped& c = flat_[i];
+        const auto count = [&](const Clipped& c) {
             last = std::min(last, c.y1);
             ++depth_[static_cast<size_t>(c.x0)];
             --depth_[static_cast<size_t>(c.x1) + 1];
             from = std::min(from, c.x0);
             to = std::max(to, c.x1 + 1);
+        };
+        if (window) {
+            for (size_t i = first; i < next; ++i)
+                count(flat_[i]);
+        } else {
+            for (size_t i : active_)
+                count(flat_[i]);
         }
         groupSpans_.clear();
         int* counts = depth_.data();
