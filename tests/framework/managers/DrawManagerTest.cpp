@@ -463,6 +463,52 @@ TEST_F(DrawManagerTest, AMoveGivesThePixelsOfItsStampsAppliedOneByOne) {
 
 // With vector instructions and without, in one run and in runs of every short length, which
 // leave lone pixels after the last whole group.
+// The painting chain with stamps of the test's choosing.
+class StampedClear : public LumoDrawClearManager {
+  public:
+    std::vector<DrawRect>& stamps() { return drawRects_; }
+};
+
+// Stamps of different heights, in no order of rows, and discs among them: each pixel gets one
+// step for each stamp that reaches it, as from the stamps applied one by one.
+TEST(DrawClearTest, StampsInAnyOrderGiveThePixelsOfEachAppliedOneByOne) {
+    constexpr int kW = 40;
+    constexpr int kH = 30;
+    const auto picture = [](int seed) {
+        eng::Image image;
+        image.width = kW;
+        image.height = kH;
+        image.pixels.resize(static_cast<size_t>(kW) * kH * 4);
+        for (size_t i = 0; i < image.pixels.size(); ++i)
+            image.pixels[i] = static_cast<uint8_t>(((i + seed) * 2654435761u) >> 13);
+        return image;
+    };
+    eng::Image base = picture(3);
+    eng::Image brush = picture(41);
+    StampedClear draw;
+    draw.setInitImage(&base);
+    draw.setDrawImage(&brush);
+    draw.setRadius(6);
+    draw.stamps() = {
+        {2, 9, 12, 28, 5, 20, false},   {-3, 4, 1, 9, 0, 5, false},
+        {6, 30, 14, 16, 18, 15, false}, {8, 20, 0, 40, 14, 10, true},
+        {10, 12, 3, 25, 11, 14, false}, {25, 45, 20, 35, 30, 26, true},
+        {20, 38, 5, 7, 29, 6, false},   {0, 0, 30, 30, 0, 30, false},
+    };
+    eng::Image want = base;
+    paintStampByStamp(want, brush, draw.stamps(), DRAW_CLEAR, 6);
+    EXPECT_NE(want.pixels, base.pixels);
+    draw.drawClearData();
+    size_t wrong = 0;
+    for (size_t i = 0; i < want.pixels.size(); i += 4) {
+        const bool same = std::equal(want.pixels.begin() + i, want.pixels.begin() + i + 4,
+                                     base.pixels.begin() + i);
+        if (!same && ++wrong <= 3)
+            ADD_FAILURE() << "pixel " << (i / 4) % kW << ", row " << (i / 4) / kW;
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST(DrawClearTest, TheStepIsTheRuleInSinglePrecisionForEveryPairOfValues) {
     constexpr int kPixels = 256 * 256;
     struct Case {
