@@ -9,8 +9,8 @@
 namespace eng {
 namespace {
 
-// Wide enough for a group of eight, one of four and lone pixels in every row.
-constexpr int kWidth = 75;
+// Rows of nine groups of eight, one of four and three lone pixels.
+constexpr int kWidth = 79;
 constexpr int kPixels = 256 * 256;
 constexpr int kHeight = (kPixels + kWidth - 1) / kWidth;
 
@@ -69,9 +69,10 @@ TEST(PixmanImageTest, EveryChannelAndAlphaPremultipliesToTheRoundedProduct) {
         EXPECT_EQ(wrongWords(inPlace, picture, 0, kWidth), 0);
         pixman_image_unref(inPlace);
 
-        // Columns 3 .. 72: groups of eight off the row's alignment, then four, then one.
+        // Columns 3 .. 73: eight groups of eight off the row's alignment, one of four and three
+        // lone pixels.
         constexpr int kFrom = 3;
-        constexpr int kCount = kWidth - 5;
+        constexpr int kCount = 71;
         Image straight = picture;
         for (uint8_t& byte : straight.pixels)
             byte = 0;
