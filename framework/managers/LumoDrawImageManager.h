@@ -199,6 +199,19 @@ void LumoDrawImageManager::forEachRowRun(bool merge, ApplyRun apply) {
     for (size_t i = 0; i < count; ++i) {
         const StampRun& run = runs_[i];
         const size_t at = (static_cast<size_t>(run.row) * width + run.from) * 4;
+#if defined(__GNUC__)
+        // Runs lie on rows a picture's width apart: the ends of the run three ahead are fetched
+        // now and arrive while this one is painted.
+        if (i + 3 < count) {
+            const StampRun& ahead = runs_[i + 3];
+            const size_t from = (static_cast<size_t>(ahead.row) * width + ahead.from) * 4;
+            const size_t end = from + static_cast<size_t>(ahead.count) * 4 - 1;
+            __builtin_prefetch(base + from, 1);
+            __builtin_prefetch(brush + from, 0);
+            __builtin_prefetch(base + end, 1);
+            __builtin_prefetch(brush + end, 0);
+        }
+#endif
         apply(base + at, brush + at, run.count, run.passes);
     }
 }
