@@ -112,20 +112,25 @@ void Texture::updateRectWithImage(const Image& image, int x, int y, int width, i
     if (left >= right || top >= bottom)
         return;
     ++pixelsVersion_;
-    const size_t rowBytes = static_cast<size_t>(right - left) * 4;
-    for (int64_t row = top; row < bottom; ++row) {
-        const size_t at = (static_cast<size_t>(row) * image_.width + left) * 4;
-        std::memcpy(image_.pixels.data() + at, image.pixels.data() + at, rowBytes);
-    }
-    if (!premultiplied_ || premultipliedVersion_ != version_)
-        return;  // made afresh on the next draw anyway
-    if (premultipliedShared_) {
+    const auto l = static_cast<int>(left);
+    const auto t = static_cast<int>(top);
+    const auto w = static_cast<int>(right - left);
+    const auto h = static_cast<int>(bottom - top);
+    if (premultiplied_ && premultipliedVersion_ == version_ && premultipliedShared_) {
         // Not ours to write into: the next draw makes our own.
         setPremultipliedImage(nullptr);
+    }
+    if (premultiplied_ && premultipliedVersion_ == version_) {
+        // One pass over the rectangle fills both copies.
+        copyAndPremultiplyRect(image, image_, l, t, w, h, premultiplied_);
         return;
     }
-    premultiplyRect(image_, static_cast<int>(left), static_cast<int>(top),
-                    static_cast<int>(right - left), static_cast<int>(bottom - top), premultiplied_);
+    // The premultiplied copy is made afresh on the next draw anyway.
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    for (int row = t; row < t + h; ++row) {
+        const size_t at = (static_cast<size_t>(row) * image_.width + l) * 4;
+        std::memcpy(image_.pixels.data() + at, image.pixels.data() + at, rowBytes);
+    }
 }
 
 pixman_image* Texture::getPremultipliedImage() {

@@ -85,8 +85,9 @@ class LumoDrawImageManager {
     // memory, for rules whose result depends only on how many stamps reach a pixel. With
     // `merge` each run is a stretch of pixels reached at least once (passes 1); otherwise a
     // pixel's passes summed over the runs holding it is the number of stamps that reach it.
-    // Clears the changed flag first and sets it when a pixel was reached.
-    const std::vector<StampRun>& collectStampRuns(bool merge);
+    // Clears the changed flag first and sets it when a pixel was reached. Returns the count
+    // of runs, the first ones of `runs_`.
+    size_t collectStampRuns(bool merge);
     // Calls `apply(base, brush, count, passes)` on each run of collectStampRuns(merge), with
     // the run's first pixel in the base picture and the brush pixel at the same place.
     template <class ApplyRun>
@@ -135,17 +136,22 @@ class LumoDrawImageManager {
     std::vector<Clipped> flat_;
     std::vector<Clipped> discs_;
     std::vector<size_t> active_;
-    std::vector<int> starts_;
-    std::vector<int> ends_;
+    // Stamps starting less stamps ending at each column of the current group: all 0 between
+    // groups.
+    std::vector<int> depth_;
     // The runs every row of the current group of flat stamps holds, columns inclusive.
     struct Span {
         int from, to, passes;
     };
     std::vector<Span> groupSpans_;
     std::vector<Span> discSpans_;
+    // Only grows, so that runs are written in place; the first `runCount_` are the current ones.
     std::vector<StampRun> runs_;
+    size_t runCount_ = 0;
     // Disc half-widths by |dy|, for the radius they were worked out for.
     int64_t halfWidthRadius_ = -1;
+    // The current move's radius where its half-widths are tabled, -1 where they are not.
+    int64_t discRadius_ = -1;
     std::vector<int> halfWidths_;
 };
 
@@ -184,14 +190,28 @@ void LumoDrawImageManager::forEachStampRun(ApplyRun apply) {
 
 template <class ApplyRun>
 void LumoDrawImageManager::forEachRowRun(bool merge, ApplyRun apply) {
-    const std::vector<StampRun>& runs = collectStampRuns(merge);
-    if (runs.empty())
+    const size_t count = collectStampRuns(merge);
+    if (count == 0)
         return;
     const size_t width = static_cast<size_t>(getInitImage()->width);
     uint8_t* base = getInitImage()->pixels.data();
     const uint8_t* brush = getDrawImage()->pixels.data();
-    for (const StampRun& run : runs) {
+    for (size_t i = 0; i < count; ++i) {
+        const StampRun& run = runs_[i];
         const size_t at = (static_cast<size_t>(run.row) * width + run.from) * 4;
+#if defined(__GNUC__)
+        // Runs lie on rows a picture's width apart: the ends of the run three ahead are fetched
+        // now and arrive while this one is painted.
+        if (i + 3 < count) {
+            const StampRun& ahead = runs_[i + 3];
+            const size_t from = (static_cast<size_t>(ahead.row) * width + ahead.from) * 4;
+            const size_t end = from + static_cast<size_t>(ahead.count) * 4 - 1;
+            __builtin_prefetch(base + from, 1);
+            __builtin_prefetch(brush + from, 0);
+            __builtin_prefetch(base + end, 1);
+            __builtin_prefetch(brush + end, 0);
+        }
+#endif
         apply(base + at, brush + at, run.count, run.passes);
     }
 }

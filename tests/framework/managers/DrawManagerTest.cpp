@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -100,6 +101,24 @@ TEST_F(DrawManagerTest, WithoutAutoLineADiscAtEachPointAndNotOnItsRim) {
     EXPECT_EQ(cached().pixels[10 * 4], kBrush[0]);  // row 0 is y = 64
 }
 
+// Brushes of every size: a disc's rim crossing the picture is where it is whether or not the
+// radius is small enough for its half-widths to be tabled.
+TEST_F(DrawManagerTest, ALargeDiscEndsAtItsRim) {
+    eng::Sprite* face = show("base64.png");
+    for (const int radius : {4096, 4097, 9000}) {
+        SCOPED_TRACE(radius);
+        draw->onClearDrawImage("base64.png");
+        const float centre = 40.0f - static_cast<float>(radius);
+        draw->onDrawBegan(kOrigin + eng::Vec2(centre, 32));
+        paint(face, centre, 32, "base64.png", "brush64.png", DRAW_COPY, radius, false);
+        expectPainted([&](int x, int y) {
+            const int64_t dx = x - static_cast<int64_t>(centre);
+            const int64_t dy = y - 32;
+            return dx * dx + dy * dy < int64_t{radius} * radius;
+        });
+    }
+}
+
 TEST_F(DrawManagerTest, AFastMoveWithAutoLineFillsABandAlongTheWholeMove) {
     eng::Sprite* face = show("base160.png");
     draw->onDrawBegan(kOrigin + eng::Vec2(20, 32));
@@ -147,6 +166,88 @@ TEST_F(DrawManagerTest, BoundsAndCentresLeftOfThePictureTruncateTowardZero) {
     draw->onDrawBegan(kOrigin + eng::Vec2(-0.5f, 32));
     paint(face, -0.5f, 32, "base64.png", "brush64.png", DRAW_COPY, 3, false);
     expectPainted([](int x, int y) { return x <= 2 && y >= 30 && y <= 34; });
+}
+
+// The strips of a move, at k = 0, 1 .. n units from its start along its long axis: each bound
+// truncated toward zero and held within 2^30 either way, NaN read as 0.
+std::vector<DrawRect> stripsAlong(const eng::Vec2& a, const eng::Vec2& b, int r, int e) {
+    const auto cut = [](float v) {
+        return v == v ? static_cast<int>(std::clamp<double>(v, -(1 << 30), 1 << 30)) : 0;
+    };
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    const bool alongX = cut(std::fabs(dx)) > cut(std::fabs(dy));
+    const int n = cut(std::fabs(alongX ? dx : dy));
+    const int step = (alongX ? dx : dy) > 0 ? 1 : -1;
+    std::vector<DrawRect> strips;
+    for (int k = 0; k <= n; ++k) {
+        const float kk = static_cast<float>(step * k);
+        const float along = alongX ? kk : (k == 0 || dx == 0 ? 0.0f : kk / (dy / dx));
+        const float x = a.x + along;
+        const float y = alongX ? a.y + dy / dx * kk : a.y + kk;
+        const int hx = alongX ? e : r;
+        const int hy = alongX ? r : e;
+        strips.push_back(
+            {cut(x - hx), cut(x + hx), cut(y - hy), cut(y + hy), cut(x), cut(y), false});
+    }
+    return strips;
+}
+
+// The strips a move lays are, in order, those at successive k, whatever the direction, with
+// coordinates past the range an int holds and where a few of them are and others are not.
+TEST_F(DrawManagerTest, TheStripsOfAMoveAreTheOnesAtEachUnitAlongIt) {
+    struct Case {
+        const char* name;
+        DRAWTYPE type;
+        eng::Vec2 from;
+        eng::Vec2 to;
+    };
+    const Case cases[] = {
+        {"right, rising", DRAW_COPY, {2.25f, 10.5f}, {57.5f, 30.75f}},
+        {"left, falling", DRAW_CLEAR, {60.5f, 50}, {-9.25f, 31.5f}},
+        {"up, leaning right", DRAW_COPY, {20, 3.5f}, {31.75f, 60}},
+        {"down, leaning left", DRAW_CLEAR, {40.5f, 70}, {13, -6.5f}},
+        {"upright", DRAW_COPY, {30.5f, 60}, {30.5f, 4}},
+        {"far above", DRAW_COPY, {1, 3e9f}, {50, 3e9f}},
+        // Columns past 2^30 up to k = 63, within it from k = 64.
+        {"crossing the limit", DRAW_CLEAR, {1073741952.0f, -3}, {1073741696.0f, 253}},
+        {"short", DRAW_CLEAR, {10, 10}, {12.5f, 11}},
+    };
+    constexpr int kRadius = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        draw->reset();
+        draw->setRadius(kRadius);
+        draw->setDrawType(c.type);
+        draw->setIsAuto(true);
+        draw->collectDrawRects(c.from, c.to, 64, 64);
+        const std::vector<DrawRect>& got = draw->getDrawRects();
+        if (got.size() < 2) {
+            ADD_FAILURE() << "no strips";
+            continue;
+        }
+        const int e = c.type == DRAW_COPY ? LumoDrawManager::kCopyStripHalfWidth : 0;
+        const std::vector<DrawRect> want = stripsAlong(c.from, c.to, kRadius, e);
+        const auto same = [](const DrawRect& x, const DrawRect& y) {
+            return x.left == y.left && x.right == y.right && x.bottom == y.bottom &&
+                   x.top == y.top && x.centreX == y.centreX && x.centreY == y.centreY &&
+                   x.circular == y.circular;
+        };
+        // The disc comes first; the strips are a stretch of successive k.
+        const auto start = std::find_if(want.begin(), want.end(),
+                                        [&](const DrawRect& s) { return same(s, got[1]); });
+        const size_t first = static_cast<size_t>(start - want.begin());
+        if (first + got.size() - 1 > want.size()) {
+            ADD_FAILURE() << "the first strip is at no k that leaves room for the others";
+            continue;
+        }
+        int wrong = 0;
+        for (size_t i = 1; i < got.size(); ++i) {
+            if (!same(got[i], want[first + i - 1]) && ++wrong <= 3)
+                ADD_FAILURE() << "strip " << i << " of " << got.size() - 1;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(DrawManagerTest, ClearCompoundsWhereStampsOverlap) {
@@ -360,19 +461,93 @@ TEST_F(DrawManagerTest, AMoveGivesThePixelsOfItsStampsAppliedOneByOne) {
     }
 }
 
-TEST(DrawClearTest, TheStepIsTheRuleInSinglePrecisionForEveryPairOfValues) {
-    std::vector<uint8_t> current(256 * 256 * 4);
-    std::vector<uint8_t> brush(current.size());
-    for (size_t i = 0; i < current.size(); ++i) {
-        current[i] = static_cast<uint8_t>(i / 4 / 256);
-        brush[i] = static_cast<uint8_t>(i / 4 % 256);
+// With vector instructions and without, in one run and in runs of every short length, which
+// leave lone pixels after the last whole group.
+// The painting chain with stamps of the test's choosing.
+class StampedClear : public LumoDrawClearManager {
+  public:
+    std::vector<DrawRect>& stamps() { return drawRects_; }
+};
+
+// Stamps of different heights, in no order of rows, and discs among them: each pixel gets one
+// step for each stamp that reaches it, as from the stamps applied one by one.
+TEST(DrawClearTest, StampsInAnyOrderGiveThePixelsOfEachAppliedOneByOne) {
+    constexpr int kW = 40;
+    constexpr int kH = 30;
+    const auto picture = [](int seed) {
+        eng::Image image;
+        image.width = kW;
+        image.height = kH;
+        image.pixels.resize(static_cast<size_t>(kW) * kH * 4);
+        for (size_t i = 0; i < image.pixels.size(); ++i)
+            image.pixels[i] = static_cast<uint8_t>(((i + seed) * 2654435761u) >> 13);
+        return image;
+    };
+    eng::Image base = picture(3);
+    eng::Image brush = picture(41);
+    StampedClear draw;
+    draw.setInitImage(&base);
+    draw.setDrawImage(&brush);
+    draw.setRadius(6);
+    draw.stamps() = {
+        {2, 9, 12, 28, 5, 20, false},   {-3, 4, 1, 9, 0, 5, false},
+        {6, 30, 14, 16, 18, 15, false}, {8, 20, 0, 40, 14, 10, true},
+        {10, 12, 3, 25, 11, 14, false}, {25, 45, 20, 35, 30, 26, true},
+        {20, 38, 5, 7, 29, 6, false},   {0, 0, 30, 30, 0, 30, false},
+    };
+    eng::Image want = base;
+    paintStampByStamp(want, brush, draw.stamps(), DRAW_CLEAR, 6);
+    EXPECT_NE(want.pixels, base.pixels);
+    draw.drawClearData();
+    size_t wrong = 0;
+    for (size_t i = 0; i < want.pixels.size(); i += 4) {
+        const bool same = std::equal(want.pixels.begin() + i, want.pixels.begin() + i + 4,
+                                     base.pixels.begin() + i);
+        if (!same && ++wrong <= 3)
+            ADD_FAILURE() << "pixel " << (i / 4) % kW << ", row " << (i / 4) / kW;
     }
-    LumoDrawClearManager::drawClearImage(current.data(), brush.data(), 256 * 256);
-    for (int c = 0; c < 256; ++c) {
-        for (int b = 0; b < 256; ++b) {
-            const auto want = static_cast<uint8_t>(0.6f * c + 0.4f * b);
-            ASSERT_EQ(current[(c * 256 + b) * 4], want) << c << " toward " << b;
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST(DrawClearTest, TheStepIsTheRuleInSinglePrecisionForEveryPairOfValues) {
+    constexpr int kPixels = 256 * 256;
+    struct Case {
+        const char* name;
+        bool vectors;
+        int longest;  // run lengths go longest, 1, 2 .. longest, 1, 2 ..
+    };
+    const Case cases[] = {
+        {"one run", true, kPixels},
+        {"short runs", true, 19},
+        {"one run, one pixel at a time", false, kPixels},
+        {"short runs, one pixel at a time", false, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> current(kPixels * 4);
+        std::vector<uint8_t> brush(current.size());
+        for (size_t i = 0; i < current.size(); ++i) {
+            current[i] = static_cast<uint8_t>(i / 4 / 256);
+            brush[i] = static_cast<uint8_t>(i / 4 % 256);
         }
+        LumoDrawClearManager::setVectorUnits(c.vectors);
+        for (int at = 0, length = c.longest; at < kPixels; length = length % c.longest + 1) {
+            const int count = std::min(length, kPixels - at);
+            LumoDrawClearManager::drawClearImage(&current[at * 4], &brush[at * 4], count);
+            at += count;
+        }
+        LumoDrawClearManager::setVectorUnits(true);
+        int wrong = 0;
+        for (int v = 0; v < 256; ++v) {
+            for (int b = 0; b < 256; ++b) {
+                const auto want = static_cast<uint8_t>(0.6f * v + 0.4f * b);
+                for (int channel = 0; channel < 4; ++channel) {
+                    if (current[(v * 256 + b) * 4 + channel] != want && ++wrong <= 3)
+                        ADD_FAILURE() << v << " toward " << b << ", channel " << channel;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
