@@ -204,6 +204,10 @@ void DesktopWindow::draw(SDL_Surface* surface, eng::Node* scene) {
             picture_ = std::make_unique<ScreenPicture>(pixels, static_cast<float>(density_));
             pixman_image_unref(pixels);
             pictureOn_ = surface->pixels;
+            if (pictureSurface_) {
+                sdl_->freeSurface(pictureSurface_);  // it showed a picture of its own
+                pictureSurface_ = nullptr;
+            }
         }
         picture_->draw(scene);
         return;
