@@ -21,10 +21,9 @@ enum TouchKind { kBegan, kMoved, kEnded, kCancelled };
 DesktopWindow::DesktopWindow() = default;
 
 DesktopWindow::~DesktopWindow() {
-    if (texture_)
-        sdl_->destroyTexture(texture_);
-    if (renderer_)
-        sdl_->destroyRenderer(renderer_);
+    if (pictureSurface_)
+        sdl_->freeSurface(pictureSurface_);
+    picture_.reset();  // may draw into the window's pixels
     if (window_)
         sdl_->destroyWindow(window_);
     if (sdlStarted_)
@@ -42,9 +41,9 @@ bool DesktopWindow::open(int width, int height, const std::string& title, std::s
         return false;
     };
     sdl_->setMainReady();
-    // The game is drawn in software already; SDL's software renderer only scales it into the
-    // window's own surface. An accelerated renderer, or a window surface backed by one, would
-    // bring a GL driver, which on a display without a GPU holds more memory than the game.
+    // The game is drawn in software already, into the window's own surface where it fits. A
+    // window surface backed by an accelerated renderer would bring a GL driver, which on a
+    // display without a GPU holds more memory than the game.
     sdl_->setHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (sdl_->initSubSystem(SDL_INIT_VIDEO) != 0)
         return fail("cannot start SDL video");
@@ -74,26 +73,33 @@ bool DesktopWindow::open(int width, int height, const std::string& title, std::s
                                  windowW, windowH, SDL_WINDOW_RESIZABLE);
     if (!window_)
         return fail("cannot open a window");
-    renderer_ = sdl_->createRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_)
+    if (!sdl_->getWindowSurface(window_))
         return fail("cannot draw into the window");
-    // Mouse positions then arrive in design points, whatever the window's size.
-    sdl_->renderSetLogicalSize(renderer_, width, height);
-    texture_ = sdl_->createTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   pixelsW, pixelsH);
-    if (!texture_)
-        return fail("cannot make the window's picture");
-    picture_ = std::make_unique<ScreenPicture>(width, height, static_cast<float>(density));
     width_ = width;
     height_ = height;
+    density_ = density;
     nextFrame_ = sdl_->getPerformanceCounter();
     return true;
 }
 
+DesktopWindow::Fit DesktopWindow::fit() const {
+    int w = 0, h = 0;
+    sdl_->getWindowSize(window_, &w, &h);
+    Fit f;
+    f.scale = std::min(static_cast<double>(w) / width_, static_cast<double>(h) / height_);
+    if (!(f.scale > 0))
+        f.scale = 1;
+    f.x = (w - width_ * f.scale) / 2;
+    f.y = (h - height_ * f.scale) / 2;
+    return f;
+}
+
 void DesktopWindow::touch(int kind, int x, int y) {
     eng::TouchDispatcher& touches = eng::Engine::getInstance().getTouchDispatcher();
-    // The window's rows run top first; the scene's y axis points up.
-    const eng::Vec2 point(static_cast<float>(x), static_cast<float>(height_ - y));
+    // Window pixels to design points; the window's rows run top first, the scene's y axis up.
+    const Fit f = fit();
+    const eng::Vec2 point(static_cast<float>((x - f.x) / f.scale),
+                          static_cast<float>(height_ - (y - f.y) / f.scale));
     switch (kind) {
         case kBegan:
             touches.touchBegan(kMouseTouchId, point);
@@ -163,13 +169,11 @@ void DesktopWindow::pumpEvents() {
 void DesktopWindow::present(eng::Node* scene) {
     if (!window_)
         return;
-    picture_->draw(scene);
-    pixman_image_t* pixels = picture_->getTarget();
-    sdl_->updateTexture(texture_, nullptr, pixman_image_get_data(pixels),
-                        pixman_image_get_stride(pixels));
-    sdl_->renderClear(renderer_);
-    sdl_->renderCopy(renderer_, texture_, nullptr, nullptr);
-    sdl_->renderPresent(renderer_);
+    // Valid until the window changes size; asked for again every frame.
+    if (SDL_Surface* surface = sdl_->getWindowSurface(window_)) {
+        draw(surface, scene);
+        sdl_->updateWindowSurface(window_);
+    }
 
     // Holds the beat of 60 frames a second; a late frame starts the next beat from now.
     const uint64_t frequency = sdl_->getPerformanceFrequency();
@@ -180,6 +184,53 @@ void DesktopWindow::present(eng::Node* scene) {
     } else {
         nextFrame_ = now;
     }
+}
+
+void DesktopWindow::draw(SDL_Surface* surface, eng::Node* scene) {
+    const int pixelsW = width_ * density_;
+    const int pixelsH = height_ * density_;
+    const bool fits = surface->w == pixelsW && surface->h == pixelsH && surface->pitch % 4 == 0 &&
+                      (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                       surface->format->format == SDL_PIXELFORMAT_ARGB8888);
+    if (fits) {
+        // The window's pixels are the picture: no frame is copied. The picture is drawn
+        // opaque, so an alpha byte the display ignores changes nothing.
+        if (!picture_ || pictureOn_ != surface->pixels) {
+            pixman_image_t* pixels =
+                pixman_image_create_bits(PIXMAN_a8r8g8b8, pixelsW, pixelsH,
+                                         static_cast<uint32_t*>(surface->pixels), surface->pitch);
+            if (!pixels)
+                return;
+            picture_ = std::make_unique<ScreenPicture>(pixels, static_cast<float>(density_));
+            pixman_image_unref(pixels);
+            pictureOn_ = surface->pixels;
+            if (pictureSurface_) {
+                sdl_->freeSurface(pictureSurface_);  // it showed a picture of its own
+                pictureSurface_ = nullptr;
+            }
+        }
+        picture_->draw(scene);
+        return;
+    }
+    if (!picture_ || pictureOn_) {
+        picture_ = std::make_unique<ScreenPicture>(width_, height_, static_cast<float>(density_));
+        pictureOn_ = nullptr;
+        pixman_image_t* pixels = picture_->getTarget();
+        if (pictureSurface_)
+            sdl_->freeSurface(pictureSurface_);
+        pictureSurface_ = pixels ? sdl_->createSurfaceFrom(
+                                       pixman_image_get_data(pixels), pixelsW, pixelsH, 32,
+                                       pixman_image_get_stride(pixels), SDL_PIXELFORMAT_ARGB8888)
+                                 : nullptr;
+    }
+    picture_->draw(scene);
+    if (!pictureSurface_)
+        return;
+    const Fit f = fit();
+    SDL_Rect place{static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(width_ * f.scale),
+                   static_cast<int>(height_ * f.scale)};
+    sdl_->fillRect(surface, nullptr, 0);
+    sdl_->blitScaled(pictureSurface_, nullptr, surface, &place);
 }
 
 }  // namespace host

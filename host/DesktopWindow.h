@@ -5,8 +5,7 @@
 #include <string>
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 
 namespace eng {
 class Node;
@@ -40,15 +39,24 @@ class DesktopWindow {
     bool isClosed() const { return closed_; }
 
   private:
+    // Where the design canvas shows in the window: its top-left corner and pixels a point.
+    struct Fit {
+        double x = 0, y = 0, scale = 1;
+    };
+    Fit fit() const;
     void touch(int kind, int x, int y);
+    // Draws the scene into the window's surface: straight into its pixels when it holds the
+    // picture at its size, else into a picture of its own scaled to fit.
+    void draw(SDL_Surface* surface, eng::Node* scene);
 
     const SdlLibrary* sdl_ = nullptr;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     std::unique_ptr<ScreenPicture> picture_;
+    void* pictureOn_ = nullptr;  // the surface pixels `picture_` draws into, null for its own
+    SDL_Surface* pictureSurface_ = nullptr;  // `picture_`'s own pixels, for scaling into the window
     int width_ = 0;
     int height_ = 0;
+    int density_ = 1;
     bool closed_ = false;
     bool mouseDown_ = false;
     uint64_t nextFrame_ = 0;  // performance-counter ticks

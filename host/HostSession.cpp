@@ -271,7 +271,10 @@ std::string HostSession::shot(const std::string& name, std::string* error) {
     std::error_code ec;
     fs::create_directories(options_.outDir, ec);
     const std::string path = (fs::path(options_.outDir) / (name + ".png")).string();
-    if (!drawPicture().read().savePng(path)) {
+    const bool saved = drawPicture().read().savePng(path);
+    // Shots come minutes apart: their picture (and copies it made) is not held between them.
+    picture_.reset();
+    if (!saved) {
         if (error)
             *error = "cannot write " + path;
         return "";

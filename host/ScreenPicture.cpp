@@ -20,6 +20,9 @@ ScreenPicture::ScreenPicture(int width, int height, float scale)
                 static_cast<int>(static_cast<float>(height) * scale)),
       scale_(scale) {}
 
+ScreenPicture::ScreenPicture(pixman_image_t* target, float scale)
+    : renderer_(target), scale_(scale) {}
+
 void ScreenPicture::draw(eng::Node* scene) {
     renderer_.clear(eng::Color4B(0, 0, 0, 255));
     if (scene)

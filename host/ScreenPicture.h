@@ -17,6 +17,9 @@ namespace host {
 class ScreenPicture {
   public:
     ScreenPicture(int width, int height, float scale = 1);
+    // Draws into `target` (a8r8g8b8, referenced while the picture lives), e.g. a window's own
+    // pixels, so the picture needs no buffer of its own.
+    ScreenPicture(pixman_image_t* target, float scale);
 
     void draw(eng::Node* scene);
     eng::Image read() const { return renderer_.readPixels(); }

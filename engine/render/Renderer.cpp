@@ -678,22 +678,16 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
             found = &c;
         }
     }
-    auto oldest = [this](bool withCopy) {
-        auto pick = scaledCopies_.end();
-        for (auto it = scaledCopies_.begin(); it != scaledCopies_.end(); ++it) {
-            if ((!withCopy || it->second.copy) &&
-                (pick == scaledCopies_.end() || it->second.lastUse < pick->second.lastUse)) {
-                pick = it;
-            }
-        }
-        return pick;
-    };
     if (!found) {
         // Seen once: remembered, drawn directly. A picture changing scale every frame never
         // pays for a copy. A bounded list (renders prune it): the longest undrawn gives way.
         constexpr size_t kKept = 1024;
         if (scaledCopies_.size() >= kKept) {
-            auto it = oldest(false);
+            auto it = scaledCopies_.begin();
+            for (auto other = it; other != scaledCopies_.end(); ++other) {
+                if (other->second.lastUse < it->second.lastUse)
+                    it = other;
+            }
             dropScaledCopy(it->second);
             scaledCopies_.erase(it);
         }
@@ -712,17 +706,11 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
     ScaledCopy& c = *found;
     c.lastUse = renders_;
     if (!c.copy) {
+        // Every kept copy was drawn last frame or this one, so one given way to would be made
+        // again within the frame: over the budget the picture draws directly instead.
         const size_t bytes = static_cast<size_t>(aw) * ah * 4;
-        constexpr size_t kBudget = size_t{48} << 20;
-        if (bytes > kBudget)
+        if (scaledBytes_ + bytes > getCopyBudget())
             return false;
-        // Least recently drawn copies give way within the budget.
-        while (scaledBytes_ + bytes > kBudget) {
-            auto it = oldest(true);
-            if (it == scaledCopies_.end())
-                return false;
-            dropScaledCopy(it->second);
-        }
         pixman_image_t* copy = pixman_image_create_bits(PIXMAN_a8r8g8b8, aw, ah, nullptr, 0);
         if (!copy)
             return false;
@@ -752,6 +740,7 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
         }
         c.copy = copy;
         scaledBytes_ += bytes;
+        ++copiesMade_;
     }
     // The copy's pixels are the samples the direct composite would blend, so the result is the
     // same to the byte.
@@ -782,6 +771,12 @@ void Renderer::drawAxisScaled(const uint32_t* bits, int stride, int width, int h
         scaler.sampleRows(box.x0, y, box.x1, y1, stripBits, stripStride);
         blendBox(strip_, 0, 0, Box{box.x0, y, box.x1, y1}, opacity, color, blend);
     }
+}
+
+size_t Renderer::getCopyBudget() const {
+    // A few screens' worth: the copies a busy frame holds at once (a background, a pop-up's
+    // shade and panel), without letting copies outgrow what the screen itself needs.
+    return static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4 * kCopyScreens;
 }
 
 void Renderer::dropScaledCopy(ScaledCopy& c) {

@@ -122,6 +122,13 @@ class Renderer {
     // The target's pixels as an upright straight-alpha image.
     Image readPixels() const;
 
+    // Pictures held at one scale keep resampled copies within a budget of a few screens' bytes
+    // (kCopyScreens times the target's); these tell what they hold and how many were made.
+    static constexpr double kCopyScreens = 3.5;
+    size_t getCopyBudget() const;
+    size_t getCopiedBytes() const { return scaledBytes_; }
+    uint64_t getCopiesMade() const { return copiesMade_; }
+
   private:
     // Double-precision affine map (same layout as AffineTransform).
     struct Affine {
@@ -205,7 +212,8 @@ class Renderer {
     std::unordered_multimap<const pixman_image_t*, ScaledCopy> scaledCopies_;  // by source
     size_t scaledBytes_ = 0;                                                   // held by the copies
     pixman_image_t* strip_ = nullptr;  // scratch of drawAxisScaled
-    uint64_t renders_ = 0;             // outermost renders so far
+    uint64_t copiesMade_ = 0;
+    uint64_t renders_ = 0;  // outermost renders so far
 };
 
 }  // namespace eng

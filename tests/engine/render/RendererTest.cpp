@@ -533,6 +533,42 @@ TEST_F(RendererTest, PictureHeldAtOneScaleDrawsAsItsFirstFrameDid) {
               firstFrame(Renderer::Filter::Nearest).pixels);
 }
 
+// Four screen-filling pictures held at a scale want more copies than the budget holds: those that
+// fit are made once and kept, the rest draw directly every frame (not one copy given way to
+// the next and made again within each frame), and every frame shows the direct composite.
+TEST_F(RendererTest, CopiesPastTheBudgetDrawDirectlyWithoutTakingTurns) {
+    for (int i = 0; i < 4; ++i) {
+        Sprite* layer = cornerSprite(
+            root_.get(), makeImage(20, 14, [i](int x, int y) {
+                return Color4B(static_cast<uint8_t>(x * 12), static_cast<uint8_t>(y * 17 + i * 30),
+                               static_cast<uint8_t>(i * 60), static_cast<uint8_t>(60 + x * 4));
+            }));
+        layer->setScale(1.5f + 0.1f * static_cast<float>(i));
+    }
+    const Image direct = draw(root_.get(), 30, 21, kBlack, Renderer::Filter::Bilinear);
+    Renderer renderer(30, 21);
+    const size_t screen = size_t{30} * 21 * 4;
+    ASSERT_EQ(renderer.getCopyBudget(), static_cast<size_t>(screen * Renderer::kCopyScreens));
+    const uint64_t fit = renderer.getCopyBudget() / screen;
+    ASSERT_LT(fit, 4u);
+    for (int frame = 0; frame < 6; ++frame) {
+        renderer.clear(kBlack);
+        renderer.render(root_.get());
+        EXPECT_EQ(renderer.readPixels().pixels, direct.pixels) << "frame " << frame;
+        EXPECT_LE(renderer.getCopiedBytes(), renderer.getCopyBudget()) << "frame " << frame;
+        // Copies are made the second time a picture is drawn alike.
+        EXPECT_EQ(renderer.getCopiesMade(), frame == 0 ? 0u : fit) << "frame " << frame;
+    }
+    // Pictures no longer drawn free their copies' room for those that still are.
+    root_->getChildren().front()->removeFromParent();
+    for (int frame = 0; frame < 3; ++frame) {
+        renderer.clear(kBlack);
+        renderer.render(root_.get());
+    }
+    EXPECT_EQ(renderer.getCopiesMade(), fit + 1);
+    EXPECT_EQ(renderer.getCopiedBytes(), 3 * screen);
+}
+
 // A picture of one colour stretched over a screen (a pop-up's shade) fills instead of
 // resampling, with the same bytes as the resampled picture.
 TEST_F(RendererTest, OneColourPictureStretchedFillsAsItsSamplesWould) {
