@@ -239,6 +239,12 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
     if (!savedRoot) {
         // Copies of pictures no longer drawn as they were are let go a frame later.
         ++renders_;
+        for (auto it = placements_.begin(); it != placements_.end();) {
+            if (it->second.drawn + 1 < renders_)
+                it = placements_.erase(it);
+            else
+                ++it;
+        }
         for (auto it = scaledCopies_.begin(); it != scaledCopies_.end();) {
             if (it->second.lastUse + 1 < renders_ || !it->second.texture) {
                 dropScaledCopy(it->second);
@@ -499,7 +505,8 @@ pixman_image_t* Renderer::solidFill(uint32_t argb, bool componentAlpha) {
 }
 
 void Renderer::composite(pixman_image_t* image, const Box& region, const Affine& placement,
-                         uint8_t opacity, const Color3B& color, BlendMode blend, Texture* texture) {
+                         uint8_t opacity, const Color3B& color, BlendMode blend, Texture* texture,
+                         const Node* node) {
     // Float node transforms leave quarter turns and whole-pixel offsets a hair off; snapping
     // them keeps exact placements exact and lets pixman take its fast paths.
     Affine m = placement;
@@ -512,8 +519,16 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
     };
     for (double* v : {&m.a, &m.b, &m.c, &m.d})
         snap(*v, kEpsilon);
-    const bool wholeX = snap(m.tx, kOffsetSnap);
-    const bool wholeY = snap(m.ty, kOffsetSnap);
+    bool wholeX = snap(m.tx, kOffsetSnap);
+    bool wholeY = snap(m.ty, kOffsetSnap);
+    if (wholePixelMotion_ && node && m.b == 0 && m.c == 0 &&
+        isSliding(node, m.a, m.b, m.c, m.d, m.tx, m.ty)) {
+        // A picture on the move draws at whole pixels: a blit of the picture, or of its kept
+        // copy, rather than a new resampling every frame. At rest it draws where it is.
+        m.tx = roundHalfAway(m.tx);
+        m.ty = roundHalfAway(m.ty);
+        wholeX = wholeY = true;
+    }
     pixman_image_t* target = getTarget();
     if (!image || !target || opacity == 0 || region.empty())
         return;
@@ -647,14 +662,21 @@ void Renderer::blendSolid(uint32_t argb, const Box& box, uint8_t opacity, const 
 bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box& region,
                               const pixman_transform_t& sampling, Box area, const Box& box,
                               uint8_t opacity, const Color3B& color, BlendMode blend) {
-    // The copy covers the placement inside the target, sampled from its own corner: target
-    // pixel (x, y) samples where the copy's pixel (x - area.x0, y - area.y0) does.
-    area.x0 = std::max(area.x0, 0);
-    area.y0 = std::max(area.y0, 0);
-    area.x1 = std::min(area.x1, width_);
-    area.y1 = std::min(area.y1, height_);
+    // The copy covers the whole placement, sampled from its own corner: target pixel (x, y)
+    // samples where the copy's pixel (x - area.x0, y - area.y0) does. A panel sliding in from
+    // past the edges keeps its copy all the way. A placement far larger than the target keeps
+    // only its part inside.
     if (area.empty())
         return false;
+    const int64_t placedPixels = int64_t{area.x1 - area.x0} * (area.y1 - area.y0);
+    if (placedPixels > 2 * int64_t{width_} * height_) {
+        area.x0 = std::max(area.x0, 0);
+        area.y0 = std::max(area.y0, 0);
+        area.x1 = std::min(area.x1, width_);
+        area.y1 = std::min(area.y1, height_);
+        if (area.empty())
+            return false;
+    }
     pixman_transform_t local = sampling;
     for (int row = 0; row < 2; ++row) {
         const int64_t shifted = int64_t{local.matrix[row][2]} +
@@ -779,6 +801,24 @@ size_t Renderer::getCopyBudget() const {
     return static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4 * kCopyScreens;
 }
 
+bool Renderer::isSliding(const Node* node, double a, double b, double c, double d, double tx,
+                         double ty) {
+    if (placements_.size() >= 4096)
+        placements_.clear();  // drawn outside renders, which prune it
+    auto [it, added] = placements_.try_emplace(node);
+    Placement& last = it->second;
+    if (!added && last.drawn == renders_) {
+        // A node of several pictures (particles, a skeleton's slots): none is taken for a slide.
+        ++last.draws;
+        return false;
+    }
+    const bool moved = !added && last.drawn + 1 == renders_ && last.draws == 1 && last.a == a &&
+                       last.b == b && last.c == c && last.d == d &&
+                       (last.tx != tx || last.ty != ty);
+    last = Placement{a, b, c, d, tx, ty, renders_, 1};
+    return moved;
+}
+
 void Renderer::dropScaledCopy(ScaledCopy& c) {
     if (c.copy) {
         scaledBytes_ -= static_cast<size_t>(c.area.x1 - c.area.x0) * (c.area.y1 - c.area.y0) * 4;
@@ -861,7 +901,7 @@ void Renderer::drawTexture(const Node* node, const TextureQuad& quad) {
     Affine m = compose(nodeToPixel(node), compose(toNode, toPicture));
     if (!(quad.offset[0] || quad.offset[1] || quad.offset[2] || quad.offset[3]) &&
         (quad.color == Color3B::WHITE || !tintedInCopy(quad.blend))) {
-        composite(whole, region, m, quad.opacity, quad.color, quad.blend, quad.texture);
+        composite(whole, region, m, quad.opacity, quad.color, quad.blend, quad.texture, node);
         return;
     }
     // A colour transform has no pixman form: the region is transformed texel by texel into a

@@ -61,6 +61,10 @@ class Renderer {
     // The image drawn into now (an off-screen pass's while one is pushed).
     pixman_image_t* getTarget() const;
 
+    // A renderer drawing a screen frame after frame may draw a picture that moved since the
+    // last frame, at the same scale, at whole pixels: a blit instead of a resampling. Off by
+    // default, so that a picture drawn now and then (a snapshot) shows things where they are.
+    void setWholePixelMotion(bool on) { wholePixelMotion_ = on; }
     void setFilter(Filter filter) { filter_ = filter; }
     Filter getFilter() const { return filter_; }
 
@@ -161,7 +165,16 @@ class Renderer {
     // picture held at one scale keep its resampled copy.
     void composite(pixman_image_t* image, const Box& region, const Affine& regionToPixel,
                    uint8_t opacity, const Color3B& color, BlendMode blend = BlendMode::Normal,
-                   Texture* texture = nullptr);
+                   Texture* texture = nullptr, const Node* node = nullptr);
+    // Where a node's one picture was last drawn, to tell a sliding one.
+    struct Placement {
+        double a = 0, b = 0, c = 0, d = 0, tx = 0, ty = 0;
+        uint64_t drawn = 0;  // the render it was last drawn in
+        int draws = 0;       // pictures the node drew in that render
+    };
+    // True when the node drew this one picture, at the same scale, at another offset in the
+    // previous render; remembers this placement.
+    bool isSliding(const Node* node, double a, double b, double c, double d, double tx, double ty);
     // Draws premultiplied `argb` over `box` as a picture of that one colour would draw.
     void blendSolid(uint32_t argb, const Box& box, uint8_t opacity, const Color3B& color,
                     BlendMode blend);
@@ -213,6 +226,8 @@ class Renderer {
     size_t scaledBytes_ = 0;                                                   // held by the copies
     pixman_image_t* strip_ = nullptr;  // scratch of drawAxisScaled
     uint64_t copiesMade_ = 0;
+    std::unordered_map<const Node*, Placement> placements_;
+    bool wholePixelMotion_ = false;
     uint64_t renders_ = 0;  // outermost renders so far
 };
 

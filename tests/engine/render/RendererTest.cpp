@@ -543,7 +543,7 @@ TEST_F(RendererTest, CopiesPastTheBudgetDrawDirectlyWithoutTakingTurns) {
                 return Color4B(static_cast<uint8_t>(x * 12), static_cast<uint8_t>(y * 17 + i * 30),
                                static_cast<uint8_t>(i * 60), static_cast<uint8_t>(60 + x * 4));
             }));
-        layer->setScale(1.5f + 0.1f * static_cast<float>(i));
+        layer->setScale(1.5f);  // each exactly the screen
     }
     const Image direct = draw(root_.get(), 30, 21, kBlack, Renderer::Filter::Bilinear);
     Renderer renderer(30, 21);
@@ -567,6 +567,41 @@ TEST_F(RendererTest, CopiesPastTheBudgetDrawDirectlyWithoutTakingTurns) {
     }
     EXPECT_EQ(renderer.getCopiesMade(), fit + 1);
     EXPECT_EQ(renderer.getCopiedBytes(), 3 * screen);
+}
+
+// On a renderer drawing frame after frame, a picture on the move, at its own size or scaled,
+// draws at whole pixels while it moves and where it is once it rests.
+TEST_F(RendererTest, SlidingPictureDrawsAtWholePixelsUntilItRests) {
+    const Image picture = makeImage(5, 3, [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(40 * x), static_cast<uint8_t>(70 * y), 200, 255);
+    });
+    for (float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        RefPtr<Node> moving = Node::create();
+        Sprite* panel = cornerSprite(moving.get(), picture, 2.5f, 1);
+        panel->setScale(scale);
+        RefPtr<Node> still = Node::create();
+        Sprite* reference = cornerSprite(still.get(), picture);
+        reference->setScale(scale);
+        auto alone = [&](float x) {
+            reference->setPosition(x, 1);
+            return draw(still.get(), 24, 9, kClear, Renderer::Filter::Bilinear).pixels;
+        };
+        Renderer renderer(24, 9);
+        renderer.setWholePixelMotion(true);
+        auto frame = [&] {
+            renderer.clear();
+            renderer.render(moving.get());
+            return renderer.readPixels().pixels;
+        };
+        EXPECT_EQ(frame(), alone(2.5f));  // first seen: where it is
+        panel->setPosition(3.25f, 1);
+        EXPECT_EQ(frame(), alone(3));
+        panel->setPosition(4.75f, 1);
+        EXPECT_EQ(frame(), alone(5));
+        EXPECT_EQ(frame(), alone(4.75f));  // at rest
+        EXPECT_NE(alone(4.75f), alone(5));
+    }
 }
 
 // A picture of one colour stretched over a screen (a pop-up's shade) fills instead of
