@@ -202,6 +202,7 @@ void DesktopWindow::draw(SDL_Surface* surface, eng::Node* scene) {
             if (!pixels)
                 return;
             picture_ = std::make_unique<ScreenPicture>(pixels, static_cast<float>(density_));
+            picture_->setDrawnEveryFrame(true);
             pixman_image_unref(pixels);
             pictureOn_ = surface->pixels;
             if (pictureSurface_) {
@@ -214,6 +215,7 @@ void DesktopWindow::draw(SDL_Surface* surface, eng::Node* scene) {
     }
     if (!picture_ || pictureOn_) {
         picture_ = std::make_unique<ScreenPicture>(width_, height_, static_cast<float>(density_));
+        picture_->setDrawnEveryFrame(true);
         pictureOn_ = nullptr;
         pixman_image_t* pixels = picture_->getTarget();
         if (pictureSurface_)

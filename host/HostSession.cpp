@@ -177,6 +177,7 @@ void HostSession::timeFrame() {
         densePicture_ = std::make_unique<ScreenPicture>(static_cast<int>(size.width),
                                                         static_cast<int>(size.height),
                                                         static_cast<float>(options_.scale));
+        densePicture_->setDrawnEveryFrame(true);
     }
     const Clock::time_point start = Clock::now();
     engine.stepFrame();

@@ -21,6 +21,10 @@ class ScreenPicture {
     // pixels, so the picture needs no buffer of its own.
     ScreenPicture(pixman_image_t* target, float scale);
 
+    // A picture drawn every frame (a window's, a timed run's) may draw pictures on the move at
+    // whole pixels; one drawn now and then (a shot) shows them where they are.
+    void setDrawnEveryFrame(bool every) { renderer_.setWholePixelMotion(every); }
+
     void draw(eng::Node* scene);
     eng::Image read() const { return renderer_.readPixels(); }
     // The drawn pixels (a8r8g8b8, opaque), valid until the next draw.
