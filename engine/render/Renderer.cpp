@@ -521,8 +521,9 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
         snap(*v, kEpsilon);
     bool wholeX = snap(m.tx, kOffsetSnap);
     bool wholeY = snap(m.ty, kOffsetSnap);
-    if (wholePixelMotion_ && node && m.b == 0 && m.c == 0 &&
-        isSliding(node, m.a, m.b, m.c, m.d, m.tx, m.ty)) {
+    const bool sliding = wholePixelMotion_ && node && m.b == 0 && m.c == 0 &&
+                         isSliding(node, m.a, m.b, m.c, m.d, m.tx, m.ty);
+    if (sliding) {
         // A picture on the move draws at whole pixels: a blit of the picture, or of its kept
         // copy, rather than a new resampling every frame. At rest it draws where it is.
         m.tx = roundHalfAway(m.tx);
@@ -592,8 +593,8 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
                 blendSolid(only, box, opacity, color, blend);
             return;
         }
-        if (texture &&
-            drawScaledCopy(texture, image, region, fixed, placed, box, opacity, color, blend)) {
+        if (texture && drawScaledCopy(texture, image, region, fixed, placed, sliding, box, opacity,
+                                      color, blend)) {
             return;
         }
         if (!(color == Color3B::WHITE) && !tintedInCopy(blend)) {
@@ -660,16 +661,17 @@ void Renderer::blendSolid(uint32_t argb, const Box& box, uint8_t opacity, const 
 }
 
 bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box& region,
-                              const pixman_transform_t& sampling, Box area, const Box& box,
-                              uint8_t opacity, const Color3B& color, BlendMode blend) {
-    // The copy covers the whole placement, sampled from its own corner: target pixel (x, y)
-    // samples where the copy's pixel (x - area.x0, y - area.y0) does. A panel sliding in from
-    // past the edges keeps its copy all the way. A placement far larger than the target keeps
-    // only its part inside.
+                              const pixman_transform_t& sampling, Box area, bool sliding,
+                              const Box& box, uint8_t opacity, const Color3B& color,
+                              BlendMode blend) {
+    // The copy covers the placement inside the target, sampled from its own corner: target
+    // pixel (x, y) samples where the copy's pixel (x - area.x0, y - area.y0) does. A sliding
+    // picture's copy covers its whole placement, so a panel sliding in from past the edges keeps
+    // it all the way, unless the placement is far larger than the target.
     if (area.empty())
         return false;
     const int64_t placedPixels = int64_t{area.x1 - area.x0} * (area.y1 - area.y0);
-    if (placedPixels > 2 * int64_t{width_} * height_) {
+    if (!sliding || placedPixels > 2 * int64_t{width_} * height_) {
         area.x0 = std::max(area.x0, 0);
         area.y0 = std::max(area.y0, 0);
         area.x1 = std::min(area.x1, width_);

@@ -191,9 +191,10 @@ class Renderer {
         uint64_t lastUse = 0;
     };
     // Draws through a kept copy when the same texture region was last drawn with the same
-    // sampling; false when it drew nothing (the caller composites directly).
+    // sampling; false when it drew nothing (the caller composites directly). `area` is the
+    // placement in target pixels; a `sliding` picture keeps a copy of all of it.
     bool drawScaledCopy(Texture* texture, pixman_image_t* image, const Box& region,
-                        const pixman_transform_t& sampling, Box area, const Box& box,
+                        const pixman_transform_t& sampling, Box area, bool sliding, const Box& box,
                         uint8_t opacity, const Color3B& color, BlendMode blend);
     void dropScaledCopy(ScaledCopy& copy);
     // Draws a picture scaled along the axes over `box`, sampled a strip of rows at a time into

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 #include "engine/base/WeakPtr.h"
@@ -602,6 +603,34 @@ TEST_F(RendererTest, SlidingPictureDrawsAtWholePixelsUntilItRests) {
         EXPECT_EQ(frame(), alone(4.75f));  // at rest
         EXPECT_NE(alone(4.75f), alone(5));
     }
+}
+
+// A scaled panel sliding in from past the left edge keeps one copy of its whole placement all
+// the way in, and each frame shows it at whole pixels.
+TEST_F(RendererTest, APanelSlidingInPastTheEdgeKeepsOneCopy) {
+    const Image picture = makeImage(9, 4, [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(25 * x), static_cast<uint8_t>(60 * y), 120,
+                       static_cast<uint8_t>(120 + 10 * x));
+    });
+    RefPtr<Node> moving = Node::create();
+    Sprite* panel = cornerSprite(moving.get(), picture, -12.3f, 1);
+    panel->setScale(2);
+    RefPtr<Node> still = Node::create();
+    Sprite* reference = cornerSprite(still.get(), picture);
+    reference->setScale(2);
+    Renderer renderer(24, 10);
+    renderer.setWholePixelMotion(true);
+    for (int step = 0; step < 6; ++step) {
+        const float x = -12.3f + 2.7f * static_cast<float>(step);
+        panel->setPosition(x, 1);
+        renderer.clear();
+        renderer.render(moving.get());
+        reference->setPosition(step == 0 ? x : std::round(x), 1);
+        EXPECT_EQ(renderer.readPixels().pixels,
+                  draw(still.get(), 24, 10, kClear, Renderer::Filter::Bilinear).pixels)
+            << "step " << step;
+    }
+    EXPECT_EQ(renderer.getCopiesMade(), 1u);
 }
 
 // A picture of one colour stretched over a screen (a pop-up's shade) fills instead of
