@@ -12,11 +12,9 @@ namespace {
 
 // A frame walks elements in order, each leading through pointers to its target and an action
 // tree; once the scene outgrows the cache, that is one memory wait after another. So the
-// elements ahead are fetched in stages, one level of the tree each: kStageDistance elements
-// before an element is stepped, its first action's parts kStages - 2 levels down are asked for,
-// and so on back to the target and the action itself, kStages * kStageDistance elements ahead.
-constexpr size_t kStages = 3;  // a repeated sequence's steps are reached
-constexpr size_t kStageDistance = 8;
+// element kFetchDistance ahead has its target, action and the parts noted at its last step asked
+// for: plain addresses, no loads through them.
+constexpr size_t kFetchDistance = 16;
 // Fewer targets than this stay in the cache from frame to frame: the hints would only cost.
 constexpr size_t kPrefetchFrom = 1024;
 
@@ -51,7 +49,7 @@ void ActionManager::addAction(Action* action, Node* target) {
         element->target = target;
     }
     action->retain();
-    const Entry entry{action, frame_ + 1, false, false};
+    const Entry entry{action, {}, frame_ + 1, false, false};
     if (element->size++ == 0) {
         element->first = entry;
     } else {
@@ -198,8 +196,13 @@ void ActionManager::update(float dt) {
                 action->step(dt);
             if (elements_[e].dead)
                 break;
-            if (!elements_[e].at(i).removed && action->isDone())
-                removeEntry(e, i, true);
+            if (!elements_[e].at(i).removed) {
+                if (action->isDone()) {
+                    removeEntry(e, i, true);
+                } else if (fetchAhead && i == 0) {
+                    noteParts(elements_[e].first);
+                }
+            }
             if (elements_[e].dead || !target->isRunning() || target->isPaused())
                 break;
         }
@@ -209,19 +212,25 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::prefetch(size_t e) const {
-    for (size_t stage = 1; stage <= kStages; ++stage) {
-        const size_t ahead = e + stage * kStageDistance;
-        if (ahead >= elements_.size())
-            return;
-        const Element& element = elements_[ahead];
-        if (element.dead || element.size == 0)
-            continue;
-        if (stage == kStages) {
-            Node::prefetchHot(element.target);
-            Action::prefetchObject(element.first.action);
-        } else {
-            element.first.action->prefetchParts(static_cast<int>(kStages - 1 - stage));
-        }
+    const size_t ahead = e + kFetchDistance;
+    if (ahead >= elements_.size())
+        return;
+    const Element& element = elements_[ahead];
+    if (element.dead || element.size == 0)
+        return;
+    Node::prefetchHot(element.target);
+    Action::prefetchObject(element.first.action);
+    for (const Action* part : element.first.parts) {
+        if (part)
+            Action::prefetchObject(part);
+    }
+}
+
+void ActionManager::noteParts(Entry& entry) {
+    const Action* part = entry.action;
+    for (const Action*& noted : entry.parts) {
+        part = part ? part->activePart() : nullptr;
+        noted = part;
     }
 }
 

@@ -36,8 +36,14 @@ class ActionManager {
     void update(float dt);
 
   private:
+    // How deep a frame notes the parts an action's next step goes into (a repeated sequence's
+    // sequence and its current step).
+    static constexpr size_t kParts = 2;
     struct Entry {
         Action* action;  // retained
+        // Noted after the entry's last step, when they were in the cache; may be stale, and only
+        // ever fetched ahead, never read through.
+        const Action* parts[kParts];
         uint64_t eligibleFrom;
         bool started;
         bool removed;
@@ -62,8 +68,10 @@ class ActionManager {
         return static_cast<size_t>(element - elements_.data());
     }
     static size_t running(const Element& element);
-    // Cache hints for the elements ahead of the one at `e`.
+    // Cache hints for the element ahead of the one at `e`: its target, its first action and the
+    // parts noted for it.
     void prefetch(size_t e) const;
+    static void noteParts(Entry& entry);
     void removeEntry(size_t slot, size_t index, bool callStop);
     // Drops the element's removed entries into `released`; true when the element is done with
     // (its target gone or no entries left).

@@ -161,7 +161,11 @@ class Node : public Ref {
   protected:
     // Called by the frame loop's scheduler bookkeeping; not for game code.
     friend class Engine;
-    void markTransformDirty();
+    void markTransformDirty() {
+        toParentDirty_ = true;
+        if (!toWorldDirty_)
+            markWorldDirty();
+    }
 
   private:
     friend class ActionManager;
