@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/Pooled.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 
@@ -10,8 +11,9 @@ namespace eng {
 class Node;
 
 // Base of every timed or instant action. The action manager owns running actions (retains them
-// while they run) and steps them once per frame with the frame's delta.
-class Action : public Ref {
+// while they run) and steps them once per frame with the frame's delta. Actions come from a pool
+// of their own: the trees a frame steps lie together, apart from the nodes.
+class Action : public Ref, public Pooled<Action> {
   public:
     static constexpr int kInvalidTag = -1;
 
@@ -78,13 +80,31 @@ class ActionInterval : public FiniteTimeAction {
     }
     // step() and isDone() of a plain timed action, for composites that know their part is one.
     void advance(float dt) {
-        firstTick_ = false;
+        clearFirstTick();
         time_ += dt;
         update(progressAt(time_));
     }
     bool ended() const { return !firstTick_ && time_ + kTimeEpsilon >= duration_; }
+    // Written only once: a line a frame only reads is not written back to memory.
+    void clearFirstTick() {
+        if (firstTick_)
+            firstTick_ = false;
+    }
+
+    // A composite steps a part that keeps the plain step() and isDone() without a virtual call.
+    static void stepPart(ActionInterval& part, float dt) {
+        if (part.ownStep_) {
+            part.step(dt);
+        } else {
+            part.advance(dt);
+        }
+    }
+    static bool partDone(const ActionInterval& part) {
+        return part.ownStep_ ? part.isDone() : part.ended();
+    }
 
     // A frame reads all of these: with the base's fields they fill one cache line.
+    bool ownStep_ = false;  // step() and isDone() are overridden
     bool firstTick_ = true;
     double time_ = 0;  // exact elapsed time
 };

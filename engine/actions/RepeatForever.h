@@ -17,6 +17,7 @@ class RepeatForever : public ActionInterval {
     bool isDone() const override { return false; }
 
   private:
+    RepeatForever() { ownStep_ = true; }
     ActionInterval* inner_ = nullptr;  // retained
 };
 

@@ -230,7 +230,8 @@ void ActionManager::noteParts(Entry& entry) {
     const Action* part = entry.action;
     for (const Action*& noted : entry.parts) {
         part = part ? part->activePart() : nullptr;
-        noted = part;
+        if (noted != part)
+            noted = part;  // written on change only: the element's line stays clean
     }
 }
 
