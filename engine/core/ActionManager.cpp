@@ -53,7 +53,9 @@ void ActionManager::addAction(Action* action, Node* target) {
     if (element->size++ == 0) {
         element->first = entry;
     } else {
-        element->rest.push_back(entry);
+        if (!element->rest)
+            element->rest = std::make_unique<std::vector<Entry>>();
+        element->rest->push_back(entry);
     }
 }
 
@@ -246,7 +248,8 @@ bool ActionManager::sweep(Element& element, std::vector<Action*>& released) {
         }
     }
     element.size = out;
-    element.rest.resize(out > 0 ? out - 1 : 0);
+    if (element.rest)
+        element.rest->resize(out > 0 ? out - 1 : 0);
     return element.dead || out == 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace eng {
@@ -49,17 +50,18 @@ class ActionManager {
         bool removed;
     };
     // A target's entries in start order, the first one inline: most targets run one action at a
-    // time, so a frame reads it without another indirection.
-    struct Element {
+    // time, so a frame reads it without another indirection, and an element is one cache line.
+    struct alignas(64) Element {
         Node* target;
         uint32_t size = 0;
         bool dead = false;   // the target is gone; never touch it again
         bool swept = false;  // emptied outside a frame, waiting to leave elements_
         Entry first{};
-        std::vector<Entry> rest;
-        Entry& at(size_t i) { return i == 0 ? first : rest[i - 1]; }
-        const Entry& at(size_t i) const { return i == 0 ? first : rest[i - 1]; }
+        std::unique_ptr<std::vector<Entry>> rest;  // made for a second entry
+        Entry& at(size_t i) { return i == 0 ? first : (*rest)[i - 1]; }
+        const Entry& at(size_t i) const { return i == 0 ? first : (*rest)[i - 1]; }
     };
+    static_assert(sizeof(Element) == 64, "a frame reads one line per target");
 
     // The target's element, found through the slot the target keeps.
     Element* find(const Node* target);
