@@ -12,8 +12,10 @@ BlockPool::~BlockPool() {
 }
 
 size_t BlockPool::linesFor(std::size_t size) const {
-    const size_t lines = (size + kLine - 1) / kLine;
-    return pooled_ && lines > 0 && lines <= kMaxLines ? lines : 0;
+    // An odd number: objects of one size laid side by side then fall on every cache set in turn,
+    // where an even stride (4 lines: every fourth set) would crowd the hot lines into a few.
+    const size_t lines = ((size + kLine - 1) / kLine) | 1;
+    return pooled_ && size > 0 && lines <= kMaxLines ? lines : 0;
 }
 
 void* BlockPool::allocate(std::size_t size) {

@@ -13,7 +13,7 @@ namespace eng {
 class BlockPool {
   public:
     static constexpr std::size_t kLine = 64;
-    static constexpr std::size_t kMaxLines = 8;
+    static constexpr std::size_t kMaxLines = 9;  // odd: see linesFor
     static constexpr std::size_t kChunkBytes = 256 * 1024;
 
     // pooled false: every size goes to operator new.
@@ -42,7 +42,7 @@ class BlockPool {
     struct FreeBlock {
         FreeBlock* next;
     };
-    // Lines of a block of `size` bytes; 0 for a size the pool does not keep.
+    // Lines of the block for `size` bytes; 0 for a size the pool does not keep.
     size_t linesFor(std::size_t size) const;
 
     bool pooled_;

@@ -24,7 +24,7 @@ TEST(BlockPool, LineAlignedDisjointBlocksReusedBySize) {
         size_t size;
         size_t lines;
     };
-    const Case cases[] = {{1, 1}, {63, 1}, {64, 1}, {65, 2}, {200, 4}, {511, 8}, {512, 8}};
+    const Case cases[] = {{1, 1}, {63, 1}, {64, 1}, {65, 2}, {200, 4}, {511, 8}, {576, 9}};
     std::vector<std::pair<void*, size_t>> blocks;
     // Enough one-line blocks to need a second chunk.
     const size_t fill = BlockPool::kChunkBytes / BlockPool::kLine + 3;
@@ -57,6 +57,21 @@ TEST(BlockPool, LineAlignedDisjointBlocksReusedBySize) {
     }
     for (const auto& [block, size] : blocks)
         pool.deallocate(block, size);
+}
+
+// Blocks of one size cut in a row lie an odd number of lines apart, so that their first lines
+// spread over every cache set.
+TEST(BlockPool, BlocksOfOneSizeLieAnOddNumberOfLinesApart) {
+    const std::pair<size_t, size_t> cases[] = {{1, 1},   {64, 1},  {65, 3},  {192, 3},
+                                               {232, 5}, {320, 5}, {449, 9}, {576, 9}};
+    for (const auto& [size, lines] : cases) {
+        BlockPool pool(true);
+        void* first = pool.allocate(size);
+        void* second = pool.allocate(size);
+        EXPECT_EQ(address(second) - address(first), lines * BlockPool::kLine) << size;
+        pool.deallocate(second, size);
+        pool.deallocate(first, size);
+    }
 }
 
 // Sizes past the largest block, and every size of a pool that does not keep blocks, come from
