@@ -15,8 +15,9 @@ namespace {
 // element kFetchDistance ahead has its target, action and the parts noted at its last step asked
 // for: plain addresses, no loads through them.
 constexpr size_t kFetchDistance = 16;
-// Fewer targets than this stay in the cache from frame to frame: the hints would only cost.
-constexpr size_t kPrefetchFrom = 1024;
+// Fewer targets than this (a few MiB of lines a frame) stay in the last-level cache from frame to
+// frame: noting and fetching ahead would cost more than the waits it hides.
+constexpr size_t kPrefetchFrom = 8192;
 
 }  // namespace
 
