@@ -27,25 +27,7 @@ bool ActionInterval::initWithDuration(float duration) {
 void ActionInterval::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     time_ = 0;
-    elapsed_ = 0;
     firstTick_ = true;
-}
-
-float ActionInterval::progressAt(double time) const {
-    if (time + kTimeEpsilon >= duration_)
-        return 1.0f;
-    return static_cast<float>(std::max(0.0, time / duration_));
-}
-
-void ActionInterval::step(float dt) {
-    firstTick_ = false;
-    time_ += dt;
-    elapsed_ = static_cast<float>(time_);
-    update(progressAt(time_));
-}
-
-bool ActionInterval::isDone() const {
-    return !firstTick_ && time_ + kTimeEpsilon >= duration_;
 }
 
 float ActionInterval::getOvershoot() const {

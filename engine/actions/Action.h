@@ -1,14 +1,19 @@
 #pragma once
 
+#include <algorithm>
+
+#include "engine/base/Pooled.h"
 #include "engine/base/Ref.h"
+#include "engine/base/Types.h"
 
 namespace eng {
 
 class Node;
 
 // Base of every timed or instant action. The action manager owns running actions (retains them
-// while they run) and steps them once per frame with the frame's delta.
-class Action : public Ref {
+// while they run) and steps them once per frame with the frame's delta. Actions come from a pool
+// of their own: the trees a frame steps lie together, apart from the nodes.
+class Action : public Ref, public Pooled<Action> {
   public:
     static constexpr int kInvalidTag = -1;
 
@@ -19,9 +24,9 @@ class Action : public Ref {
     // Applies the state at progress t in [0, 1].
     virtual void update(float t);
     virtual bool isDone() const = 0;
-    // A cache hint the frame loop gives ahead of stepping: fetch the actions this one steps
-    // into, `depth` levels below its direct parts. Composites override it.
-    virtual void prefetchParts(int /*depth*/) const {}
+    // The action this one's next step goes into (a composite's current part), or null. The
+    // frame loop notes it while the tree is in the cache and fetches it ahead next frame.
+    virtual const Action* activePart() const { return nullptr; }
     // Most actions' fields, composites' links to their parts included, lie in the first two
     // cache lines (three, counting where the allocation starts in the line).
     static void prefetchObject(const Action* action) {
@@ -37,20 +42,9 @@ class Action : public Ref {
     void setTag(int tag) { tag_ = tag; }
 
   protected:
-    // prefetchParts of a composite whose next step goes into `part`.
-    static void prefetchPart(const Action* part, int depth) {
-        if (!part)
-            return;
-        if (depth == 0) {
-            prefetchObject(part);
-        } else {
-            part->prefetchParts(depth - 1);
-        }
-    }
-
+    int tag_ = kInvalidTag;  // first: it fills the padding after the reference count
     Node* target_ = nullptr;
     Node* originalTarget_ = nullptr;
-    int tag_ = kInvalidTag;
 };
 
 // An action with a known duration (0 for instants).
@@ -69,9 +63,9 @@ class FiniteTimeAction : public Action {
 class ActionInterval : public FiniteTimeAction {
   public:
     void startWithTarget(Node* target) override;
-    void step(float dt) override;
-    bool isDone() const override;
-    float getElapsed() const { return elapsed_; }
+    void step(float dt) override { advance(dt); }
+    bool isDone() const override { return ended(); }
+    float getElapsed() const { return static_cast<float>(time_); }
     // Time past the end after the last step (0 while running; a hair below 0 when the end was
     // reached within kTimeEpsilon). Composites start the next run with it.
     float getOvershoot() const;
@@ -79,10 +73,40 @@ class ActionInterval : public FiniteTimeAction {
   protected:
     bool initWithDuration(float duration);
     // Progress for a time since the start: 1 once the end is reached (with kTimeEpsilon).
-    float progressAt(double time) const;
-    float elapsed_ = 0;
+    float progressAt(double time) const {
+        if (time + kTimeEpsilon >= duration_)
+            return 1.0f;
+        return static_cast<float>(std::max(0.0, time / duration_));
+    }
+    // step() and isDone() of a plain timed action, for composites that know their part is one.
+    void advance(float dt) {
+        clearFirstTick();
+        time_ += dt;
+        update(progressAt(time_));
+    }
+    bool ended() const { return !firstTick_ && time_ + kTimeEpsilon >= duration_; }
+    // Written only once: a line a frame only reads is not written back to memory.
+    void clearFirstTick() {
+        if (firstTick_)
+            firstTick_ = false;
+    }
+
+    // A composite steps a part that keeps the plain step() and isDone() without a virtual call.
+    static void stepPart(ActionInterval& part, float dt) {
+        if (part.ownStep_) {
+            part.step(dt);
+        } else {
+            part.advance(dt);
+        }
+    }
+    static bool partDone(const ActionInterval& part) {
+        return part.ownStep_ ? part.isDone() : part.ended();
+    }
+
+    // A frame reads all of these: with the base's fields they fill one cache line.
+    bool ownStep_ = false;  // step() and isDone() are overridden
     bool firstTick_ = true;
-    double time_ = 0;  // exact elapsed time; elapsed_ mirrors it as float
+    double time_ = 0;  // exact elapsed time
 };
 
 // Runs once, at its first step.

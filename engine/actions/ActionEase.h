@@ -11,7 +11,7 @@ class ActionEase : public ActionInterval {
     ~ActionEase() override;
     void startWithTarget(Node* target) override;
     void stop() override;
-    void prefetchParts(int depth) const override { prefetchPart(inner_, depth); }
+    const Action* activePart() const override { return inner_; }
     void update(float t) override;
     ActionInterval* getInnerAction() const { return inner_; }
 

@@ -12,7 +12,7 @@ class Repeat : public ActionInterval {
     ~Repeat() override;
     void startWithTarget(Node* target) override;
     void stop() override;
-    void prefetchParts(int depth) const override { prefetchPart(inner_, depth); }
+    const Action* activePart() const override { return inner_; }
     void update(float t) override;
 
   private:

@@ -33,16 +33,16 @@ void RepeatForever::stop() {
 void RepeatForever::step(float dt) {
     if (!inner_ || !target_)
         return;
-    firstTick_ = false;
-    inner_->step(dt);
-    while (target_ && inner_->isDone()) {
+    clearFirstTick();
+    stepPart(*inner_, dt);
+    while (target_ && partDone(*inner_)) {
         const float overshoot = inner_->getOvershoot();
         inner_->stop();
         inner_->startWithTarget(target_);
         // Nothing to wait for: the next run belongs to the next frame.
         if (inner_->getDuration() <= kTimeEpsilon)
             break;
-        inner_->step(overshoot);
+        stepPart(*inner_, overshoot);
     }
 }
 

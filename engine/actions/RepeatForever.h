@@ -12,11 +12,12 @@ class RepeatForever : public ActionInterval {
     ~RepeatForever() override;
     void startWithTarget(Node* target) override;
     void stop() override;
-    void prefetchParts(int depth) const override { prefetchPart(inner_, depth); }
+    const Action* activePart() const override { return inner_; }
     void step(float dt) override;
     bool isDone() const override { return false; }
 
   private:
+    RepeatForever() { ownStep_ = true; }
     ActionInterval* inner_ = nullptr;  // retained
 };
 

@@ -49,9 +49,8 @@ void Sequence::stop() {
     ActionInterval::stop();
 }
 
-void Sequence::prefetchParts(int depth) const {
-    if (current_ < count_)
-        prefetchPart(steps_[current_].action, depth);
+const Action* Sequence::activePart() const {
+    return current_ < count_ ? steps_[current_].action : nullptr;
 }
 
 void Sequence::update(float t) {

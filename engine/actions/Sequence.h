@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -20,7 +21,7 @@ class Sequence : public ActionInterval {
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
-    void prefetchParts(int depth) const override;
+    const Action* activePart() const override;
 
   private:
     struct Step {
@@ -30,9 +31,10 @@ class Sequence : public ActionInterval {
     // Short sequences, most of them, keep their steps inline: a frame reads the current one
     // without another fetch, and making and dropping one allocates nothing more.
     static constexpr size_t kInline = 3;
+    // With the base's fields, what a frame reads fills two cache lines.
     Step* steps_ = inline_;
-    size_t count_ = 0;
-    size_t current_ = 0;
+    uint32_t count_ = 0;
+    uint32_t current_ = 0;
     bool currentStarted_ = false;
     Step inline_[kInline];
     std::unique_ptr<Step[]> heap_;

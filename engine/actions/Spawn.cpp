@@ -47,14 +47,9 @@ void Spawn::stop() {
     ActionInterval::stop();
 }
 
-void Spawn::prefetchParts(int depth) const {
-    if (depth == 0) {
-        __builtin_prefetch(actions_.data());
-        __builtin_prefetch(finished_.data());
-        return;
-    }
-    for (const FiniteTimeAction* action : actions_)
-        prefetchPart(action, depth - 1);
+// The first of its parts stands for them all.
+const Action* Spawn::activePart() const {
+    return actions_.empty() ? nullptr : actions_.front();
 }
 
 void Spawn::update(float t) {

@@ -16,7 +16,7 @@ class Spawn : public ActionInterval {
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
-    void prefetchParts(int depth) const override;
+    const Action* activePart() const override;
 
   private:
     std::vector<FiniteTimeAction*> actions_;  // retained

@@ -1,6 +1,5 @@
 #include "engine/base/Ref.h"
 
-#include <cassert>
 #include <vector>
 
 namespace eng {
@@ -25,15 +24,8 @@ Ref::~Ref() {
     }
 }
 
-void Ref::retain() {
-    assert(refs_ > 0);
-    ++refs_;
-}
-
-void Ref::release() {
-    assert(refs_ > 0);
-    if (--refs_ == 0)
-        delete this;
+void Ref::destroy() {
+    delete this;
 }
 
 Ref* Ref::autorelease() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -15,8 +16,16 @@ class Ref {
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
 
-    void retain();
-    void release();
+    // Inline: a frame retains and releases each target it steps.
+    void retain() {
+        assert(refs_ > 0);
+        ++refs_;
+    }
+    void release() {
+        assert(refs_ > 0);
+        if (--refs_ == 0)
+            destroy();
+    }
     Ref* autorelease();
     unsigned getReferenceCount() const { return refs_; }
 
@@ -33,8 +42,11 @@ class Ref {
     static void dropWeakBlock(WeakBlock* block);
 
   private:
-    unsigned refs_ = 1;
+    void destroy();
+
+    // The count last: a derived class's first small field fills the padding after it.
     WeakBlock* weak_ = nullptr;
+    unsigned refs_ = 1;
 };
 
 // The pool of deferred releases; drained by the frame loop at the end of every frame.

@@ -12,13 +12,12 @@ namespace {
 
 // A frame walks elements in order, each leading through pointers to its target and an action
 // tree; once the scene outgrows the cache, that is one memory wait after another. So the
-// elements ahead are fetched in stages, one level of the tree each: kStageDistance elements
-// before an element is stepped, its first action's parts kStages - 2 levels down are asked for,
-// and so on back to the target and the action itself, kStages * kStageDistance elements ahead.
-constexpr size_t kStages = 3;  // a repeated sequence's steps are reached
-constexpr size_t kStageDistance = 8;
-// Fewer targets than this stay in the cache from frame to frame: the hints would only cost.
-constexpr size_t kPrefetchFrom = 1024;
+// element kFetchDistance ahead has its target, action and the parts noted at its last step asked
+// for: plain addresses, no loads through them.
+constexpr size_t kFetchDistance = 16;
+// Fewer targets than this (a few MiB of lines a frame) stay in the last-level cache from frame to
+// frame: noting and fetching ahead would cost more than the waits it hides.
+constexpr size_t kPrefetchFrom = 8192;
 
 }  // namespace
 
@@ -51,11 +50,13 @@ void ActionManager::addAction(Action* action, Node* target) {
         element->target = target;
     }
     action->retain();
-    const Entry entry{action, frame_ + 1, false, false};
+    const Entry entry{action, {}, frame_ + 1, false, false};
     if (element->size++ == 0) {
         element->first = entry;
     } else {
-        element->rest.push_back(entry);
+        if (!element->rest)
+            element->rest = std::make_unique<std::vector<Entry>>();
+        element->rest->push_back(entry);
     }
 }
 
@@ -198,8 +199,13 @@ void ActionManager::update(float dt) {
                 action->step(dt);
             if (elements_[e].dead)
                 break;
-            if (!elements_[e].at(i).removed && action->isDone())
-                removeEntry(e, i, true);
+            if (!elements_[e].at(i).removed) {
+                if (action->isDone()) {
+                    removeEntry(e, i, true);
+                } else if (fetchAhead && i == 0) {
+                    noteParts(elements_[e].first);
+                }
+            }
             if (elements_[e].dead || !target->isRunning() || target->isPaused())
                 break;
         }
@@ -209,19 +215,26 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::prefetch(size_t e) const {
-    for (size_t stage = 1; stage <= kStages; ++stage) {
-        const size_t ahead = e + stage * kStageDistance;
-        if (ahead >= elements_.size())
-            return;
-        const Element& element = elements_[ahead];
-        if (element.dead || element.size == 0)
-            continue;
-        if (stage == kStages) {
-            Node::prefetchHot(element.target);
-            Action::prefetchObject(element.first.action);
-        } else {
-            element.first.action->prefetchParts(static_cast<int>(kStages - 1 - stage));
-        }
+    const size_t ahead = e + kFetchDistance;
+    if (ahead >= elements_.size())
+        return;
+    const Element& element = elements_[ahead];
+    if (element.dead || element.size == 0)
+        return;
+    Node::prefetchHot(element.target);
+    Action::prefetchObject(element.first.action);
+    for (const Action* part : element.first.parts) {
+        if (part)
+            Action::prefetchObject(part);
+    }
+}
+
+void ActionManager::noteParts(Entry& entry) {
+    const Action* part = entry.action;
+    for (const Action*& noted : entry.parts) {
+        part = part ? part->activePart() : nullptr;
+        if (noted != part)
+            noted = part;  // written on change only: the element's line stays clean
     }
 }
 
@@ -236,7 +249,8 @@ bool ActionManager::sweep(Element& element, std::vector<Action*>& released) {
         }
     }
     element.size = out;
-    element.rest.resize(out > 0 ? out - 1 : 0);
+    if (element.rest)
+        element.rest->resize(out > 0 ? out - 1 : 0);
     return element.dead || out == 0;
 }
 

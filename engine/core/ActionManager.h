@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace eng {
@@ -36,24 +37,31 @@ class ActionManager {
     void update(float dt);
 
   private:
+    // How deep a frame notes the parts an action's next step goes into (a repeated sequence's
+    // sequence and its current step).
+    static constexpr size_t kParts = 2;
     struct Entry {
         Action* action;  // retained
+        // Noted after the entry's last step, when they were in the cache; may be stale, and only
+        // ever fetched ahead, never read through.
+        const Action* parts[kParts];
         uint64_t eligibleFrom;
         bool started;
         bool removed;
     };
     // A target's entries in start order, the first one inline: most targets run one action at a
-    // time, so a frame reads it without another indirection.
-    struct Element {
+    // time, so a frame reads it without another indirection, and an element is one cache line.
+    struct alignas(64) Element {
         Node* target;
         uint32_t size = 0;
         bool dead = false;   // the target is gone; never touch it again
         bool swept = false;  // emptied outside a frame, waiting to leave elements_
         Entry first{};
-        std::vector<Entry> rest;
-        Entry& at(size_t i) { return i == 0 ? first : rest[i - 1]; }
-        const Entry& at(size_t i) const { return i == 0 ? first : rest[i - 1]; }
+        std::unique_ptr<std::vector<Entry>> rest;  // made for a second entry
+        Entry& at(size_t i) { return i == 0 ? first : (*rest)[i - 1]; }
+        const Entry& at(size_t i) const { return i == 0 ? first : (*rest)[i - 1]; }
     };
+    static_assert(sizeof(Element) == 64, "a frame reads one line per target");
 
     // The target's element, found through the slot the target keeps.
     Element* find(const Node* target);
@@ -62,8 +70,10 @@ class ActionManager {
         return static_cast<size_t>(element - elements_.data());
     }
     static size_t running(const Element& element);
-    // Cache hints for the elements ahead of the one at `e`.
+    // Cache hints for the element ahead of the one at `e`: its target, its first action and the
+    // parts noted for it.
     void prefetch(size_t e) const;
+    static void noteParts(Entry& entry);
     void removeEntry(size_t slot, size_t index, bool callStop);
     // Drops the element's removed entries into `released`; true when the element is done with
     // (its target gone or no entries left).

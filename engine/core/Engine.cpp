@@ -117,10 +117,11 @@ void Engine::stepFrame(float dt) {
     getScheduler().beginFrame();
     getActionManager().update(dt);
     getScheduler().update(dt);
-    // A copy: a hook may register another, which then runs from the next frame.
-    const std::vector<std::function<void()>> hooks = frameHooks_;
-    for (const auto& hook : hooks)
-        hook();
+    // Counted first: a hook registered meanwhile runs from the next frame. No copy, so a frame
+    // allocates nothing here.
+    const size_t hooks = frameHooks_.size();
+    for (size_t i = 0; i < hooks; ++i)
+        frameHooks_[i]();
     AutoreleasePool::drain();
     if (renderHook_ && services_->scene)
         renderHook_(services_->scene.get());

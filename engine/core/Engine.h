@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -95,7 +96,8 @@ class Engine {
     bool stopped_ = false;
     double totalTime_ = 0;
     uint64_t frames_ = 0;
-    std::vector<std::function<void()>> frameHooks_;
+    // A deque: a hook may register another while it runs, and the running one stays put.
+    std::deque<std::function<void()>> frameHooks_;
     std::vector<std::function<void()>> purgeHooks_;
     std::function<void(Scene*)> renderHook_;
     std::unique_ptr<Services> services_;

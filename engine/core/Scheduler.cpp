@@ -8,25 +8,26 @@
 
 namespace eng {
 
-// What a frame reads comes first, the key last.
+// What a frame reads fills the first 62 bytes, the key last.
 struct Scheduler::Timer {
-    uint64_t eligibleFrom;
-    bool removed = false;
-    bool delayPending = false;  // the first run waits for `delay` rather than `interval`
-    unsigned runs = 0;
+    Callback callback;
     double elapsed = 0;  // since scheduling or the last run
+    uint64_t eligibleFrom;
     float interval;
     float delay;
-    unsigned repeat;
-    Callback callback;
+    unsigned runsLeft;  // after the coming one; kRepeatForever never counts down
+    bool removed = false;
+    bool delayPending = false;  // the first run waits for `delay` rather than `interval`
     std::string key;
 };
 
 namespace {
 
-// Elements this far ahead have their target and timer list fetched while the current one runs,
-// and half as far ahead their first timer.
+// The element this far ahead has its target, timer list and first timer fetched while the current
+// one runs: addresses the element holds, no loads through them.
 constexpr size_t kPrefetchAhead = 16;
+// The bytes of a timer a frame reads.
+constexpr size_t kTimerHotBytes = 62;
 // Fewer targets than this stay in the cache from frame to frame: the hints would only cost.
 constexpr size_t kPrefetchFrom = 1024;
 
@@ -69,11 +70,12 @@ void Scheduler::schedule(Node* target, Callback callback, float interval, unsign
     timer->key = key;
     timer->callback = std::move(callback);
     timer->interval = std::max(0.0f, interval);
-    timer->repeat = repeat;
+    timer->runsLeft = repeat;
     timer->delay = std::max(0.0f, delay);
     timer->eligibleFrom = frame_ + 1;
     timer->delayPending = timer->delay > 0;
     element->timers.push_back(timer);
+    element->first = element->timers.front();
 }
 
 void Scheduler::removeTimer(Timer* timer) {
@@ -151,8 +153,9 @@ void Scheduler::run(Node* target, Timer* timer, float dt) {
             arg = due;
         }
         timer->delayPending = false;
-        ++timer->runs;
-        const bool last = timer->repeat != kRepeatForever && timer->runs > timer->repeat;
+        const bool last = timer->runsLeft == 0;
+        if (timer->runsLeft != kRepeatForever && !last)
+            --timer->runsLeft;
         if (last) {
             timer->removed = true;
             needsCompact_ = true;
@@ -171,18 +174,16 @@ void Scheduler::beginFrame() {
 }
 
 void Scheduler::prefetch(size_t e) const {
-    if (e + kPrefetchAhead < elements_.size()) {
-        const Element& ahead = elements_[e + kPrefetchAhead];
-        if (!ahead.dead) {
-            Node::prefetchHot(ahead.target);
-            __builtin_prefetch(ahead.timers.data());
-        }
-    }
-    if (e + kPrefetchAhead / 2 < elements_.size()) {
-        const Element& ahead = elements_[e + kPrefetchAhead / 2];
-        if (!ahead.dead && !ahead.timers.empty())
-            __builtin_prefetch(ahead.timers.front());
-    }
+    if (e + kPrefetchAhead >= elements_.size())
+        return;
+    const Element& ahead = elements_[e + kPrefetchAhead];
+    if (ahead.dead)
+        return;
+    Node::prefetchHot(ahead.target);
+    __builtin_prefetch(ahead.timers.data());
+    const char* first = reinterpret_cast<const char*>(ahead.first);
+    __builtin_prefetch(first);
+    __builtin_prefetch(first + kTimerHotBytes - 1);
 }
 
 void Scheduler::update(float dt) {
@@ -260,6 +261,7 @@ bool Scheduler::sweep(Element& element, std::vector<Timer*>& gone) {
         }
     }
     timers.resize(out);
+    element.first = timers.empty() ? nullptr : timers.front();
     return element.dead || timers.empty();
 }
 

@@ -44,6 +44,7 @@ class Scheduler {
     struct Element {
         Node* target;
         std::vector<Timer*> timers;  // in scheduling order
+        Timer* first = nullptr;      // timers' first, fetched ahead without reading the list
         bool dead = false;           // the target is gone; never touch it again
         bool swept = false;          // emptied outside a frame, waiting to leave elements_
     };
@@ -59,7 +60,7 @@ class Scheduler {
     void compactElement(Element& element);
     void compact();
     void run(Node* target, Timer* timer, float dt);
-    // Cache hints for the elements ahead of the one at `e`.
+    // Cache hints for the element ahead of the one at `e`.
     void prefetch(size_t e) const;
 
     // In order of first use; an element's index is its target's slot until it leaves.

@@ -261,11 +261,6 @@ Color3B Node::getDisplayedColor() const {
 
 // --- geometry ---
 
-void Node::markTransformDirty() {
-    toParentDirty_ = true;
-    markWorldDirty();
-}
-
 void Node::markWorldDirty() {
     if (toWorldDirty_)
         return;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Pooled.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 
@@ -14,8 +15,9 @@ class Action;
 class Renderer;
 
 // A scene-graph node. Children keep their order of addition (getChildren is never reordered);
-// the local z-order changes draw and touch order only.
-class Node : public Ref {
+// the local z-order changes draw and touch order only. Nodes come from a pool of their own, each
+// node's first fields on one cache line.
+class Node : public Ref, public Pooled<Node> {
   public:
     static Node* create();
     Node();
@@ -161,7 +163,11 @@ class Node : public Ref {
   protected:
     // Called by the frame loop's scheduler bookkeeping; not for game code.
     friend class Engine;
-    void markTransformDirty();
+    void markTransformDirty() {
+        toParentDirty_ = true;
+        if (!toWorldDirty_)
+            markWorldDirty();
+    }
 
   private:
     friend class ActionManager;

@@ -187,6 +187,28 @@ TEST(FrameLoop, OrderInsideAFrameAndStopStart) {
     EXPECT_NEAR(engine.getTotalTime(), 2.0 / 60, 1e-6);
 }
 
+// A hook registered by a hook while the hooks run (which may grow their list) runs from the next
+// frame, and the running hook's captures stay valid through the growth.
+TEST(FrameLoop, AHookAddedByAHookRunsFromTheNextFrame) {
+    EngineHarness harness;
+    Engine& engine = Engine::getInstance();
+    std::vector<std::string> order;
+    int added = 0;
+    engine.addFrameHook([&, label = std::string(40, 'a')] {
+        order.push_back(label.substr(0, 1));
+        for (int i = 0; i < 64 && added < 64; ++i, ++added)
+            engine.addFrameHook([&order, i] {
+                if (i == 0)
+                    order.push_back("b");
+            });
+        order.push_back(label.substr(1, 1));
+    });
+    harness.advanceFrames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "a"}));
+    harness.advanceFrames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "a", "a", "a", "b"}));
+}
+
 // Removing nodes leaves the others' order (first use) as it was, and a target used again after
 // all of its actions or timers went comes last, as a new one would.
 TEST(FrameLoop, RemovedNodesLeaveTheOthersInOrderOfFirstUse) {

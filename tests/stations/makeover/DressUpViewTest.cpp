@@ -358,6 +358,8 @@ TEST_F(DressUpTest, TheLookTravelsBetweenTheMakeUpTableAndTheDressingRoom) {
     ASSERT_EQ(LumoScreenManager::getInstance()->getCurrentScene(), SCENE_MAP);
     eng::RenderTarget* face = data->getSaveFace();
     ASSERT_NE(face, nullptr);
+    // By handle, not address: a new capture may take the old one's memory.
+    const eng::WeakPtr<eng::RenderTarget> firstCapture(face);
     enter(SCENE_DRESS_UP);
     game->advance(1);
     EXPECT_EQ(shown(container("toufa_qian")), "5/1/toufa_qian3.png");
@@ -379,7 +381,8 @@ TEST_F(DressUpTest, TheLookTravelsBetweenTheMakeUpTableAndTheDressingRoom) {
               "4/1/tongkong4.png");
     enter(SCENE_MAP);
     enter(SCENE_DRESS_UP);
-    EXPECT_NE(data->getSaveFace(), face);
+    ASSERT_NE(data->getSaveFace(), nullptr);
+    EXPECT_TRUE(!firstCapture || data->getSaveFace() != firstCapture.get());
     EXPECT_EQ(container("face")->getChildren().front(), data->getSaveFace());
     EXPECT_EQ(shown(container("toufa_qian")), "armature toufa_qian5");
 }
