@@ -158,6 +158,7 @@ TEST(Startup, AgreeingWhenTheStoreMayNotGrowGoesOnWithTheConsent) {
     const int code = runInChildProcess([] {
         GameHarness game;
         game.launch();
+        game.settings().flush();  // the launch's own writes in the file before it may not grow
         const std::string file = game.settingsDir() + "/settings.db";
         rlimit limit{};
         getrlimit(RLIMIT_FSIZE, &limit);
@@ -172,6 +173,7 @@ TEST(Startup, AgreeingWhenTheStoreMayNotGrowGoesOnWithTheConsent) {
         EXPECT_TRUE(game.tapNode(eng::EngineHarness::find(ui, "quanxian_root/btn_disagree")));
         EXPECT_TRUE(game.tapNode(eng::EngineHarness::find(ui, "quanxian_root/btn_ok")));
         EXPECT_EQ(currentScene(), SCENE_LOGO);
+        game.settings().flush();  // the writes tried
         EXPECT_TRUE(game.settings().getPath().empty());  // the run goes on in memory
         return 0;
     });
