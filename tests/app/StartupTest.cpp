@@ -173,7 +173,7 @@ TEST(Startup, AgreeingWhenTheStoreMayNotGrowGoesOnWithTheConsent) {
         EXPECT_TRUE(game.tapNode(eng::EngineHarness::find(ui, "quanxian_root/btn_disagree")));
         EXPECT_TRUE(game.tapNode(eng::EngineHarness::find(ui, "quanxian_root/btn_ok")));
         EXPECT_EQ(currentScene(), SCENE_LOGO);
-        game.settings().flush();  // the writes tried
+        game.settings().flush();                         // the writes tried
         EXPECT_TRUE(game.settings().getPath().empty());  // the run goes on in memory
         return 0;
     });
