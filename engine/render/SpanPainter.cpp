@@ -298,20 +298,9 @@ WIDE_TARGET inline __m256i quadsAt(const uint32_t* top, const uint32_t* bottom,
                              pairAt(bottom + offsets[a]), pairAt(top + offsets[a]));
 }
 
-// Each byte of x times the byte of a in the same 16-bit half (a <= 255) / 255, rounded:
-// (t + (t >> 8)) >> 8 of t = x * a + 128 is the high half of t * 257.
-WIDE_TARGET inline __m256i mulPacked8(__m256i x, __m256i a, const WideConstants& k) {
-    const __m256i even = _mm256_mulhi_epu16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, k.lowBytes), a), k.round),
-        k.spread);
-    const __m256i odd = _mm256_mulhi_epu16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), a), k.round), k.spread);
-    return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
-}
-
-// Each byte of x times its own channel's byte of m / 255, rounded as mulPacked8 rounds: the
-// even bytes (blue, red) by the 16-bit halves of `even`, the odd ones (green, alpha) by those
-// of `odd`.
+// Each byte of x times its own channel's byte of m / 255, rounded: the even bytes (blue, red)
+// by the 16-bit halves of `even`, the odd ones (green, alpha) by those of `odd` (each <= 255).
+// (t + (t >> 8)) >> 8 of t = x * m + 128 is the high half of t * 257.
 WIDE_TARGET inline __m256i mulChannels8(__m256i x, __m256i even, __m256i odd,
                                         const WideConstants& k) {
     const __m256i e = _mm256_mulhi_epu16(
@@ -320,6 +309,11 @@ WIDE_TARGET inline __m256i mulChannels8(__m256i x, __m256i even, __m256i odd,
     const __m256i o = _mm256_mulhi_epu16(
         _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), odd), k.round), k.spread);
     return _mm256_or_si256(e, _mm256_slli_epi16(o, 8));
+}
+
+// Each byte of x times the byte of a in the same 16-bit half / 255, rounded.
+WIDE_TARGET inline __m256i mulPacked8(__m256i x, __m256i a, const WideConstants& k) {
+    return mulChannels8(x, a, a, k);
 }
 
 // Two samples, one in each 128-bit lane as quadsAt lays them out, with their weights as

@@ -121,6 +121,53 @@ void referenceBlend(pixman_image_t* source, pixman_image_t* mask, pixman_image_t
     run(PIXMAN_OP_ADD, masked(premultiplied(color, opacity), true));
 }
 
+// The picture drawn: the inside of a larger one (whose rest must not show), or all of it.
+struct AtlasRegion {
+    explicit AtlasRegion(bool inside)
+        : whole(createPremultipliedImage(softPicture(40, 34))),
+          width(inside ? 29 : 40),
+          height(inside ? 25 : 34) {
+        const int x = inside ? 5 : 0, y = inside ? 3 : 0;
+        const int stride = pixman_image_get_stride(whole);
+        region = pixman_image_create_bits(
+            PIXMAN_a8r8g8b8, width, height,
+            reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixman_image_get_data(whole)) +
+                                        y * stride + x * 4),
+            stride);
+    }
+    ~AtlasRegion() {
+        pixman_image_unref(region);
+        pixman_image_unref(whole);
+    }
+    AtlasRegion(const AtlasRegion&) = delete;
+    AtlasRegion& operator=(const AtlasRegion&) = delete;
+
+    pixman_image_t* whole;
+    pixman_image_t* region = nullptr;
+    int width, height;
+};
+
+// The renderer's drawing of `picture` placed by `place` over the background, with and without
+// the processor's vector units (where it has them), must give the bytes of `expected`.
+void expectDrawnAs(pixman_image_t* picture, const AffineTransform& place, Renderer::Filter filter,
+                   uint8_t opacity, const Color3B& color, pixman_image_t* expected) {
+    pixman_image_set_transform(picture, nullptr);
+    pixman_image_set_repeat(picture, PIXMAN_REPEAT_NONE);
+    for (bool vectors : {true, false}) {
+        SCOPED_TRACE(vectors ? "vector rows" : "scalar rows");
+        SpanPainter::setVectorUnits(vectors);
+        pixman_image_t* drawn = background();
+        {
+            Renderer renderer(drawn);
+            renderer.setFilter(filter);
+            renderer.drawImage(picture, place, opacity, color);
+        }
+        EXPECT_TRUE(sameBytes(drawn, expected));
+        pixman_image_unref(drawn);
+    }
+    SpanPainter::setVectorUnits(true);
+}
+
 struct TurnCase {
     const char* name;
     float degrees;
@@ -139,17 +186,9 @@ class TurnedPictureTest : public ::testing::TestWithParam<TurnCase> {};
 
 TEST_P(TurnedPictureTest, MatchesPixmanAffineCompositeByteForByte) {
     const TurnCase& c = GetParam();
-    Image atlas = softPicture(40, 34);
-    pixman_image_t* whole = createPremultipliedImage(atlas);
-    // The region the picture is drawn from: sampling past it must see transparency.
-    const int rx = c.atlasRegion ? 5 : 0, ry = c.atlasRegion ? 3 : 0;
-    const int rw = c.atlasRegion ? 29 : 40, rh = c.atlasRegion ? 25 : 34;
-    const int stride = pixman_image_get_stride(whole);
-    pixman_image_t* region = pixman_image_create_bits(
-        PIXMAN_a8r8g8b8, rw, rh,
-        reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixman_image_get_data(whole)) +
-                                    ry * stride + rx * 4),
-        stride);
+    // Sampling past the region must see transparency.
+    const AtlasRegion atlas(c.atlasRegion);
+    pixman_image_t* region = atlas.region;
 
     const double r = c.degrees * M_PI / 180.0;
     AffineTransform place;
@@ -169,23 +208,8 @@ TEST_P(TurnedPictureTest, MatchesPixmanAffineCompositeByteForByte) {
         nullptr, 0);
     pixman_image_set_repeat(region, PIXMAN_REPEAT_NONE);
     referenceBlend(region, nullptr, expected, c.opacity, c.color, BlendMode::Normal);
-    pixman_image_set_transform(region, nullptr);
-    // With and without the processor's vector units, where it has them.
-    for (bool vectors : {true, false}) {
-        SCOPED_TRACE(vectors ? "vector rows" : "scalar rows");
-        SpanPainter::setVectorUnits(vectors);
-        pixman_image_t* drawn = background();
-        {
-            Renderer renderer(drawn);
-            renderer.setFilter(c.filter);
-            renderer.drawImage(region, place, c.opacity, c.color);
-        }
-        EXPECT_TRUE(sameBytes(drawn, expected));
-        pixman_image_unref(drawn);
-    }
-    SpanPainter::setVectorUnits(true);
-    for (pixman_image_t* image : {whole, region, expected})
-        pixman_image_unref(image);
+    expectDrawnAs(region, place, c.filter, c.opacity, c.color, expected);
+    pixman_image_unref(expected);
 }
 
 const Color3B kTint(200, 90, 30);
@@ -223,16 +247,9 @@ class TintedStretchTest : public ::testing::TestWithParam<StretchCase> {};
 // centres it covers, its edge texels padded outwards.
 TEST_P(TintedStretchTest, MatchesPixmansTwoPassesByteForByte) {
     const StretchCase& c = GetParam();
-    Image atlas = softPicture(40, 34);
-    pixman_image_t* whole = createPremultipliedImage(atlas);
-    const int rx = c.atlasRegion ? 5 : 0, ry = c.atlasRegion ? 3 : 0;
-    const int rw = c.atlasRegion ? 29 : 40, rh = c.atlasRegion ? 25 : 34;
-    const int stride = pixman_image_get_stride(whole);
-    pixman_image_t* region = pixman_image_create_bits(
-        PIXMAN_a8r8g8b8, rw, rh,
-        reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixman_image_get_data(whole)) +
-                                    ry * stride + rx * 4),
-        stride);
+    const AtlasRegion atlas(c.atlasRegion);
+    pixman_image_t* region = atlas.region;
+    const int rw = atlas.width, rh = atlas.height;
     AffineTransform place;
     place.a = c.scaleX;
     place.d = c.scaleY;
@@ -255,23 +272,8 @@ TEST_P(TintedStretchTest, MatchesPixmansTwoPassesByteForByte) {
     pixman_image_set_repeat(region, PIXMAN_REPEAT_PAD);
     referenceBlend(region, nullptr, expected, c.opacity, kTint, BlendMode::Normal, x0, y0, x1 - x0,
                    y1 - y0);
-    pixman_image_set_transform(region, nullptr);
-    pixman_image_set_repeat(region, PIXMAN_REPEAT_NONE);
-    for (bool vectors : {true, false}) {
-        SCOPED_TRACE(vectors ? "vector rows" : "scalar rows");
-        SpanPainter::setVectorUnits(vectors);
-        pixman_image_t* drawn = background();
-        {
-            Renderer renderer(drawn);
-            renderer.setFilter(c.filter);
-            renderer.drawImage(region, place, c.opacity, kTint);
-        }
-        EXPECT_TRUE(sameBytes(drawn, expected));
-        pixman_image_unref(drawn);
-    }
-    SpanPainter::setVectorUnits(true);
-    for (pixman_image_t* image : {whole, region, expected})
-        pixman_image_unref(image);
+    expectDrawnAs(region, place, c.filter, c.opacity, kTint, expected);
+    pixman_image_unref(expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
