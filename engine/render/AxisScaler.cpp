@@ -14,14 +14,34 @@ namespace eng {
 
 namespace {
 
-#if defined(AXIS_SCALER_WIDE)
-bool wideAllowed() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2 && SpanPainter::vectorUnits();
+// Texels 0 .. count - 1 of rows `top` and `bottom` blended by weights 128 - w and w, each
+// channel in 16 bits.
+void blendRows(const uint32_t* top, const uint32_t* bottom, int count, int w, uint16_t* out) {
+    for (int k = 0; k < count; ++k) {
+        for (int c = 0; c < 4; ++c) {
+            out[4 * k + c] = static_cast<uint16_t>(((top[k] >> (8 * c)) & 255) * (128 - w) +
+                                                   ((bottom[k] >> (8 * c)) & 255) * w);
+        }
+    }
 }
 
-// Texels from..to - 1 of rows `top` and `bottom` blended by weights 128 - w and w, each channel
-// in 16 bits.
+// Pixels 0 .. count - 1 from the row blend: each the columns at `at[k]` and the next, by weights
+// packed as (w << 16) | (128 - w), summed and cut by 14 bits as pixman's sums are.
+void blendColumns(const uint16_t* blended, const int32_t* at, const int32_t* weights, int count,
+                  uint32_t* out) {
+    for (int k = 0; k < count; ++k) {
+        const uint16_t* l = blended + 4 * at[k];
+        const uint32_t wr = static_cast<uint32_t>(weights[k]) >> 16, wl = 128 - wr;
+        uint32_t pixel = 0;
+        for (int c = 0; c < 4; ++c)
+            pixel |= ((l[c] * wl + l[4 + c] * wr) >> 14) << (8 * c);
+        out[k] = pixel;
+    }
+}
+
+#if defined(AXIS_SCALER_WIDE)
+// blendRows four texels at a time. `top` and `bottom` blended by weights 128 - w and w, each
+// channel in 16 bits.
 WIDE_TARGET void blendRowsWide(const uint32_t* top, const uint32_t* bottom, int count, int w,
                                uint16_t* out) {
     const __m256i wt = _mm256_set1_epi16(static_cast<int16_t>(128 - w));
@@ -35,17 +55,10 @@ WIDE_TARGET void blendRowsWide(const uint32_t* top, const uint32_t* bottom, int 
         const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(t, wt), _mm256_mullo_epi16(b, wb));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * k), sum);
     }
-    for (; k < count; ++k) {
-        for (int c = 0; c < 4; ++c) {
-            out[4 * k + c] = static_cast<uint16_t>(((top[k] >> (8 * c)) & 255) * (128 - w) +
-                                                   ((bottom[k] >> (8 * c)) & 255) * w);
-        }
-    }
+    blendRows(top + k, bottom + k, count - k, w, out + 4 * k);
 }
 
-// Two pixels from the row blend, k and k + 1: each the columns at `at[k]` and the next, by
-// weights packed as (w << 16) | (128 - w), summed in 32 bits and cut by 14 bits as pixman's
-// sums are; each channel in 32 bits.
+// Pixels k and k + 1 as blendColumns makes them, each channel in 32 bits.
 WIDE_TARGET inline __m256i blendTwo(const uint16_t* blended, const int32_t* at,
                                     const int32_t* weights, int k) {
     // Left and right of each channel side by side, in each 128-bit half.
@@ -60,7 +73,7 @@ WIDE_TARGET inline __m256i blendTwo(const uint16_t* blended, const int32_t* at,
     return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(pairs, sides), w), 14);
 }
 
-// `count` pixels from the row blend, eight at a time.
+// blendColumns eight pixels at a time.
 WIDE_TARGET void blendColumnsWide(const uint16_t* blended, const int32_t* at,
                                   const int32_t* weights, int count, uint32_t* out) {
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
@@ -74,14 +87,7 @@ WIDE_TARGET void blendColumnsWide(const uint16_t* blended, const int32_t* at,
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
                             _mm256_permutevar8x32_epi32(bytes, order));
     }
-    for (; k < count; ++k) {
-        const uint16_t* l = blended + 4 * at[k];
-        const uint32_t wr = static_cast<uint32_t>(weights[k]) >> 16, wl = 128 - wr;
-        uint32_t pixel = 0;
-        for (int c = 0; c < 4; ++c)
-            pixel |= ((l[c] * wl + l[4 + c] * wr) >> 14) << (8 * c);
-        out[k] = pixel;
-    }
+    blendColumns(blended, at + k, weights + k, count - k, out + k);
 }
 #endif
 
@@ -93,6 +99,9 @@ AxisScaler::AxisScaler(const SpanPainter::Picture& picture, const pixman_transfo
       bilinear_(bilinear),
       stepX_(pixelToTexel.matrix[0][0]),
       stepY_(pixelToTexel.matrix[1][1]) {
+#if defined(AXIS_SCALER_WIDE)
+    wide_ = SpanPainter::vectorUnits();
+#endif
     // Pixel (x, y) maps its centre (x + 1/2, y + 1/2), the halves rounded once, as pixman does.
     auto half = [](const pixman_fixed_t* m, int64_t step) {
         return m[2] + ((step * 0x8000 + 0x8000) >> 16);
@@ -162,44 +171,22 @@ void AxisScaler::sampleRowBilinear(const Tap& row, uint32_t* out) {
     const int from = std::max(first_, 0), to = std::min(last_, w - 1);
     uint16_t* inside = blended_.data() + static_cast<size_t>(from - first_) * 4;
     const int count = static_cast<int>(at_.size());
+    auto rows = blendRows;
+    auto columns = blendColumns;
 #if defined(AXIS_SCALER_WIDE)
-    const bool wide = wideAllowed();
-#else
-    const bool wide = false;
-#endif
-    if (wide) {
-#if defined(AXIS_SCALER_WIDE)
-        blendRowsWide(top + from, bottom + from, to - from + 1, row.weight, inside);
-#endif
-    } else {
-        for (int c = from; c <= to; ++c) {
-            for (int ch = 0; ch < 4; ++ch) {
-                inside[(c - from) * 4 + ch] =
-                    static_cast<uint16_t>(((top[c] >> (8 * ch)) & 255) * (128 - row.weight) +
-                                          ((bottom[c] >> (8 * ch)) & 255) * row.weight);
-            }
-        }
+    if (wide_) {
+        rows = blendRowsWide;
+        columns = blendColumnsWide;
     }
+#endif
+    rows(top + from, bottom + from, to - from + 1, row.weight, inside);
     if (first_ < 0)
         std::memcpy(blended_.data(), blended_.data() + 4, 4 * sizeof(uint16_t));
     if (last_ >= w) {
         uint16_t* edge = blended_.data() + static_cast<size_t>(w - 1 - first_) * 4;
         std::memcpy(edge + 4, edge, 4 * sizeof(uint16_t));
     }
-    if (wide) {
-#if defined(AXIS_SCALER_WIDE)
-        blendColumnsWide(blended_.data(), at_.data(), weights_.data(), count, out);
-#endif
-        return;
-    }
-    for (int k = 0; k < count; ++k) {
-        const uint16_t* l = blended_.data() + static_cast<size_t>(at_[k]) * 4;
-        const uint32_t wr = static_cast<uint32_t>(weights_[k]) >> 16, wl = 128 - wr;
-        uint32_t pixel = 0;
-        for (int ch = 0; ch < 4; ++ch)
-            pixel |= ((l[ch] * wl + l[4 + ch] * wr) >> 14) << (8 * ch);
-        out[k] = pixel;
-    }
+    columns(blended_.data(), at_.data(), weights_.data(), count, out);
 }
 
 }  // namespace eng

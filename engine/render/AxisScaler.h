@@ -39,6 +39,7 @@ class AxisScaler {
 
     SpanPainter::Picture picture_;
     bool bilinear_;
+    bool wide_ = false;          // the processor's vector units are used
     int64_t stepX_, stepY_;      // texels a pixel, 16.16
     int64_t centreX_, centreY_;  // the texel of pixel (0, 0)'s centre, 16.16
     // Of the pixels being sampled: each one's first texel column (from first_ on, bilinear; from

@@ -173,6 +173,18 @@ bool oneColour(const uint32_t* bits, int stride, int w, int h, uint32_t* only) {
     return true;
 }
 
+// The corners of the triangle whose indices start at `first`; false when one lies outside the
+// `corners` given.
+bool triangleAt(const std::vector<int>& indices, size_t first, size_t corners, size_t out[3]) {
+    for (int k = 0; k < 3; ++k) {
+        const int index = indices[first + k];
+        if (index < 0 || static_cast<size_t>(index) >= corners)
+            return false;
+        out[k] = static_cast<size_t>(index);
+    }
+    return true;
+}
+
 }  // namespace
 
 Renderer::Renderer(int width, int height) {
@@ -521,8 +533,8 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
         snap(*v, kEpsilon);
     bool wholeX = snap(m.tx, kOffsetSnap);
     bool wholeY = snap(m.ty, kOffsetSnap);
-    const bool sliding = wholePixelMotion_ && node && m.b == 0 && m.c == 0 &&
-                         isSliding(node, m.a, m.b, m.c, m.d, m.tx, m.ty);
+    const bool sliding =
+        wholePixelMotion_ && node && m.b == 0 && m.c == 0 && isSliding(node, m.a, m.d, m.tx, m.ty);
     if (sliding) {
         // A picture on the move draws at whole pixels: a blit of the picture, or of its kept
         // copy, rather than a new resampling every frame. At rest it draws where it is.
@@ -803,8 +815,7 @@ size_t Renderer::getCopyBudget() const {
     return static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4 * kCopyScreens;
 }
 
-bool Renderer::isSliding(const Node* node, double a, double b, double c, double d, double tx,
-                         double ty) {
+bool Renderer::isSliding(const Node* node, double a, double d, double tx, double ty) {
     if (placements_.size() >= 4096)
         placements_.clear();  // drawn outside renders, which prune it
     auto [it, added] = placements_.try_emplace(node);
@@ -815,9 +826,8 @@ bool Renderer::isSliding(const Node* node, double a, double b, double c, double 
         return false;
     }
     const bool moved = !added && last.drawn + 1 == renders_ && last.draws == 1 && last.a == a &&
-                       last.b == b && last.c == c && last.d == d &&
-                       (last.tx != tx || last.ty != ty);
-    last = Placement{a, b, c, d, tx, ty, renders_, 1};
+                       last.d == d && (last.tx != tx || last.ty != ty);
+    last = Placement{a, d, tx, ty, renders_, 1};
     return moved;
 }
 
@@ -974,13 +984,7 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
     };
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         size_t i[3];
-        bool valid = true;
-        for (int k = 0; k < 3; ++k) {
-            valid = valid && indices[t + k] >= 0 &&
-                    static_cast<size_t>(indices[t + k]) < positions.size();
-            i[k] = valid ? static_cast<size_t>(indices[t + k]) : 0;
-        }
-        if (!valid)
+        if (!triangleAt(indices, t, positions.size(), i))
             continue;
         double xs[3], ys[3], us[3], vs[3];
         SpanPainter::Triangle corners;
@@ -1060,13 +1064,7 @@ void Renderer::drawTrianglesComposited(const Node* node, Texture* texture,
     pixman_image_set_repeat(image, PIXMAN_REPEAT_PAD);
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         size_t i[3];
-        bool valid = true;
-        for (int k = 0; k < 3; ++k) {
-            valid = valid && indices[t + k] >= 0 &&
-                    static_cast<size_t>(indices[t + k]) < positions.size();
-            i[k] = valid ? static_cast<size_t>(indices[t + k]) : 0;
-        }
-        if (!valid)
+        if (!triangleAt(indices, t, positions.size(), i))
             continue;
         double px[3], py[3];
         for (int k = 0; k < 3; ++k) {

@@ -166,15 +166,15 @@ class Renderer {
     void composite(pixman_image_t* image, const Box& region, const Affine& regionToPixel,
                    uint8_t opacity, const Color3B& color, BlendMode blend = BlendMode::Normal,
                    Texture* texture = nullptr, const Node* node = nullptr);
-    // Where a node's one picture was last drawn, to tell a sliding one.
+    // Where a node's one picture, square to the grid, was last drawn, to tell a sliding one.
     struct Placement {
-        double a = 0, b = 0, c = 0, d = 0, tx = 0, ty = 0;
+        double a = 0, d = 0, tx = 0, ty = 0;
         uint64_t drawn = 0;  // the render it was last drawn in
         int draws = 0;       // pictures the node drew in that render
     };
     // True when the node drew this one picture, at the same scale, at another offset in the
     // previous render; remembers this placement.
-    bool isSliding(const Node* node, double a, double b, double c, double d, double tx, double ty);
+    bool isSliding(const Node* node, double a, double d, double tx, double ty);
     // Draws premultiplied `argb` over `box` as a picture of that one colour would draw.
     void blendSolid(uint32_t argb, const Box& box, uint8_t opacity, const Color3B& color,
                     BlendMode blend);

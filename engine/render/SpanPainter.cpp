@@ -508,7 +508,12 @@ void SpanPainter::setVectorUnits(bool allowed) {
 }
 
 bool SpanPainter::vectorUnits() {
-    return vectorUnitsAllowed;
+#if defined(SPAN_PAINTER_WIDE)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 && vectorUnitsAllowed;
+#else
+    return false;
+#endif
 }
 
 SpanPainter::SpanPainter(pixman_image_t* target, const Picture& picture, bool bilinear, Edges edges,
@@ -525,11 +530,10 @@ SpanPainter::SpanPainter(pixman_image_t* target, const Picture& picture, bool bi
                       : opacity < 255            ? Rule::OverFaded
                                                  : Rule::Over;
 #if defined(SPAN_PAINTER_WIDE)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
     // Coordinates and texel offsets inside the picture must fit the vector lanes, and the
     // whole parts of coordinates and the stride 16 bits.
-    wide_ = avx2 && vectorUnitsAllowed && picture_.bits && picture_.stride > 0 &&
-            picture_.width < 32768 && picture_.height < 32768 && picture_.stride < 32768 &&
+    wide_ = vectorUnits() && picture_.bits && picture_.stride > 0 && picture_.width < 32768 &&
+            picture_.height < 32768 && picture_.stride < 32768 &&
             int64_t{picture_.stride} * (picture_.height + 1) < (int64_t{1} << 29);
 #endif
     // The sampling and the rule chosen once: the loop over a row's pixels tests neither.

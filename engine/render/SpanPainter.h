@@ -33,6 +33,7 @@ class SpanPainter {
     // Whether painters made from now on may use the processor's vector units where it has them
     // (on by default; the bytes are the same either way).
     static void setVectorUnits(bool allowed);
+    // Whether they are allowed and the processor has them.
     static bool vectorUnits();
 
     // The pixel-to-texel map of a triangle whose corners at pixels (xs[k], ys[k]) show texels
