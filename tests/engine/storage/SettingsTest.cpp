@@ -471,6 +471,19 @@ std::function<void()> heldByAnotherConnection(const TempDir& dir, const char* be
     };
 }
 
+// The lowest free descriptor becomes the limit, so no new one can be had; the returned call
+// lifts it.
+std::function<void()> noFreeDescriptor() {
+    const int lowestFree = open("/dev/null", O_RDONLY);
+    close(lowestFree);
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = static_cast<rlim_t>(lowestFree);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    return [saved] { setrlimit(RLIMIT_NOFILE, &saved); };
+}
+
 const Fault kFaults[] = {
     {"read-only file", true, "read-only file",
      [](const TempDir& dir) -> std::function<void()> {
@@ -506,17 +519,7 @@ const Fault kFaults[] = {
          return [file] { fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write); };
      }},
     {"out of file descriptors", false, "unable to open database file",
-     [](const TempDir&) -> std::function<void()> {
-         // The lowest free descriptor becomes the limit: no new one can be had.
-         const int lowestFree = open("/dev/null", O_RDONLY);
-         close(lowestFree);
-         rlimit saved{};
-         getrlimit(RLIMIT_NOFILE, &saved);
-         rlimit limit = saved;
-         limit.rlim_cur = static_cast<rlim_t>(lowestFree);
-         setrlimit(RLIMIT_NOFILE, &limit);
-         return [saved] { setrlimit(RLIMIT_NOFILE, &saved); };
-     }},
+     [](const TempDir&) { return noFreeDescriptor(); }},
 };
 
 const Fault* g_fault = nullptr;
@@ -604,16 +607,7 @@ const PlayFault kPlayFaults[] = {
          return fileSizeLimit(static_cast<rlim_t>(fs::file_size(dir / "settings.db") + 4096));
      }},
     {"out of file descriptors", "unable to open database file",
-     [](const TempDir&) -> std::function<void()> {
-         const int lowestFree = open("/dev/null", O_RDONLY);
-         close(lowestFree);
-         rlimit saved{};
-         getrlimit(RLIMIT_NOFILE, &saved);
-         rlimit limit = saved;
-         limit.rlim_cur = static_cast<rlim_t>(lowestFree);
-         setrlimit(RLIMIT_NOFILE, &limit);
-         return [saved] { setrlimit(RLIMIT_NOFILE, &saved); };
-     }},
+     [](const TempDir&) { return noFreeDescriptor(); }},
     {"read by another process", "database is locked",
      [](const TempDir& dir) {
          return otherConnection(dir, "BEGIN; SELECT count(*) FROM settings");
