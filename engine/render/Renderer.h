@@ -162,7 +162,8 @@ class Renderer {
                                  uint8_t opacity, const Color3B& color, BlendMode blend);
     // Draws the texels `region` of `image` (in image texels), whose own texel space maps to
     // target pixels by `regionToPixel`. `texture`, when `image` holds its pixels, lets a
-    // picture held at one scale keep its resampled copy.
+    // picture held at one scale keep its resampled copy; `node`, the one drawing it, lets a
+    // sliding picture be told.
     void composite(pixman_image_t* image, const Box& region, const Affine& regionToPixel,
                    uint8_t opacity, const Color3B& color, BlendMode blend = BlendMode::Normal,
                    Texture* texture = nullptr, const Node* node = nullptr);
