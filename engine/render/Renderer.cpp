@@ -970,27 +970,44 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
         corner[2] = grid(x);
         corner[3] = grid(y);
     }
-    meshTriangles_.clear();
+    // Neighbours in the list whose maps came out the same go together, so that their spans on a
+    // row can go as one.
+    SpanPainter::Triangle run[SpanPainter::kMostTriangles];
+    int runLength = 0;
+    pixman_transform_t runMap{};
+    auto paintRun = [&] {
+        if (runLength > 0) {
+            painter.setTransform(runMap);
+            painter.paintTriangles(run, runLength, clip.x0, clip.y0, clip.x1, clip.y1);
+        }
+        runLength = 0;
+    };
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         size_t i[3];
         if (!triangleAt(indices, t, positions.size(), i))
             continue;
         double xs[3], ys[3], us[3], vs[3];
-        SpanPainter::MeshTriangle triangle;
+        SpanPainter::Triangle corners;
         for (int k = 0; k < 3; ++k) {
             const double* corner = &meshCorners_[i[k] * 4];
             xs[k] = corner[0];
             ys[k] = corner[1];
-            triangle.xs[k] = corner[2];
-            triangle.ys[k] = corner[3];
+            corners.xs[k] = corner[2];
+            corners.ys[k] = corner[3];
             us[k] = texels[i[k]].x;
             vs[k] = texels[i[k]].y;
         }
-        if (SpanPainter::triangleSampling(xs, ys, us, vs, &triangle.map))
-            meshTriangles_.push_back(triangle);
+        pixman_transform_t fixed;
+        if (!SpanPainter::triangleSampling(xs, ys, us, vs, &fixed))
+            continue;
+        if (runLength == SpanPainter::kMostTriangles ||
+            (runLength > 0 && std::memcmp(fixed.matrix, runMap.matrix, sizeof fixed.matrix) != 0)) {
+            paintRun();
+        }
+        runMap = fixed;
+        run[runLength++] = corners;
     }
-    painter.paintMesh(meshTriangles_.data(), static_cast<int>(meshTriangles_.size()), clip.x0,
-                      clip.y0, clip.x1, clip.y1);
+    paintRun();
 }
 
 void Renderer::drawTrianglesComposited(const Node* node, Texture* texture,

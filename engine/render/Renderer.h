@@ -9,7 +9,6 @@
 
 #include "engine/base/Types.h"
 #include "engine/base/WeakPtr.h"
-#include "engine/render/SpanPainter.h"
 #include "engine/scene/Image.h"
 
 namespace eng {
@@ -223,10 +222,8 @@ class Renderer {
     size_t framesBase_ = 0;                   // frames below it belong to an enclosing render
     mutable std::vector<const Node*> chain_;  // scratch of walkToPixel
     std::vector<std::pair<uint64_t, pixman_image_t*>> solids_;
-    // Scratch of drawTriangles: each corner in pixels (x, y), then on the coverage's grid; the
-    // triangles with their texel maps.
+    // Scratch of drawTriangles: each corner in pixels (x, y), then on the coverage's grid.
     std::vector<double> meshCorners_;
-    std::vector<SpanPainter::MeshTriangle> meshTriangles_;
     std::unordered_multimap<const pixman_image_t*, ScaledCopy> scaledCopies_;  // by source
     size_t scaledBytes_ = 0;                                                   // held by the copies
     pixman_image_t* strip_ = nullptr;  // scratch of drawAxisScaled

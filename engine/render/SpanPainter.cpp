@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -146,13 +145,6 @@ inline void keepWithin(int64_t start, int64_t step, int64_t lo, int64_t hi, int6
     *last = std::min(*last, to + 1);
 }
 
-// The texel coordinate (16.16) that a row `m` of a pixel-to-texel map gives pixel (0, 0)'s centre:
-// pixel (x, y) maps its centre (x + 1/2, y + 1/2), the whole parts exactly and the halves rounded
-// once, as pixman computes it.
-inline int64_t centreOf(const pixman_fixed_t* m) {
-    return m[2] + ((int64_t{m[0]} * 0x8000 + int64_t{m[1]} * 0x8000 + 0x8000) >> 16);
-}
-
 std::atomic<bool> vectorUnitsAllowed{true};
 
 // Spans of eight pixels or more go as groups of eight; fewer, and a group's last few pixels up to
@@ -172,11 +164,10 @@ struct Span {
 struct TriangleRows {
     int row, end;  // the next row, and the row past the last
     int lower;     // the first row of the lower half
-    // The left and the right edge's crossings: the long edge keeps its side all the way down,
-    // the short side's upper edge gives way to the lower one.
-    int64_t at[2], step[2];
+    int64_t longAt, longStep;
+    int64_t shortAt, shortStep;  // the upper short edge, then the lower
     int64_t lowerAt, lowerStep;
-    int shortSide;
+    bool longLeft;  // the long edge keeps its side all the way down
 };
 
 // False when the centres of no rows y0 .. y1 - 1 lie in the triangle.
@@ -211,15 +202,14 @@ bool startRows(const double xs[3], const double ys[3], int y0, int y1, TriangleR
     out->row = from;
     out->end = end;
     out->lower = lower;
-    const int longSide = at(topX, topY, longSlope, midY) < midX ? 0 : 1;
-    out->shortSide = 1 - longSide;
-    out->at[longSide] = fixed(at(topX, topY, longSlope, from + 0.5));
-    out->step[longSide] = step(longSlope);
-    out->at[out->shortSide] = out->step[out->shortSide] = out->lowerAt = out->lowerStep = 0;
+    out->longLeft = at(topX, topY, longSlope, midY) < midX;
+    out->longAt = fixed(at(topX, topY, longSlope, from + 0.5));
+    out->longStep = step(longSlope);
+    out->shortAt = out->shortStep = out->lowerAt = out->lowerStep = 0;
     if (from < lower) {
         const double slope = midY > topY ? (midX - topX) / (midY - topY) : 0;
-        out->at[out->shortSide] = fixed(at(topX, topY, slope, from + 0.5));
-        out->step[out->shortSide] = step(slope);
+        out->shortAt = fixed(at(topX, topY, slope, from + 0.5));
+        out->shortStep = step(slope);
     }
     if (lower < end) {
         const double slope = lowY > midY ? (lowX - midX) / (lowY - midY) : 0;
@@ -232,59 +222,19 @@ bool startRows(const double xs[3], const double ys[3], int y0, int y1, TriangleR
 // The span of the next row, unclipped, then a step down.
 ALWAYS_INLINE Span nextSpan(TriangleRows* rows) {
     if (rows->row == rows->lower) {
-        rows->at[rows->shortSide] = rows->lowerAt;
-        rows->step[rows->shortSide] = rows->lowerStep;
+        rows->shortAt = rows->lowerAt;
+        rows->shortStep = rows->lowerStep;
     }
-    const int64_t l = rows->at[0], r = rows->at[1];
-    rows->at[0] += rows->step[0];
-    rows->at[1] += rows->step[1];
+    const int64_t l = rows->longLeft ? rows->longAt : rows->shortAt;
+    const int64_t r = rows->longLeft ? rows->shortAt : rows->longAt;
+    rows->longAt += rows->longStep;
+    rows->shortAt += rows->shortStep;
     ++rows->row;
     // The first pixel whose centre is not left of a crossing.
     auto firstPixel = [](int64_t crossing) {
         return static_cast<int>((crossing - (int64_t{1} << 31) + ((int64_t{1} << 32) - 1)) >> 32);
     };
     return {firstPixel(l), firstPixel(r)};
-}
-
-// A piece of a run: the run's pixels from `start` (counted from its first) up to the next
-// piece's start, pixel i sampled at x + i * ux, y + i * uy, 16.16 on the texel grid. The sums
-// wrap in 32 bits, so that x, y may be any value on the piece's line: those its pixels reach lie
-// strictly inside the picture.
-struct RunPiece {
-    int32_t start;
-    int32_t x, y, ux, uy;
-};
-
-// A mesh's triangle as its rows are walked: its edges, and its map with the texel of pixel 0's
-// centre on the current row, 16.16 on the texel grid.
-struct MeshWalk {
-    TriangleRows rows;
-    int64_t atX, atY;      // at pixel 0 of the row
-    int64_t downX, downY;  // from row to row
-    int64_t ux, uy;        // from pixel to pixel
-    int index;             // in the mesh
-    int left, right;       // the current row's span, clipped
-};
-
-// A triangle's span on the current row, and the texel of pixel 0's centre on the row.
-struct RowSpan {
-    int left, right;
-    int64_t atX, atY;
-    MeshWalk* walk;
-};
-
-// What painting a mesh keeps between rows, held from one mesh to the next.
-struct MeshScratch {
-    std::vector<MeshWalk> walks;
-    std::vector<int> firstRows;
-    std::vector<MeshWalk*> order, active, following;
-    std::vector<RowSpan> spans;
-    std::vector<RunPiece> pieces;
-};
-
-MeshScratch& meshScratch() {
-    static thread_local MeshScratch scratch;
-    return scratch;
 }
 
 // Rows shorter than this go one pixel at a time: a group of eight costs about as much as four
@@ -549,150 +499,6 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
             _mm256_maskstore_epi32(partial, tail, out);
     }
 }
-
-// How a group's read texels become its samples and meet the destination under rule R: the
-// constants made once a row.
-template <bool Bilinear, WideRule R>
-struct WideShading {
-    __m256i pick[8];
-    __m256i opacity, alphas, tintEven, tintOdd;
-    WideConstants k;
-
-    WIDE_TARGET explicit WideShading(const WideSpan& span)
-        : pick{pickX(0), pickY(0), pickX(1), pickY(1), pickX(2), pickY(2), pickX(3), pickY(3)},
-          opacity(_mm256_set1_epi16(static_cast<int16_t>(span.opacity))),
-          alphas(_mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1,
-                                  3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1)),
-          tintEven(_mm256_set1_epi32(static_cast<int32_t>(span.tint & 0x00ff00ffu))),
-          tintOdd(_mm256_set1_epi32(static_cast<int32_t>((span.tint >> 8) & 0x00ff00ffu))),
-          k(wideConstants()) {}
-
-    // Paints the group's first `left` pixels (all eight when there are more) from `pixel` on.
-    WIDE_TARGET ALWAYS_INLINE void paint(const WideGroup& g, uint32_t* pixel, int left) const {
-        const bool whole = left >= 8;
-        __m256i source;
-        if (Bilinear) {
-            const __m256i any = _mm256_or_si256(_mm256_or_si256(g.texels[0], g.texels[1]),
-                                                _mm256_or_si256(g.texels[2], g.texels[3]));
-            if (_mm256_testz_si256(any, any))
-                return;  // every rule leaves the destination as it is
-            const __m256i weights = weightBytes(g.xs, g.ys, k);
-            // Samples 0 and 4, 1 and 5, ... back into their order: 0 1 2 3 | 4 5 6 7.
-            const __m256i s01 =
-                _mm256_packs_epi32(interpolateQuads(g.texels[0], weights, pick[0], pick[1], k),
-                                   interpolateQuads(g.texels[1], weights, pick[2], pick[3], k));
-            const __m256i s23 =
-                _mm256_packs_epi32(interpolateQuads(g.texels[2], weights, pick[4], pick[5], k),
-                                   interpolateQuads(g.texels[3], weights, pick[6], pick[7], k));
-            source = _mm256_xor_si256(_mm256_packs_epi16(s01, s23), k.highBits);
-        } else {
-            source = g.texels[0];
-            if (_mm256_testz_si256(source, source))
-                return;
-        }
-        const __m256i tail = whole ? _mm256_setzero_si256()
-                                   : _mm256_cmpgt_epi32(_mm256_set1_epi32(left),
-                                                        _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        __m256i* at = reinterpret_cast<__m256i*>(pixel);
-        int* partial = reinterpret_cast<int*>(pixel);
-        const __m256i destination =
-            whole ? _mm256_loadu_si256(at) : _mm256_maskload_epi32(partial, tail);
-        if (R == WideRule::OverFaded)
-            source = mulPacked8(source, opacity, k);
-        __m256i out;
-        if (R == WideRule::Add) {
-            out = _mm256_adds_epu8(destination, mulPacked8(source, opacity, k));
-        } else if (R == WideRule::Tinted || R == WideRule::TintedAdd) {
-            // Removed by the picture's own coverage (none for added light), then the tinted
-            // colour added.
-            out = destination;
-            if (R == WideRule::Tinted) {
-                const __m256i cover = _mm256_mulhi_epu16(
-                    _mm256_add_epi16(
-                        _mm256_mullo_epi16(_mm256_shuffle_epi8(source, alphas), opacity), k.round),
-                    k.spread);
-                // 255 - c is c ^ 255 for c <= 255.
-                out = mulPacked8(destination, _mm256_xor_si256(k.lowBytes, cover), k);
-            }
-            out = _mm256_adds_epu8(out, mulChannels8(source, tintEven, tintOdd, k));
-        } else {
-            // 255 - a is a ^ 255 for a byte a.
-            const __m256i remain =
-                _mm256_xor_si256(k.lowBytes, _mm256_shuffle_epi8(source, alphas));
-            out = _mm256_adds_epu8(source, mulPacked8(destination, remain, k));
-        }
-        if (whole)
-            _mm256_storeu_si256(at, out);
-        else
-            _mm256_maskstore_epi32(partial, tail, out);
-    }
-};
-
-// How many pixels of a run paintRunWide lays out the coordinates of at once.
-constexpr int kRunChunk = 256;
-
-// Paints a run of `count` pixels from `pixel` on, made of pieces each sampled through its own
-// map, eight at a time whatever pieces a group straddles. Each stretch of the run has the
-// coordinates of its pixels laid out first, piece by piece (each piece's last group runs on into
-// the next piece, which then writes over it); each group's texels are read while the one before
-// is painted.
-template <bool Bilinear, WideRule R>
-WIDE_TARGET void paintRunWide(const WideSpan& span, uint32_t* pixel, int count,
-                              const RunPiece* pieces, int pieceCount) {
-    const __m256i rowStep = _mm256_set1_epi32(static_cast<int32_t>(
-        (static_cast<uint32_t>(span.stride) << 16) | 1u));  // 1 and stride as 16-bit pairs
-    const WideShading<Bilinear, R> shading(span);
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    // Held apart from `span`, which the stores to `pixel` might otherwise seem to change.
-    const uint32_t* const top = span.bits;
-    const uint32_t* const bottom = span.bits + span.stride;
-    alignas(32) int32_t xs[kRunChunk + 16], ys[kRunChunk + 16];
-    const RunPiece* piece = pieces;
-    const RunPiece* const end = pieces + pieceCount;
-    for (int from = 0; from < count; from += kRunChunk, pixel += kRunChunk) {
-        const int to = std::min(count, from + kRunChunk);
-        for (;; ++piece) {
-            const int start = std::max(from, piece->start);
-            const int stop = piece + 1 < end ? std::min(to, piece[1].start) : to;
-            const __m256i x = _mm256_set1_epi32(piece->x), ux = _mm256_set1_epi32(piece->ux);
-            const __m256i y = _mm256_set1_epi32(piece->y), uy = _mm256_set1_epi32(piece->uy);
-            // Two groups whatever the piece's length, most being shorter: a loop whose count
-            // varies would be mispredicted.
-            int i = start;
-            do {
-                for (int k = 0; k < 2; ++k, i += 8) {
-                    const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(i), lanes);
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(xs + (i - from)),
-                                        _mm256_add_epi32(x, _mm256_mullo_epi32(at, ux)));
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ys + (i - from)),
-                                        _mm256_add_epi32(y, _mm256_mullo_epi32(at, uy)));
-                }
-            } while (i < stop);
-            if (piece + 1 == end || piece[1].start >= to)
-                break;
-        }
-        const int length = to - from;
-        // Past the end, the last pixel again: every texel read lies inside the picture.
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(xs + length),
-                            _mm256_set1_epi32(xs[length - 1]));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(ys + length),
-                            _mm256_set1_epi32(ys[length - 1]));
-        WideGroup next;
-        next.xs = _mm256_load_si256(reinterpret_cast<const __m256i*>(xs));
-        next.ys = _mm256_load_si256(reinterpret_cast<const __m256i*>(ys));
-        fetchGroup<Bilinear>(span, top, bottom, rowStep, next);
-        uint32_t* at = pixel;
-        for (int done = 0; done < length; done += 8, at += 8) {
-            const WideGroup g = next;
-            if (done + 8 < length) {
-                next.xs = _mm256_load_si256(reinterpret_cast<const __m256i*>(xs + done + 8));
-                next.ys = _mm256_load_si256(reinterpret_cast<const __m256i*>(ys + done + 8));
-                fetchGroup<Bilinear>(span, top, bottom, rowStep, next);
-            }
-            shading.paint(g, at, length - done);
-        }
-    }
-}
 #endif
 
 }  // namespace
@@ -736,13 +542,13 @@ SpanPainter::SpanPainter(pixman_image_t* target, const Picture& picture, bool bi
         bilinear ? (pad ? pickRule<true, true>(rule) : pickRule<true, false>(rule))
                  : (pad ? pickRule<false, true>(rule) : pickRule<false, false>(rule));
     paintPixels_ = chosen.pixels;
-    paintMesh_ = chosen.mesh;
+    paintTriangles_ = chosen.triangles;
 }
 
 template <bool Bilinear, bool Pad, SpanPainter::Rule R>
 SpanPainter::Functions SpanPainter::functions() {
     return {&SpanPainter::paintPixels<Bilinear, Pad, R>,
-            &SpanPainter::paintMeshAs<Bilinear, Pad, R>};
+            &SpanPainter::paintTrianglesAs<Bilinear, Pad, R>};
 }
 
 template <bool Bilinear, bool Pad>
@@ -795,8 +601,13 @@ bool SpanPainter::triangleSampling(const double xs[3], const double ys[3], const
 
 void SpanPainter::setTransform(const pixman_transform_t& pixelToTexel) {
     transform_ = pixelToTexel;
-    centreX_ = centreOf(transform_.matrix[0]);
-    centreY_ = centreOf(transform_.matrix[1]);
+    // Pixel (x, y) maps its centre (x + 1/2, y + 1/2): the whole parts exactly, the halves
+    // rounded once, as pixman computes it.
+    auto half = [](const pixman_fixed_t* m) {
+        return m[2] + ((int64_t{m[0]} * 0x8000 + int64_t{m[1]} * 0x8000 + 0x8000) >> 16);
+    };
+    centreX_ = half(transform_.matrix[0]);
+    centreY_ = half(transform_.matrix[1]);
 }
 
 template <bool Pad>
@@ -985,29 +796,66 @@ void SpanPainter::paintReach(int x0, int y0, int x1, int y1) const {
     }
 }
 
-void SpanPainter::paintMesh(const MeshTriangle* triangles, int count, int x0, int y0, int x1,
-                            int y1) const {
-    if (count > 0 && x1 > x0 && y1 > y0)
-        paintMesh_(*this, triangles, count, x0, y0, x1, y1);
+void SpanPainter::paintTriangle(const double xs[3], const double ys[3], int x0, int y0, int x1,
+                                int y1) const {
+    Triangle triangle;
+    std::copy(xs, xs + 3, triangle.xs);
+    std::copy(ys, ys + 3, triangle.ys);
+    paintTriangles_(*this, &triangle, 1, x0, y0, x1, y1);
 }
 
-template <bool Bilinear, bool Pad, bool Inside, SpanPainter::Rule R>
-ALWAYS_INLINE void SpanPainter::paintLone(uint32_t* pixel, int count, int64_t fx, int64_t fy,
-                                          int64_t ux, int64_t uy) const {
+void SpanPainter::paintTriangles(const Triangle* triangles, int count, int x0, int y0, int x1,
+                                 int y1) const {
+    // Later triangles go over earlier ones, so each batch goes whole before the next.
+    for (int done = 0; done < count; done += kMostTriangles)
+        paintTriangles_(*this, triangles + done, std::min(kMostTriangles, count - done), x0, y0, x1,
+                        y1);
+}
+
+template <bool Bilinear, bool Pad, SpanPainter::Rule R>
+ALWAYS_INLINE void SpanPainter::paintSpan(uint32_t* pixel, int count, int64_t fx,
+                                          int64_t fy) const {
+    const int64_t ux = transform_.matrix[0][0], uy = transform_.matrix[1][0];
+    // Samples on a line lie inside when its ends do; a span that reaches past the picture's
+    // edges goes the general way.
+    const int64_t back = Bilinear ? 0x8000 : 1;
+    const int64_t limitX = ((Bilinear ? picture_.width - 1 : picture_.width) * int64_t{65536}) - 1;
+    const int64_t limitY =
+        ((Bilinear ? picture_.height - 1 : picture_.height) * int64_t{65536}) - 1;
+    const int64_t endX = fx + (count - 1) * ux - back, endY = fy + (count - 1) * uy - back;
+    auto inside = [](int64_t v, int64_t limit) { return v >= 0 && v <= limit; };
+    if (!(inside(fx - back, limitX) && inside(endX, limitX) && inside(fy - back, limitY) &&
+          inside(endY, limitY))) {
+        if (wide_ && count >= kShortestGroups) {
+            paintPixels<Bilinear, Pad, R>(*this, pixel, count, fx, fy);
+        } else {
+            for (uint32_t* end = pixel + count; pixel < end; ++pixel, fx += ux, fy += uy)
+                blend<R>(pixel, sample<Bilinear, Pad>(fx, fy));
+        }
+        return;
+    }
+    int64_t x = fx - back, y = fy - back;
+    if (wide_ && count >= kShortestGroups) {
+        int grouped = count & ~7;
+        if (count - grouped > kLoneTail)
+            grouped = count;
+        paintInside<Bilinear, R>(pixel, grouped, x, y);
+        pixel += grouped;
+        count -= grouped;
+        x += grouped * ux;
+        y += grouped * uy;
+    }
+    // The rest inside the picture, so with no tests at the edges.
     const uint32_t* bits = picture_.bits;
     const int64_t stride = picture_.stride;
-    for (uint32_t* end = pixel + count; pixel < end; ++pixel, fx += ux, fy += uy) {
-        if (!Inside) {
-            blend<R>(pixel, sample<Bilinear, Pad>(fx, fy));
-            continue;
-        }
-        const uint32_t* at = bits + (fy >> 16) * stride + (fx >> 16);
+    for (uint32_t* end = pixel + count; pixel < end; ++pixel, x += ux, y += uy) {
+        const uint32_t* at = bits + (y >> 16) * stride + (x >> 16);
         if (!Bilinear) {
             blend<R>(pixel, *at);
             continue;
         }
-        const uint32_t dx = static_cast<uint32_t>(fx >> 9) & 127;
-        const uint32_t dy = static_cast<uint32_t>(fy >> 9) & 127;
+        const uint32_t dx = static_cast<uint32_t>(x >> 9) & 127;
+        const uint32_t dy = static_cast<uint32_t>(y >> 9) & 127;
 #if defined(__SSE2__)
         blend<R>(pixel, interpolatePairs(at, at + stride, dx, dy));
 #else
@@ -1017,225 +865,63 @@ ALWAYS_INLINE void SpanPainter::paintLone(uint32_t* pixel, int count, int64_t fx
 }
 
 template <bool Bilinear, bool Pad, SpanPainter::Rule R>
-void SpanPainter::paintMeshAs(const SpanPainter& painter, const MeshTriangle* triangles, int count,
-                              int x0, int y0, int x1, int y1) {
-    // Coordinates move to the texel grid half a texel back for bilinear sampling, one unit back
-    // for nearest; samples whose texels all lie inside the picture need no edge tests.
-    const int64_t back = Bilinear ? 0x8000 : 1;
-    const int64_t limitX =
-        ((Bilinear ? painter.picture_.width - 1 : painter.picture_.width) * int64_t{65536}) - 1;
-    const int64_t limitY =
-        ((Bilinear ? painter.picture_.height - 1 : painter.picture_.height) * int64_t{65536}) - 1;
-    MeshScratch& scratch = meshScratch();
-    std::vector<MeshWalk>& walks = scratch.walks;
-    walks.clear();
-    int top = y1, bottom = y0;
+void SpanPainter::paintTrianglesAs(const SpanPainter& painter, const Triangle* triangles, int count,
+                                   int x0, int y0, int x1, int y1) {
+    TriangleRows rows[kMostTriangles];
+    int walking = 0, top = y1, bottom = y0;
     for (int k = 0; k < count; ++k) {
-        MeshWalk walk;
-        if (!startRows(triangles[k].xs, triangles[k].ys, y0, y1, &walk.rows))
-            continue;
-        const pixman_fixed_t* mx = triangles[k].map.matrix[0];
-        const pixman_fixed_t* my = triangles[k].map.matrix[1];
-        walk.ux = mx[0];
-        walk.uy = my[0];
-        walk.downX = mx[1];
-        walk.downY = my[1];
-        walk.atX = centreOf(mx) + walk.downX * walk.rows.row - back;
-        walk.atY = centreOf(my) + walk.downY * walk.rows.row - back;
-        walk.index = k;
-        top = std::min(top, walk.rows.row);
-        bottom = std::max(bottom, walk.rows.row);
-        walks.push_back(walk);
+        if (startRows(triangles[k].xs, triangles[k].ys, y0, y1, &rows[walking])) {
+            top = std::min(top, rows[walking].row);
+            bottom = std::max(bottom, rows[walking].end);
+            ++walking;
+        }
     }
-    if (walks.empty())
-        return;
-    // The triangles in the order of their first rows, counted out.
-    std::vector<int>& firstRows = scratch.firstRows;
-    firstRows.assign(static_cast<size_t>(bottom - top + 2), 0);
-    for (const MeshWalk& walk : walks)
-        ++firstRows[static_cast<size_t>(walk.rows.row - top + 1)];
-    for (size_t k = 1; k < firstRows.size(); ++k)
-        firstRows[k] += firstRows[k - 1];
-    std::vector<MeshWalk*>& order = scratch.order;
-    order.resize(walks.size());
-    for (MeshWalk& walk : walks)
-        order[static_cast<size_t>(firstRows[static_cast<size_t>(walk.rows.row - top)]++)] = &walk;
-    // The triangles crossing the row, kept in the order of their spans along it: from one row
-    // to the next that order mostly holds, so that sorting it again costs little.
-    std::vector<MeshWalk*>& active = scratch.active;
-    std::vector<MeshWalk*>& following = scratch.following;
-    active.clear();
-    std::vector<RowSpan>& spans = scratch.spans;
-    std::vector<RunPiece>& pieces = scratch.pieces;
+    const int64_t m00 = painter.transform_.matrix[0][0], m01 = painter.transform_.matrix[0][1];
+    const int64_t m10 = painter.transform_.matrix[1][0], m11 = painter.transform_.matrix[1][1];
     const int64_t stride = painter.targetStride_;
-    // The run being gathered: pieces that meet, each inside the picture, from runLeft to
-    // runRight.
-    uint32_t* line = nullptr;
-    int runPieces = 0, runLeft = 0, runRight = 0;
-#if defined(SPAN_PAINTER_WIDE)
-    const WideSpan span{painter.picture_.bits, painter.picture_.stride, 0, 0, painter.opacity_,
-                        painter.tint_};
-#endif
-    // Pixels from .. to - 1 of the run one by one.
-    auto lone = [&](int from, int to) ALWAYS_INLINE_LAMBDA {
-        int k = runPieces - 1;  // the few left after the groups lie at the run's end
-        while (k > 0 && pieces[k].start > from)
-            --k;
-        for (; k < runPieces; ++k) {
-            const RunPiece& piece = pieces[k];
-            const int start = std::max(from, piece.start);
-            const int end = std::min(to, k + 1 < runPieces ? pieces[k + 1].start : to);
-            if (end <= start)
-                continue;
-            // The 32-bit sums wrap back to the coordinates, which are in range.
-            auto at = [start](int32_t v, int32_t step) {
-                return int64_t{static_cast<int32_t>(static_cast<uint32_t>(v) +
-                                                    static_cast<uint32_t>(start) *
-                                                        static_cast<uint32_t>(step))};
-            };
-            painter.paintLone<Bilinear, Pad, true, R>(line + runLeft + start, end - start,
-                                                      at(piece.x, piece.ux), at(piece.y, piece.uy),
-                                                      piece.ux, piece.uy);
+    uint32_t* line = painter.targetBits_ + top * stride;
+    // Pixels left .. right - 1 of row y, if any.
+    auto paint = [&](int y, int left, int right) ALWAYS_INLINE_LAMBDA {
+        if (right > left) {
+            painter.paintSpan<Bilinear, Pad, R>(line + left, right - left,
+                                                m00 * left + m01 * y + painter.centreX_,
+                                                m10 * left + m11 * y + painter.centreY_);
         }
     };
-    auto flush = [&] {
-        if (runPieces == 0)
-            return;
-        const int length = runRight - runLeft;
-        int grouped = 0;
-#if defined(SPAN_PAINTER_WIDE)
-        if (painter.wide_ && length >= kShortestGroups) {
-            // A last part-filled group of a few pixels goes one by one.
-            grouped = length & ~7;
-            if (length - grouped > kLoneTail)
-                grouped = length;
-            static_assert(
-                static_cast<int>(Rule::TintedAdd) == static_cast<int>(WideRule::TintedAdd),
-                "the rules are listed alike");
-            paintRunWide<Bilinear, static_cast<WideRule>(R)>(span, line + runLeft, grouped,
-                                                             pieces.data(), runPieces);
+    if (walking == 1) {
+        for (int y = top; y < bottom; ++y, line += stride) {
+            const Span span = nextSpan(&rows[0]);
+            paint(y, std::max(x0, span.left), std::min(x1, span.right));
         }
-#endif
-        lone(grouped, length);
-        runPieces = 0;
-    };
-    // Pixels left .. right - 1 of the row through `walk`'s map: those inside the picture join
-    // the run, the others go one by one with the edge tests.
-    auto take = [&](const RowSpan& row) ALWAYS_INLINE_LAMBDA {
-        const MeshWalk& walk = *row.walk;
-        const int left = row.left, right = row.right;
-        const int64_t fx = row.atX + walk.ux * left, fy = row.atY + walk.uy * left;
-        const int n = right - left;
-        int64_t first = 0, last = n;
-        const int64_t endX = fx + (n - 1) * walk.ux, endY = fy + (n - 1) * walk.uy;
-        auto inside = [](int64_t v, int64_t limit) {
-            return static_cast<uint64_t>(v) <= static_cast<uint64_t>(limit);
-        };
-        if (!(inside(fx, limitX) && inside(endX, limitX) && inside(fy, limitY) &&
-              inside(endY, limitY))) {
-            // The samples inside lie on one stretch of the line, mostly all but a pixel or two
-            // at an end: found from the ends in.
-            auto within = [&](int64_t i) {
-                return inside(fx + i * walk.ux, limitX) && inside(fy + i * walk.uy, limitY);
-            };
-            while (first < n && !within(first))
-                ++first;
-            while (last > first && !within(last - 1))
-                --last;
-            painter.paintLone<Bilinear, Pad, false, R>(line + left, static_cast<int>(first),
-                                                       fx + back, fy + back, walk.ux, walk.uy);
-            painter.paintLone<Bilinear, Pad, false, R>(
-                line + left + last, static_cast<int>(n - last), fx + last * walk.ux + back,
-                fy + last * walk.uy + back, walk.ux, walk.uy);
-            if (last == first)
-                return;
-        }
-        const int from = left + static_cast<int>(first), to = left + static_cast<int>(last);
-        if (runPieces > 0 && from != runRight)
-            flush();
-        if (runPieces == 0)
-            runLeft = from;
-        // The piece's line taken back to the run's first pixel, wrapping in 32 bits.
-        auto origin = [&](int64_t at, int64_t step) {
-            return static_cast<int32_t>(static_cast<uint32_t>(at + step * runLeft));
-        };
-        pieces[static_cast<size_t>(runPieces++)] = {
-            from - runLeft, origin(row.atX, walk.ux), origin(row.atY, walk.uy),
-            static_cast<int32_t>(walk.ux), static_cast<int32_t>(walk.uy)};
-        runRight = to;
-    };
-    size_t next = 0;
-    for (int y = top; !active.empty() || next < order.size(); ++y) {
-        if (active.empty() && order[next]->rows.row > y)
-            y = order[next]->rows.row;
-        while (next < order.size() && order[next]->rows.row == y)
-            active.push_back(order[next++]);
-        if (spans.size() < active.size()) {
-            spans.resize(active.size());
-            pieces.resize(active.size());
-        }
-        // The row's spans sorted along it as they come, then a step down; those with no pixels
-        // on the row keep walking at the back.
-        // The row's spans sorted along it as they come, then a step down. Sorting as they come
-        // tells whether any overlap: two that overlap, or others that overlap between them,
-        // meet as one of them goes in.
-        RowSpan* row = spans.data();
+        return;
+    }
+    for (int y = top; y < bottom; ++y, line += stride) {
+        // The row's spans in x order. The triangles share one map, so a pixel two of them hold
+        // is painted twice alike whatever their order: only spans that meet join.
+        int lefts[kMostTriangles], rights[kMostTriangles];
         int found = 0;
-        bool overlap = false, reorder = false;
-        for (MeshWalk* walk : active) {
-            const Span crossing = nextSpan(&walk->rows);
-            const RowSpan item{std::max(x0, crossing.left), std::min(x1, crossing.right), walk->atX,
-                               walk->atY, walk};
-            walk->atX += walk->downX;
-            walk->atY += walk->downY;
-            walk->left = item.left;
-            walk->right = item.right;
-            reorder = reorder || walk->rows.row == walk->rows.end;
-            if (item.right <= item.left) {
-                reorder = true;  // walks on at the back
+        for (int k = 0; k < walking; ++k) {
+            if (y < rows[k].row || y >= rows[k].end)
                 continue;
-            }
+            const Span span = nextSpan(&rows[k]);
+            const int left = std::max(x0, span.left), right = std::min(x1, span.right);
+            if (right <= left)
+                continue;
             int at = found++;
-            for (; at > 0 && row[at - 1].left > item.left; --at) {
-                row[at] = row[at - 1];
-                reorder = true;
+            for (; at > 0 && lefts[at - 1] > left; --at) {
+                lefts[at] = lefts[at - 1];
+                rights[at] = rights[at - 1];
             }
-            row[at] = item;
-            overlap = overlap || (at > 0 && row[at - 1].right > item.left) ||
-                      (at + 1 < found && item.right > row[at + 1].left);
+            lefts[at] = left;
+            rights[at] = right;
         }
-        // Spans that overlap are painted in the mesh's order, each alone; where none do, the
-        // order does not matter and the row goes left to right.
-        line = painter.targetBits_ + y * stride;
-        if (overlap) {
-            std::sort(row, row + found, [](const RowSpan& a, const RowSpan& b) {
-                return a.walk->index < b.walk->index;
-            });
-            for (int k = 0; k < found; ++k) {
-                take(row[k]);
-                flush();
-            }
-            std::sort(row, row + found,
-                      [](const RowSpan& a, const RowSpan& b) { return a.left < b.left; });
-        } else {
-            for (int k = 0; k < found; ++k)
-                take(row[k]);
-            flush();
+        for (int k = 0; k < found;) {
+            int last = k;
+            while (last + 1 < found && rights[last] == lefts[last + 1])
+                ++last;
+            paint(y, lefts[k], rights[last]);
+            k = last + 1;
         }
-        if (!reorder)
-            continue;
-        // The walks in their spans' order for the next row, those with no pixels on this one
-        // at the back; triangles past their last row leave.
-        following.clear();
-        for (int k = 0; k < found; ++k) {
-            if (row[k].walk->rows.row < row[k].walk->rows.end)
-                following.push_back(row[k].walk);
-        }
-        for (MeshWalk* walk : active) {
-            if (walk->rows.row < walk->rows.end && walk->right <= walk->left)
-                following.push_back(walk);
-        }
-        active.swap(following);
     }
 }
 

@@ -49,31 +49,35 @@ class SpanPainter {
     // Paints the pixels of the box x0..x1, y0..y1 (inside the target) whose samples reach the
     // picture: with transparent edges the others would stay as they are.
     void paintReach(int x0, int y0, int x1, int y1) const;
-    // A mesh's triangle: its corners in pixels and its own pixel-to-texel map.
-    struct MeshTriangle {
+    // Paints the pixels of the box whose centres lie in the triangle of pixel corners xs, ys.
+    // A centre on an edge shared by two triangles goes to exactly one of them: left edges and
+    // top edges are in, right and bottom ones out.
+    void paintTriangle(const double xs[3], const double ys[3], int x0, int y0, int x1,
+                       int y1) const;
+
+    // A triangle's corners in pixels.
+    struct Triangle {
         double xs[3];
         double ys[3];
-        pixman_transform_t map;
     };
-    // Paints the pixels of the box x0..x1, y0..y1 (inside the target) whose centres lie in each
-    // triangle, through that triangle's map, giving each pixel what painting the triangles one
-    // after another would: a centre on an edge shared by two triangles goes to exactly one of
-    // them (left and top edges are in, right and bottom ones out). The rows go once each: where
-    // a row's spans do not overlap, their order does not matter and those that meet go as one
-    // run, each pixel through its own triangle's map.
-    void paintMesh(const MeshTriangle* triangles, int count, int x0, int y0, int x1, int y1) const;
+    // How many triangles paintTriangles walks side by side.
+    static constexpr int kMostTriangles = 8;
+    // Paints triangles that all share the map set, giving each pixel what paintTriangle gives it
+    // painting them one after another: where their spans on a row meet, they go as one run (the
+    // map being one, the bytes are the same).
+    void paintTriangles(const Triangle* triangles, int count, int x0, int y0, int x1, int y1) const;
 
   private:
     // How a sample meets the destination.
     enum class Rule { Over, OverFaded, Add, Tinted, TintedAdd };
     using PixelsFunction = void (*)(const SpanPainter&, uint32_t* pixel, int count, int64_t fx,
                                     int64_t fy);
-    using MeshFunction = void (*)(const SpanPainter&, const MeshTriangle* triangles, int count,
-                                  int x0, int y0, int x1, int y1);
+    using TrianglesFunction = void (*)(const SpanPainter&, const Triangle* triangles, int count,
+                                       int x0, int y0, int x1, int y1);
     // What a painter calls, chosen once for its sampling and rule.
     struct Functions {
         PixelsFunction pixels;
-        MeshFunction mesh;
+        TrianglesFunction triangles;
     };
     template <bool Bilinear, bool Pad>
     static Functions pickRule(Rule rule);
@@ -83,16 +87,14 @@ class SpanPainter {
     template <bool Bilinear, bool Pad, Rule R>
     static void paintPixels(const SpanPainter& painter, uint32_t* pixel, int count, int64_t fx,
                             int64_t fy);
-    // paintMesh under one sampling and rule.
+    // paintTriangles under one sampling and rule.
     template <bool Bilinear, bool Pad, Rule R>
-    static void paintMeshAs(const SpanPainter& painter, const MeshTriangle* triangles, int count,
-                            int x0, int y0, int x1, int y1);
-    // Paints `count` pixels one by one from texel fx, fy (16.16), stepping ux, uy: with the
-    // edge tests, or (Inside) for samples whose neighbours all lie inside the picture, with the
-    // coordinates already moved to the texel grid.
-    template <bool Bilinear, bool Pad, bool Inside, Rule R>
-    void paintLone(uint32_t* pixel, int count, int64_t fx, int64_t fy, int64_t ux,
-                   int64_t uy) const;
+    static void paintTrianglesAs(const SpanPainter& painter, const Triangle* triangles, int count,
+                                 int x0, int y0, int x1, int y1);
+    // Paints one span of a triangle: a short one pixel by pixel in line, a long one inside the
+    // picture as whole groups of eight and its last few pixels one by one.
+    template <bool Bilinear, bool Pad, Rule R>
+    void paintSpan(uint32_t* pixel, int count, int64_t fx, int64_t fy) const;
     // Paints `count` pixels whose samples and their neighbours lie inside the picture, eight at
     // a time; x, y are the first's coordinates moved to the texel grid.
     template <bool Bilinear, Rule R>
@@ -113,7 +115,7 @@ class SpanPainter {
     uint32_t opacity_ = 255;
     uint32_t tint_ = 0;  // premultiplied colour and opacity, when tinted
     PixelsFunction paintPixels_ = nullptr;
-    MeshFunction paintMesh_ = nullptr;
+    TrianglesFunction paintTriangles_ = nullptr;
     bool wide_ = false;  // rows may go eight pixels at a time
     pixman_transform_t transform_{};
     int64_t centreX_ = 0;  // the texel of pixel (0, 0)'s centre, 16.16
