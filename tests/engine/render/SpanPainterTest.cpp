@@ -551,6 +551,37 @@ TEST_P(MeshTest, TrianglesOfOneMapMatchEachCompositedByPixman) {
         pixman_image_unref(image);
 }
 
+// Two meshes of different maps over each other, then some of the first again: where spans of a
+// row overlap, each pixel shows the triangles in the order they are listed.
+TEST_P(MeshTest, OverlappingTrianglesGoInTheirOrder) {
+    const MeshCase& c = GetParam();
+    Mesh mesh = gridMesh(6, 4.0f, 6.0f, 70.0f, 64.0f);
+    const Mesh over = gridMesh(5, 17.5f, 2.25f, 61.0f, 40.0f);
+    const int base = static_cast<int>(mesh.positions.size());
+    mesh.positions.insert(mesh.positions.end(), over.positions.begin(), over.positions.end());
+    mesh.texels.insert(mesh.texels.end(), over.texels.begin(), over.texels.end());
+    const std::vector<int> again(mesh.indices.begin() + 18, mesh.indices.begin() + 48);
+    for (int i : over.indices)
+        mesh.indices.push_back(base + i);
+    mesh.indices.insert(mesh.indices.end(), again.begin(), again.end());
+    RefPtr<Texture> texture = Texture::createWithImage(softPicture(64, 64));
+    RefPtr<Node> node = Node::create();
+    pixman_image_t* drawn = background();
+    {
+        Renderer renderer(drawn);
+        renderer.setFilter(c.filter);
+        renderer.drawTriangles(node.get(), texture.get(), mesh.positions, mesh.texels, mesh.indices,
+                               c.opacity, c.color, c.blend);
+    }
+    pixman_image_t* expected = background();
+    pixman_image_t* picture = copyPremultipliedImage(texture->getPremultipliedImage());
+    referenceTriangles(expected, picture, mesh, c.opacity, c.color, c.blend,
+                       c.filter == Renderer::Filter::Bilinear);
+    EXPECT_TRUE(sameBytes(drawn, expected));
+    for (pixman_image_t* image : {drawn, expected, picture})
+        pixman_image_unref(image);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, MeshTest,
     ::testing::Values(
