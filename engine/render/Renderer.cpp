@@ -265,6 +265,15 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
                 ++it;
             }
         }
+        // Hulls are cheap to hold and dearer to find: a pop-up's light shown again a while later
+        // keeps its own.
+        constexpr uint64_t kHullsKept = 600;
+        hulls_.erase(std::remove_if(hulls_.begin(), hulls_.end(),
+                                    [&](const KeptHulls& kept) {
+                                        return !kept.texture ||
+                                               kept.lastUse + kHullsKept < renders_;
+                                    }),
+                     hulls_.end());
     }
     root->visit(*this);
     root_ = savedRoot;
@@ -627,7 +636,10 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
                             filter_ == Filter::Bilinear, SpanPainter::Edges::Transparent, opacity,
                             color, blend);
         painter.setTransform(fixed);
-        painter.paintReach(box.x0, box.y0, box.x1, box.y1);
+        if (const PictureHulls* hulls = hullsOf(texture, image, region, regionBits, stride / 4))
+            painter.paintHulls(*hulls, box.x0, box.y0, box.x1, box.y1);
+        else
+            painter.paintReach(box.x0, box.y0, box.x1, box.y1);
         return;
     }
     if (rectilinear && argb && AxisScaler::takes(fixed)) {
@@ -782,6 +794,44 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
     // same to the byte.
     blendBox(c.copy, box.x0 - area.x0, box.y0 - area.y0, box, opacity, color, blend);
     return true;
+}
+
+const PictureHulls* Renderer::hullsOf(Texture* texture, pixman_image_t* image, const Box& region,
+                                      const uint32_t* regionBits, int stride) {
+    if (!texture)
+        return nullptr;
+    const unsigned version = texture->getPixelsVersion();
+    for (KeptHulls& kept : hulls_) {
+        if (kept.texture != texture || kept.source != image || kept.region.x0 != region.x0 ||
+            kept.region.y0 != region.y0 || kept.region.x1 != region.x1 ||
+            kept.region.y1 != region.y1) {
+            continue;
+        }
+        kept.lastUse = renders_;
+        if (kept.pixelsVersion != version) {
+            kept.pixelsVersion = version;
+            kept.hulls.reset();
+        } else if (!kept.hulls) {
+            kept.hulls = std::make_unique<PictureHulls>(regionBits, stride, region.x1 - region.x0,
+                                                        region.y1 - region.y0);
+        }
+        return kept.hulls.get();
+    }
+    // A bounded list: the longest undrawn gives way.
+    constexpr size_t kKept = 256;
+    if (hulls_.size() >= kKept) {
+        hulls_.erase(std::min_element(
+            hulls_.begin(), hulls_.end(),
+            [](const KeptHulls& l, const KeptHulls& r) { return l.lastUse < r.lastUse; }));
+    }
+    KeptHulls kept;
+    kept.texture = texture;
+    kept.source = image;
+    kept.pixelsVersion = version;
+    kept.region = region;
+    kept.lastUse = renders_;
+    hulls_.push_back(std::move(kept));
+    return nullptr;
 }
 
 void Renderer::drawAxisScaled(const uint32_t* bits, int stride, int width, int height,

@@ -3,12 +3,14 @@
 #include <pixman.h>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/base/Types.h"
 #include "engine/base/WeakPtr.h"
+#include "engine/render/PictureHulls.h"
 #include "engine/scene/Image.h"
 
 namespace eng {
@@ -198,6 +200,19 @@ class Renderer {
                         const pixman_transform_t& sampling, Box area, bool sliding, const Box& box,
                         uint8_t opacity, const Color3B& color, BlendMode blend);
     void dropScaledCopy(ScaledCopy& copy);
+    // The hulls of a texture region's non-clear texels, found the second time it is drawn turned
+    // (a picture turned for one frame never pays for them) and kept while its pixels stay;
+    // null for none yet.
+    struct KeptHulls {
+        WeakPtr<Texture> texture;
+        pixman_image_t* source = nullptr;
+        unsigned pixelsVersion = 0;
+        Box region;
+        std::unique_ptr<PictureHulls> hulls;
+        uint64_t lastUse = 0;
+    };
+    const PictureHulls* hullsOf(Texture* texture, pixman_image_t* image, const Box& region,
+                                const uint32_t* regionBits, int stride);
     // Draws a picture scaled along the axes over `box`, sampled a strip of rows at a time into
     // a scratch picture and blended from there as a kept copy is.
     void drawAxisScaled(const uint32_t* bits, int stride, int width, int height,
@@ -226,6 +241,7 @@ class Renderer {
     std::vector<double> meshCorners_;
     std::unordered_multimap<const pixman_image_t*, ScaledCopy> scaledCopies_;  // by source
     size_t scaledBytes_ = 0;                                                   // held by the copies
+    std::vector<KeptHulls> hulls_;
     pixman_image_t* strip_ = nullptr;  // scratch of drawAxisScaled
     uint64_t copiesMade_ = 0;
     std::unordered_map<const Node*, Placement> placements_;

@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#include "engine/render/PictureHulls.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -793,6 +796,116 @@ void SpanPainter::paintReach(int x0, int y0, int x1, int y1) const {
         const int from = std::max(x0, static_cast<int>(std::floor(lo)) - 1);
         const int to = std::min(x1, static_cast<int>(std::ceil(hi)) + 1);
         paintRow(y, from, to);
+    }
+}
+
+void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, int y1) const {
+    // Pixel x, y samples texel point (m00 x + m01 y + centreX_, m10 x + m11 y + centreY_) / 65536
+    // exactly: the hulls' corners are taken back through that map to pixels.
+    const double a = transform_.matrix[0][0] / 65536.0, b = transform_.matrix[0][1] / 65536.0;
+    const double c = transform_.matrix[1][0] / 65536.0, d = transform_.matrix[1][1] / 65536.0;
+    const double det = a * d - b * c;
+    if (!(std::fabs(det) > 1e-9)) {
+        paintReach(x0, y0, x1, y1);
+        return;
+    }
+    const double u0 = centreX_ / 65536.0, v0 = centreY_ / 65536.0;
+    using Point = PictureHulls::Point;
+    // Each hull's two sides from its top corner down to its bottom one, and the edge each is
+    // on.
+    struct Walk {
+        size_t from;  // the first corner in `pixels`
+        const Point* corners;
+        int count;
+        int top, bottom;  // rows
+        int at[2];        // the sides' current corners, forwards and backwards round the hull
+        double slope[2];  // pixels along per row down their edges
+    };
+    const int count = hulls.count();
+    std::vector<Point> pixels;
+    Walk walks[PictureHulls::kMostHulls];
+    int walking = 0, first = y1, last = y0;
+    for (int k = 0; k < count; ++k) {
+        const Point* texels = hulls.corners(k);
+        const int n = hulls.cornerCount(k);
+        const size_t from = pixels.size();
+        int top = 0;
+        double low = -HUGE_VAL;
+        for (int i = 0; i < n; ++i) {
+            const double u = texels[i].x - u0, v = texels[i].y - v0;
+            const Point p{(d * u - b * v) / det, (a * v - c * u) / det};
+            pixels.push_back(p);
+            if (p.y < pixels[from + top].y)
+                top = i;
+            low = std::max(low, p.y);
+        }
+        const double high = pixels[from + top].y;
+        if (!(high < y1 && low >= y0))
+            continue;
+        Walk& w = walks[walking++];
+        w.from = from;
+        w.count = n;
+        w.top = std::max(y0, static_cast<int>(std::ceil(std::max(high, y0 - 1.0))));
+        w.bottom = std::min(y1 - 1, static_cast<int>(std::floor(std::min(low, y1 + 0.0))));
+        w.at[0] = w.at[1] = top;
+        w.slope[0] = w.slope[1] = 0;
+        first = std::min(first, w.top);
+        last = std::max(last, w.bottom);
+    }
+    for (int k = 0; k < walking; ++k)
+        walks[k].corners = pixels.data() + walks[k].from;
+    // Spans parted by fewer pixels than this go as one: the gap's reads cost less than another
+    // start and a part-filled group.
+    constexpr int kJoinGap = 8;
+    for (int y = first; y <= last; ++y) {
+        Span spans[PictureHulls::kMostHulls];
+        int found = 0;
+        for (int k = 0; k < walking; ++k) {
+            Walk& w = walks[k];
+            if (y < w.top || y > w.bottom)
+                continue;
+            double lo = HUGE_VAL, hi = -HUGE_VAL;
+            for (int side = 0; side < 2; ++side) {
+                const int step = side == 0 ? 1 : w.count - 1;
+                int next = (w.at[side] + step) % w.count;
+                bool moved = w.slope[side] == 0;
+                while (w.corners[next].y < y) {
+                    w.at[side] = next;
+                    next = (next + step) % w.count;
+                    moved = true;
+                }
+                const Point& p = w.corners[w.at[side]];
+                const Point& q = w.corners[next];
+                if (q.y > p.y) {
+                    if (moved)
+                        w.slope[side] = (q.x - p.x) / (q.y - p.y);
+                    const double x = p.x + (y - p.y) * w.slope[side];
+                    lo = std::min(lo, x);
+                    hi = std::max(hi, x);
+                } else {
+                    // A level edge on this row.
+                    lo = std::min({lo, p.x, q.x});
+                    hi = std::max({hi, p.x, q.x});
+                }
+            }
+            const int left = std::max(x0, static_cast<int>(std::ceil(std::max(lo, x0 - 1.0))));
+            const int right =
+                std::min(x1, static_cast<int>(std::floor(std::min(hi, x1 + 0.0))) + 1);
+            if (left >= right)
+                continue;
+            int at = found++;
+            for (; at > 0 && spans[at - 1].left > left; --at)
+                spans[at] = spans[at - 1];
+            spans[at] = {left, right};
+        }
+        for (int k = 0; k < found;) {
+            int right = spans[k].right;
+            int next = k + 1;
+            for (; next < found && spans[next].left <= right + kJoinGap; ++next)
+                right = std::max(right, spans[next].right);
+            paintRow(y, spans[k].left, right);
+            k = next;
+        }
     }
 }
 

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/PictureHulls.h"
 #include "engine/render/PixmanImage.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/Texture.h"
 #include "tests/engine/render/RenderFixtures.h"
 
@@ -613,6 +615,123 @@ TEST_F(MeshTest, NeighbouringTrianglesNeitherGapNorOverlap) {
             EXPECT_GT(once, 1200);  // about pi * 20.3^2
         }
     }
+}
+
+// A picture clear but for one texel, turned every few degrees, shrunk and grown, painted only
+// where the hulls of its non-clear texels reach: the lone texel's samples must all be painted,
+// with the bytes of pixman's composite over the whole target.
+TEST(PictureHullsTest, LoneTexelIsNeverPassedOver) {
+    constexpr int kW = 21, kH = 17;
+    const int spots[][2] = {{10, 8}, {0, 0}, {kW - 1, 5}, {3, kH - 1}};
+    for (const auto& spot : spots) {
+        const Image image = makeImage(kW, kH, [&](int x, int y) {
+            return x == spot[0] && y == spot[1] ? Color4B(250, 120, 40, 255) : Color4B(0, 0, 0, 0);
+        });
+        pixman_image_t* picture = createPremultipliedImage(image);
+        const SpanPainter::Picture texels{pixman_image_get_data(picture),
+                                          pixman_image_get_stride(picture) / 4, kW, kH};
+        const PictureHulls hulls(texels.bits, texels.stride, kW, kH);
+        ASSERT_EQ(hulls.count(), 1);
+        for (double degrees = 1.3; degrees < 360; degrees += 7.9) {
+            for (double scale : {1.0, 0.37, 3.3}) {
+                const double r = degrees * M_PI / 180.0;
+                AffineTransform place;
+                place.a = static_cast<float>(std::cos(r) * scale);
+                place.b = static_cast<float>(std::sin(r) * scale);
+                place.c = static_cast<float>(-std::sin(r) * scale);
+                place.d = static_cast<float>(std::cos(r) * scale);
+                place.tx = 48.3f - (place.a * 10.5f + place.c * 8.5f);
+                place.ty = 47.6f - (place.b * 10.5f + place.d * 8.5f);
+                pixman_transform_t fixed = pixelToTexel(place);
+                for (bool bilinear : {true, false}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "texel " << spot[0] << ", " << spot[1] << " turn " << degrees
+                                 << " scale " << scale << (bilinear ? " bilinear" : " nearest"));
+                    pixman_image_t* expected = background();
+                    pixman_image_set_transform(picture, &fixed);
+                    pixman_image_set_filter(
+                        picture, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr,
+                        0);
+                    pixman_image_composite32(PIXMAN_OP_OVER, picture, nullptr, expected, 0, 0, 0, 0,
+                                             0, 0, kSize, kSize);
+                    for (bool vectors : {true, false}) {
+                        SpanPainter::setVectorUnits(vectors);
+                        pixman_image_t* painted = background();
+                        SpanPainter painter(painted, texels, bilinear,
+                                            SpanPainter::Edges::Transparent, 255, Color3B::WHITE,
+                                            BlendMode::Normal);
+                        painter.setTransform(fixed);
+                        painter.paintHulls(hulls, 0, 0, kSize, kSize);
+                        EXPECT_TRUE(sameBytes(painted, expected));
+                        pixman_image_unref(painted);
+                    }
+                    SpanPainter::setVectorUnits(true);
+                    pixman_image_unref(expected);
+                }
+            }
+        }
+        pixman_image_unref(picture);
+    }
+}
+
+// A star of rays with clear gaps, and clear pictures: a hull per ray (the gaps hold none), and
+// none for a picture with nothing to show.
+TEST(PictureHullsTest, RaysKeepAHullEachAndClearPicturesNone) {
+    const Image star = makeImage(64, 64, [](int x, int y) {
+        const double dx = x + 0.5 - 32, dy = y + 0.5 - 32;
+        const bool ray = std::cos(6 * std::atan2(dy, dx)) > 0.3 && dx * dx + dy * dy < 30 * 30;
+        return ray ? Color4B(255, 230, 150, 200) : Color4B(0, 0, 0, 0);
+    });
+    pixman_image_t* picture = createPremultipliedImage(star);
+    const PictureHulls rays(pixman_image_get_data(picture), pixman_image_get_stride(picture) / 4,
+                            64, 64);
+    EXPECT_EQ(rays.count(), 6);
+    pixman_image_unref(picture);
+    const uint32_t clear[12] = {};
+    EXPECT_EQ(PictureHulls(clear, 4, 4, 3).count(), 0);
+    EXPECT_EQ(PictureHulls(nullptr, 0, 0, 0).count(), 0);
+}
+
+// A turned sprite drawn frame after frame by one renderer (which finds its picture's hulls and
+// keeps them) must give the bytes of a fresh renderer each frame (which samples its whole
+// reach), also after the picture's pixels change where they were clear.
+TEST(PictureHullsTest, KeptHullsFollowThePicturesPixels) {
+    Image star = makeImage(48, 48, [](int x, int y) {
+        const double dx = x + 0.5 - 24, dy = y + 0.5 - 24;
+        const bool ray = std::cos(5 * std::atan2(dy, dx)) > 0 && dx * dx + dy * dy < 22 * 22;
+        return ray ? Color4B(255, 236, 150, static_cast<uint8_t>(90 + x + y)) : Color4B(0, 0, 0, 0);
+    });
+    RefPtr<Texture> texture(Texture::createWithImage(star));
+    RefPtr<Node> root(Node::create());
+    Sprite* sprite = Sprite::createWithTexture(texture.get());
+    sprite->setPosition(47.4f, 49.1f);
+    root->addChild(sprite);
+    pixman_image_t* kept = background();
+    Renderer keeping(kept);
+    for (int frame = 0; frame < 6; ++frame) {
+        SCOPED_TRACE(::testing::Message() << "frame " << frame);
+        if (frame == 3) {
+            // A lone texel in a clear corner, and one in a gap between rays.
+            star.pixels[(2 * 48 + 45) * 4 + 3] = 255;
+            star.pixels[(24 * 48 + 3) * 4 + 3] = 0;
+            star.pixels[(30 * 48 + 41) * 4 + 3] = 255;
+            texture->updateRectWithImage(star, 0, 0, 48, 48);
+        }
+        sprite->setRotation(17.0f + frame * 3.3f);
+        pixman_image_t* fresh = background();
+        {
+            Renderer once(fresh);
+            once.render(root.get());
+        }
+        pixman_image_t* reset = background();
+        std::memcpy(pixman_image_get_data(kept), pixman_image_get_data(reset),
+                    static_cast<size_t>(pixman_image_get_stride(kept)) * kSize);
+        pixman_image_unref(reset);
+        keeping.render(root.get());
+        EXPECT_TRUE(sameBytes(kept, fresh));
+        pixman_image_unref(fresh);
+    }
+    pixman_image_unref(kept);
 }
 
 }  // namespace
