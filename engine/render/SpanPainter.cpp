@@ -810,50 +810,64 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
         return;
     }
     const double u0 = centreX_ / 65536.0, v0 = centreY_ / 65536.0;
-    using Point = PictureHulls::Point;
     // Each hull's two sides from its top corner down to its bottom one, and the edge each is
     // on.
+    struct Side {
+        int at, next;  // the edge's upper and lower corners
+        int step;      // 1 forwards round the hull, -1 backwards
+        double slope;  // pixels along per row down the edge, unless level
+        bool level;
+    };
     struct Walk {
-        size_t from;  // the first corner in `pixels`
-        const Point* corners;
+        const PictureHulls::Point* corners;
         int count;
         int top, bottom;  // rows
-        int at[2];        // the sides' current corners, forwards and backwards round the hull
-        double slope[2];  // pixels along per row down their edges
+        Side sides[2];
+    };
+    auto onEdge = [](const Walk& w, Side& side) {
+        const PictureHulls::Point& p = w.corners[side.at];
+        const PictureHulls::Point& q = w.corners[side.next];
+        side.level = !(q.y > p.y);
+        side.slope = side.level ? 0 : (q.x - p.x) / (q.y - p.y);
+    };
+    auto following = [](const Walk& w, int at, int step) {
+        at += step;
+        return at == w.count ? 0 : at < 0 ? w.count - 1 : at;
     };
     const int count = hulls.count();
-    std::vector<Point> pixels;
+    std::vector<PictureHulls::Point> pixels;
+    for (int k = 0; k < count; ++k)
+        for (int i = 0, n = hulls.cornerCount(k); i < n; ++i) {
+            const double u = hulls.corners(k)[i].x - u0, v = hulls.corners(k)[i].y - v0;
+            pixels.push_back({(d * u - b * v) / det, (a * v - c * u) / det});
+        }
     Walk walks[PictureHulls::kMostHulls];
     int walking = 0, first = y1, last = y0;
-    for (int k = 0; k < count; ++k) {
-        const Point* texels = hulls.corners(k);
-        const int n = hulls.cornerCount(k);
-        const size_t from = pixels.size();
+    for (int k = 0, from = 0; k < count; from += hulls.cornerCount(k++)) {
+        Walk& w = walks[walking];
+        w.corners = pixels.data() + from;
+        w.count = hulls.cornerCount(k);
         int top = 0;
         double low = -HUGE_VAL;
-        for (int i = 0; i < n; ++i) {
-            const double u = texels[i].x - u0, v = texels[i].y - v0;
-            const Point p{(d * u - b * v) / det, (a * v - c * u) / det};
-            pixels.push_back(p);
-            if (p.y < pixels[from + top].y)
+        for (int i = 0; i < w.count; ++i) {
+            if (w.corners[i].y < w.corners[top].y)
                 top = i;
-            low = std::max(low, p.y);
+            low = std::max(low, w.corners[i].y);
         }
-        const double high = pixels[from + top].y;
+        const double high = w.corners[top].y;
         if (!(high < y1 && low >= y0))
             continue;
-        Walk& w = walks[walking++];
-        w.from = from;
-        w.count = n;
-        w.top = std::max(y0, static_cast<int>(std::ceil(std::max(high, y0 - 1.0))));
-        w.bottom = std::min(y1 - 1, static_cast<int>(std::floor(std::min(low, y1 + 0.0))));
-        w.at[0] = w.at[1] = top;
-        w.slope[0] = w.slope[1] = 0;
+        w.top = std::max(y0, ceilToInt(std::max(high, y0 - 1.0)));
+        w.bottom = std::min(y1 - 1, static_cast<int>(floorToInt64(std::min(low, y1 + 0.0))));
+        for (int side = 0; side < 2; ++side) {
+            const int step = side == 0 ? 1 : -1;
+            w.sides[side] = {top, following(w, top, step), step, 0, false};
+            onEdge(w, w.sides[side]);
+        }
         first = std::min(first, w.top);
         last = std::max(last, w.bottom);
+        ++walking;
     }
-    for (int k = 0; k < walking; ++k)
-        walks[k].corners = pixels.data() + walks[k].from;
     // Spans parted by fewer pixels than this go as one: the gap's reads cost less than another
     // start and a part-filled group.
     constexpr int kJoinGap = 8;
@@ -865,32 +879,29 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
             if (y < w.top || y > w.bottom)
                 continue;
             double lo = HUGE_VAL, hi = -HUGE_VAL;
-            for (int side = 0; side < 2; ++side) {
-                const int step = side == 0 ? 1 : w.count - 1;
-                int next = (w.at[side] + step) % w.count;
-                bool moved = w.slope[side] == 0;
-                while (w.corners[next].y < y) {
-                    w.at[side] = next;
-                    next = (next + step) % w.count;
-                    moved = true;
+            for (Side& side : w.sides) {
+                if (w.corners[side.next].y < y) {
+                    do {
+                        side.at = side.next;
+                        side.next = following(w, side.next, side.step);
+                    } while (w.corners[side.next].y < y);
+                    onEdge(w, side);
                 }
-                const Point& p = w.corners[w.at[side]];
-                const Point& q = w.corners[next];
-                if (q.y > p.y) {
-                    if (moved)
-                        w.slope[side] = (q.x - p.x) / (q.y - p.y);
-                    const double x = p.x + (y - p.y) * w.slope[side];
+                const PictureHulls::Point& p = w.corners[side.at];
+                if (side.level) {
+                    // A level edge on this row.
+                    const double other = w.corners[side.next].x;
+                    lo = std::min({lo, p.x, other});
+                    hi = std::max({hi, p.x, other});
+                } else {
+                    const double x = p.x + (y - p.y) * side.slope;
                     lo = std::min(lo, x);
                     hi = std::max(hi, x);
-                } else {
-                    // A level edge on this row.
-                    lo = std::min({lo, p.x, q.x});
-                    hi = std::max({hi, p.x, q.x});
                 }
             }
-            const int left = std::max(x0, static_cast<int>(std::ceil(std::max(lo, x0 - 1.0))));
+            const int left = std::max(x0, ceilToInt(std::max(lo, x0 - 1.0)));
             const int right =
-                std::min(x1, static_cast<int>(std::floor(std::min(hi, x1 + 0.0))) + 1);
+                std::min(x1, static_cast<int>(floorToInt64(std::min(hi, x1 + 0.0))) + 1);
             if (left >= right)
                 continue;
             int at = found++;
