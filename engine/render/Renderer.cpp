@@ -719,10 +719,9 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
     ScaledCopy* found = nullptr;
     for (auto [it, end] = scaledCopies_.equal_range(image); it != end && !found; ++it) {
         ScaledCopy& c = it->second;
-        if (c.texture == texture && c.pixelsVersion == version && c.bilinear == bilinear &&
-            c.region.x0 == region.x0 && c.region.y0 == region.y0 && c.region.x1 == region.x1 &&
-            c.region.y1 == region.y1 && c.area.x1 - c.area.x0 == aw &&
-            c.area.y1 - c.area.y0 == ah && std::memcmp(&c.sampling, &local, sizeof local) == 0) {
+        if (c.isOf(texture, image, region) && c.pixelsVersion == version &&
+            c.bilinear == bilinear && c.area.x1 - c.area.x0 == aw && c.area.y1 - c.area.y0 == ah &&
+            std::memcmp(&c.sampling, &local, sizeof local) == 0) {
             found = &c;
         }
     }
@@ -740,14 +739,10 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
             scaledCopies_.erase(it);
         }
         ScaledCopy c;
-        c.texture = texture;
-        c.source = image;
-        c.pixelsVersion = version;
-        c.region = region;
+        static_cast<KeptFrom&>(c) = KeptFrom{texture, image, version, region, renders_};
         c.area = area;
         c.bilinear = bilinear;
         c.sampling = local;
-        c.lastUse = renders_;
         scaledCopies_.emplace(image, c);
         return false;
     }
@@ -802,11 +797,8 @@ const PictureHulls* Renderer::hullsOf(Texture* texture, pixman_image_t* image, c
         return nullptr;
     const unsigned version = texture->getPixelsVersion();
     for (KeptHulls& kept : hulls_) {
-        if (kept.texture != texture || kept.source != image || kept.region.x0 != region.x0 ||
-            kept.region.y0 != region.y0 || kept.region.x1 != region.x1 ||
-            kept.region.y1 != region.y1) {
+        if (!kept.isOf(texture, image, region))
             continue;
-        }
         kept.lastUse = renders_;
         if (kept.pixelsVersion != version) {
             kept.pixelsVersion = version;
@@ -825,11 +817,7 @@ const PictureHulls* Renderer::hullsOf(Texture* texture, pixman_image_t* image, c
             [](const KeptHulls& l, const KeptHulls& r) { return l.lastUse < r.lastUse; }));
     }
     KeptHulls kept;
-    kept.texture = texture;
-    kept.source = image;
-    kept.pixelsVersion = version;
-    kept.region = region;
-    kept.lastUse = renders_;
+    static_cast<KeptFrom&>(kept) = KeptFrom{texture, image, version, region, renders_};
     hulls_.push_back(std::move(kept));
     return nullptr;
 }
