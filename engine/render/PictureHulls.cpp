@@ -32,10 +32,28 @@ struct Run {
     int first, length;
 };
 
-// The runs of wedges that hold texels, each at most kLongestRun long, at most `most` of them.
-std::vector<Run> runsOf(const bool* used, int most) {
+// The runs of wedges that hold texels, each at most kLongestRun long, at most `most` of them;
+// gaps of fewer than `narrowest` empty wedges are let be.
+std::vector<Run> runsOf(bool* used, int narrowest, int most) {
     std::vector<Run> runs;
-    const int empty = static_cast<int>(std::find(used, used + kWedges, false) - used);
+    int empty = static_cast<int>(std::find(used, used + kWedges, false) - used);
+    const int held = static_cast<int>(std::find(used, used + kWedges, true) - used);
+    if (empty < kWedges && held < kWedges) {
+        // Each gap, from the wedge after one that holds texels.
+        for (int i = 1, gap = 0; i <= kWedges; ++i) {
+            const int w = (held + i) % kWedges;
+            if (!used[w]) {
+                ++gap;
+                continue;
+            }
+            if (gap > 0 && gap < narrowest) {
+                for (int k = 1; k <= gap; ++k)
+                    used[(w - k + kWedges) % kWedges] = true;
+            }
+            gap = 0;
+        }
+        empty = static_cast<int>(std::find(used, used + kWedges, false) - used);
+    }
     if (empty == kWedges) {
         for (int k = 0; k < kWedges; k += kLongestRun)
             runs.push_back({k, kLongestRun});
@@ -113,7 +131,11 @@ PictureHulls::PictureHulls(const uint32_t* bits, int stride, int width, int heig
         }
     }
     std::vector<Point> tops, bottoms, sorted, hull;
-    for (const Run& run : runsOf(used, kMostHulls)) {
+    // A gap narrower than a few texels at the picture's rim saves too little to part hulls.
+    constexpr double kNarrowestGap = 4;
+    const double rim = std::hypot(cx, cy) * (2 * M_PI / kWedges);
+    const int narrowest = static_cast<int>(std::ceil(kNarrowestGap / rim));
+    for (const Run& run : runsOf(used, narrowest, kMostHulls)) {
         // Each row's texels reach the squares 2 texels wide about their centres (a bilinear
         // sample reads the texels within a texel of it, a nearest one less): the corners of
         // the row's outermost squares, from the top down.

@@ -617,22 +617,32 @@ TEST_F(MeshTest, NeighbouringTrianglesNeitherGapNorOverlap) {
     }
 }
 
-// A picture clear but for one texel, turned every few degrees, shrunk and grown, painted only
-// where the hulls of its non-clear texels reach: the lone texel's samples must all be painted,
-// with the bytes of pixman's composite over the whole target.
-TEST(PictureHullsTest, LoneTexelIsNeverPassedOver) {
+// Pictures clear but for one texel (in the middle, at a corner, on the edges), and one with
+// clear texels strewn over it (whose hulls cover it all and overlap), turned every few degrees,
+// shrunk and grown, painted only where the hulls of their non-clear texels reach: every sample
+// that reads a non-clear texel must be painted, with the bytes of pixman's composite over the
+// whole target, plain and tinted.
+TEST(PictureHullsTest, NoSampleOfAVisibleTexelIsPassedOver) {
     constexpr int kW = 21, kH = 17;
+    std::vector<Image> images;
     const int spots[][2] = {{10, 8}, {0, 0}, {kW - 1, 5}, {3, kH - 1}};
     for (const auto& spot : spots) {
-        const Image image = makeImage(kW, kH, [&](int x, int y) {
+        images.push_back(makeImage(kW, kH, [&](int x, int y) {
             return x == spot[0] && y == spot[1] ? Color4B(250, 120, 40, 255) : Color4B(0, 0, 0, 0);
-        });
-        pixman_image_t* picture = createPremultipliedImage(image);
+        }));
+    }
+    images.push_back(softPicture(kW, kH));
+    struct Blend {
+        uint8_t opacity;
+        Color3B color;
+    };
+    for (size_t k = 0; k < images.size(); ++k) {
+        pixman_image_t* picture = createPremultipliedImage(images[k]);
         const SpanPainter::Picture texels{pixman_image_get_data(picture),
                                           pixman_image_get_stride(picture) / 4, kW, kH};
         const PictureHulls hulls(texels.bits, texels.stride, kW, kH);
-        ASSERT_EQ(hulls.count(), 1);
-        for (double degrees = 1.3; degrees < 360; degrees += 7.9) {
+        ASSERT_EQ(hulls.count(), k < 4 ? 1 : 4);
+        for (double degrees = 1.3; degrees < 360; degrees += 11.9) {
             for (double scale : {1.0, 0.37, 3.3}) {
                 const double r = degrees * M_PI / 180.0;
                 AffineTransform place;
@@ -644,29 +654,32 @@ TEST(PictureHullsTest, LoneTexelIsNeverPassedOver) {
                 place.ty = 47.6f - (place.b * 10.5f + place.d * 8.5f);
                 pixman_transform_t fixed = pixelToTexel(place);
                 for (bool bilinear : {true, false}) {
-                    SCOPED_TRACE(::testing::Message()
-                                 << "texel " << spot[0] << ", " << spot[1] << " turn " << degrees
-                                 << " scale " << scale << (bilinear ? " bilinear" : " nearest"));
-                    pixman_image_t* expected = background();
-                    pixman_image_set_transform(picture, &fixed);
-                    pixman_image_set_filter(
-                        picture, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr,
-                        0);
-                    pixman_image_composite32(PIXMAN_OP_OVER, picture, nullptr, expected, 0, 0, 0, 0,
-                                             0, 0, kSize, kSize);
-                    for (bool vectors : {true, false}) {
-                        SpanPainter::setVectorUnits(vectors);
-                        pixman_image_t* painted = background();
-                        SpanPainter painter(painted, texels, bilinear,
-                                            SpanPainter::Edges::Transparent, 255, Color3B::WHITE,
-                                            BlendMode::Normal);
-                        painter.setTransform(fixed);
-                        painter.paintHulls(hulls, 0, 0, kSize, kSize);
-                        EXPECT_TRUE(sameBytes(painted, expected));
-                        pixman_image_unref(painted);
+                    for (const Blend& b : {Blend{255, Color3B::WHITE}, Blend{170, kTint}}) {
+                        SCOPED_TRACE(::testing::Message()
+                                     << "picture " << k << " turn " << degrees << " scale " << scale
+                                     << (bilinear ? " bilinear" : " nearest") << " opacity "
+                                     << int{b.opacity});
+                        pixman_image_t* expected = background();
+                        pixman_image_set_transform(picture, &fixed);
+                        pixman_image_set_filter(
+                            picture, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
+                            nullptr, 0);
+                        referenceBlend(picture, nullptr, expected, b.opacity, b.color,
+                                       BlendMode::Normal);
+                        for (bool vectors : {true, false}) {
+                            SpanPainter::setVectorUnits(vectors);
+                            pixman_image_t* painted = background();
+                            SpanPainter painter(painted, texels, bilinear,
+                                                SpanPainter::Edges::Transparent, b.opacity, b.color,
+                                                BlendMode::Normal);
+                            painter.setTransform(fixed);
+                            painter.paintHulls(hulls, 0, 0, kSize, kSize);
+                            EXPECT_TRUE(sameBytes(painted, expected));
+                            pixman_image_unref(painted);
+                        }
+                        SpanPainter::setVectorUnits(true);
+                        pixman_image_unref(expected);
                     }
-                    SpanPainter::setVectorUnits(true);
-                    pixman_image_unref(expected);
                 }
             }
         }
