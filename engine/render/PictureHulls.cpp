@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 namespace eng {
 
@@ -81,18 +82,18 @@ std::vector<Run> runsOf(bool* used, int narrowest, int most) {
     // Too many: the runs with the narrowest gap between them join.
     while (static_cast<int>(cut.size()) > most) {
         size_t best = 0;
-        int narrowest = INT_MAX;
+        int least = INT_MAX;
         for (size_t k = 0; k < cut.size(); ++k) {
             const Run& next = cut[(k + 1) % cut.size()];
             const int gap =
                 ((next.first - cut[k].first - cut[k].length) % kWedges + kWedges) % kWedges;
-            if (gap < narrowest) {
-                narrowest = gap;
+            if (gap < least) {
+                least = gap;
                 best = k;
             }
         }
         const size_t next = (best + 1) % cut.size();
-        cut[best].length += narrowest + cut[next].length;
+        cut[best].length += least + cut[next].length;
         cut.erase(cut.begin() + static_cast<std::ptrdiff_t>(next));
     }
     return cut;

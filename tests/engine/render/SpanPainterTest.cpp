@@ -617,11 +617,73 @@ TEST_F(MeshTest, NeighbouringTrianglesNeitherGapNorOverlap) {
     }
 }
 
+// `picture` turned by `degrees` and scaled about its centre, put at the target's, painted only
+// where `hulls` reach, plain and tinted, with and without the vector units: every sample that
+// reads a non-clear texel must be painted, with the bytes of pixman's composite over the whole
+// target.
+void expectHullsPaintAsPixman(pixman_image_t* picture, const PictureHulls& hulls, double degrees,
+                              double scale) {
+    const int w = pixman_image_get_width(picture), h = pixman_image_get_height(picture);
+    const SpanPainter::Picture texels{pixman_image_get_data(picture),
+                                      pixman_image_get_stride(picture) / 4, w, h};
+    const double r = degrees * M_PI / 180.0;
+    AffineTransform place;
+    place.a = static_cast<float>(std::cos(r) * scale);
+    place.b = static_cast<float>(std::sin(r) * scale);
+    place.c = static_cast<float>(-std::sin(r) * scale);
+    place.d = static_cast<float>(std::cos(r) * scale);
+    place.tx = 48.3f - (place.a * w + place.c * h) / 2;
+    place.ty = 47.6f - (place.b * w + place.d * h) / 2;
+    pixman_transform_t fixed = pixelToTexel(place);
+    struct Blend {
+        uint8_t opacity;
+        Color3B color;
+    };
+    for (bool bilinear : {true, false}) {
+        for (const Blend& b : {Blend{255, Color3B::WHITE}, Blend{170, kTint}}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "turn " << degrees << " scale " << scale
+                         << (bilinear ? " bilinear" : " nearest") << " opacity " << int{b.opacity});
+            pixman_image_t* expected = background();
+            pixman_image_set_transform(picture, &fixed);
+            pixman_image_set_filter(
+                picture, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
+            referenceBlend(picture, nullptr, expected, b.opacity, b.color, BlendMode::Normal);
+            for (bool vectors : {true, false}) {
+                SpanPainter::setVectorUnits(vectors);
+                pixman_image_t* painted = background();
+                SpanPainter painter(painted, texels, bilinear, SpanPainter::Edges::Transparent,
+                                    b.opacity, b.color, BlendMode::Normal);
+                painter.setTransform(fixed);
+                painter.paintHulls(hulls, 0, 0, kSize, kSize);
+                EXPECT_TRUE(sameBytes(painted, expected));
+                pixman_image_unref(painted);
+            }
+            SpanPainter::setVectorUnits(true);
+            pixman_image_unref(expected);
+        }
+    }
+}
+
+PictureHulls hullsOf(pixman_image_t* picture) {
+    return PictureHulls(pixman_image_get_data(picture), pixman_image_get_stride(picture) / 4,
+                        pixman_image_get_width(picture), pixman_image_get_height(picture));
+}
+
+// A star of `rays` rays with clear gaps, `side` texels square.
+Image starPicture(int side, int rays, double within) {
+    return makeImage(side, side, [&](int x, int y) {
+        const double dx = x + 0.5 - side / 2.0, dy = y + 0.5 - side / 2.0;
+        const bool ray =
+            std::cos(rays * std::atan2(dy, dx)) > within && dx * dx + dy * dy < side * side * 0.22;
+        return ray ? Color4B(255, 230, 150, static_cast<uint8_t>(90 + (x + y) % 160))
+                   : Color4B(0, 0, 0, 0);
+    });
+}
+
 // Pictures clear but for one texel (in the middle, at a corner, on the edges), and one with
 // clear texels strewn over it (whose hulls cover it all and overlap), turned every few degrees,
-// shrunk and grown, painted only where the hulls of their non-clear texels reach: every sample
-// that reads a non-clear texel must be painted, with the bytes of pixman's composite over the
-// whole target, plain and tinted.
+// shrunk and grown.
 TEST(PictureHullsTest, NoSampleOfAVisibleTexelIsPassedOver) {
     constexpr int kW = 21, kH = 17;
     std::vector<Image> images;
@@ -632,74 +694,32 @@ TEST(PictureHullsTest, NoSampleOfAVisibleTexelIsPassedOver) {
         }));
     }
     images.push_back(softPicture(kW, kH));
-    struct Blend {
-        uint8_t opacity;
-        Color3B color;
-    };
     for (size_t k = 0; k < images.size(); ++k) {
+        SCOPED_TRACE(::testing::Message() << "picture " << k);
         pixman_image_t* picture = createPremultipliedImage(images[k]);
-        const SpanPainter::Picture texels{pixman_image_get_data(picture),
-                                          pixman_image_get_stride(picture) / 4, kW, kH};
-        const PictureHulls hulls(texels.bits, texels.stride, kW, kH);
+        const PictureHulls hulls = hullsOf(picture);
         ASSERT_EQ(hulls.count(), k < 4 ? 1 : 4);
         for (double degrees = 1.3; degrees < 360; degrees += 11.9) {
-            for (double scale : {1.0, 0.37, 3.3}) {
-                const double r = degrees * M_PI / 180.0;
-                AffineTransform place;
-                place.a = static_cast<float>(std::cos(r) * scale);
-                place.b = static_cast<float>(std::sin(r) * scale);
-                place.c = static_cast<float>(-std::sin(r) * scale);
-                place.d = static_cast<float>(std::cos(r) * scale);
-                place.tx = 48.3f - (place.a * 10.5f + place.c * 8.5f);
-                place.ty = 47.6f - (place.b * 10.5f + place.d * 8.5f);
-                pixman_transform_t fixed = pixelToTexel(place);
-                for (bool bilinear : {true, false}) {
-                    for (const Blend& b : {Blend{255, Color3B::WHITE}, Blend{170, kTint}}) {
-                        SCOPED_TRACE(::testing::Message()
-                                     << "picture " << k << " turn " << degrees << " scale " << scale
-                                     << (bilinear ? " bilinear" : " nearest") << " opacity "
-                                     << int{b.opacity});
-                        pixman_image_t* expected = background();
-                        pixman_image_set_transform(picture, &fixed);
-                        pixman_image_set_filter(
-                            picture, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
-                            nullptr, 0);
-                        referenceBlend(picture, nullptr, expected, b.opacity, b.color,
-                                       BlendMode::Normal);
-                        for (bool vectors : {true, false}) {
-                            SpanPainter::setVectorUnits(vectors);
-                            pixman_image_t* painted = background();
-                            SpanPainter painter(painted, texels, bilinear,
-                                                SpanPainter::Edges::Transparent, b.opacity, b.color,
-                                                BlendMode::Normal);
-                            painter.setTransform(fixed);
-                            painter.paintHulls(hulls, 0, 0, kSize, kSize);
-                            EXPECT_TRUE(sameBytes(painted, expected));
-                            pixman_image_unref(painted);
-                        }
-                        SpanPainter::setVectorUnits(true);
-                        pixman_image_unref(expected);
-                    }
-                }
-            }
+            for (double scale : {1.0, 0.37, 3.3})
+                expectHullsPaintAsPixman(picture, hulls, degrees, scale);
         }
         pixman_image_unref(picture);
     }
 }
 
-// A star of rays with clear gaps, and clear pictures: a hull per ray (the gaps hold none), and
-// none for a picture with nothing to show.
-TEST(PictureHullsTest, RaysKeepAHullEachAndClearPicturesNone) {
-    const Image star = makeImage(64, 64, [](int x, int y) {
-        const double dx = x + 0.5 - 32, dy = y + 0.5 - 32;
-        const bool ray = std::cos(6 * std::atan2(dy, dx)) > 0.3 && dx * dx + dy * dy < 30 * 30;
-        return ray ? Color4B(255, 230, 150, 200) : Color4B(0, 0, 0, 0);
-    });
-    pixman_image_t* picture = createPremultipliedImage(star);
-    const PictureHulls rays(pixman_image_get_data(picture), pixman_image_get_stride(picture) / 4,
-                            64, 64);
-    EXPECT_EQ(rays.count(), 6);
-    pixman_image_unref(picture);
+// A star keeps a hull per ray (the gaps hold none); a star of more rays than there are hulls
+// shares them out; a clear picture has none.
+TEST(PictureHullsTest, RaysKeepAHullEachUpToTheMost) {
+    pixman_image_t* six = createPremultipliedImage(starPicture(64, 6, 0.3));
+    EXPECT_EQ(hullsOf(six).count(), 6);
+    expectHullsPaintAsPixman(six, hullsOf(six), 33, 1.2);
+    pixman_image_unref(six);
+    pixman_image_t* many = createPremultipliedImage(starPicture(400, 40, 0.5));
+    const PictureHulls shared = hullsOf(many);
+    EXPECT_EQ(shared.count(), PictureHulls::kMostHulls);
+    for (double degrees : {12.0, 97.0, 250.0})
+        expectHullsPaintAsPixman(many, shared, degrees, 0.2);
+    pixman_image_unref(many);
     const uint32_t clear[12] = {};
     EXPECT_EQ(PictureHulls(clear, 4, 4, 3).count(), 0);
     EXPECT_EQ(PictureHulls(nullptr, 0, 0, 0).count(), 0);
