@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace eng {
@@ -113,6 +114,21 @@ bool before(const PictureHulls::Point& a, const PictureHulls::Point& b) {
 PictureHulls::PictureHulls(const uint32_t* bits, int stride, int width, int height) {
     if (!bits || width <= 0 || height <= 0)
         return;
+    // Hulls can pass over no more than the clear texels: a picture with few needs none.
+    constexpr double kFewestClear = 0.25;
+    int64_t clear = 0;
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = bits + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < width; ++x)
+            clear += row[x] == 0;
+    }
+    if (clear < kFewestClear * width * height) {
+        const double left = -0.5 - kMargin, top = -0.5 - kMargin;
+        const double right = width + 0.5 + kMargin, bottom = height + 0.5 + kMargin;
+        add({{left, top}, {right, top}, {right, bottom}, {left, bottom}});
+        finish(width, height);
+        return;
+    }
     // Per wedge and row, the first and last column of its non-clear texels.
     const size_t cells = static_cast<size_t>(kWedges) * height;
     std::vector<int> firsts(cells, INT_MAX), lasts(cells, -1);
@@ -175,10 +191,26 @@ PictureHulls::PictureHulls(const uint32_t* bits, int stride, int width, int heig
                 --k;
             hull[k++] = sorted[i];
         }
-        points_.insert(points_.end(), hull.begin(),
-                       hull.begin() + static_cast<std::ptrdiff_t>(k - 1));
-        starts_.push_back(static_cast<int>(points_.size()));
+        hull.resize(k - 1);
+        add(hull);
     }
+    finish(width, height);
+}
+
+void PictureHulls::add(const std::vector<Point>& corners) {
+    points_.insert(points_.end(), corners.begin(), corners.end());
+    starts_.push_back(static_cast<int>(points_.size()));
+    double twice = 0;  // the shoelace sum round the hull
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const Point& p = corners[i];
+        const Point& q = corners[(i + 1) % corners.size()];
+        twice += p.x * q.y - q.x * p.y;
+    }
+    share_ += std::fabs(twice) / 2;
+}
+
+void PictureHulls::finish(int width, int height) {
+    share_ /= (width + 1.0) * (height + 1.0);
 }
 
 }  // namespace eng

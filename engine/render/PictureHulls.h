@@ -24,10 +24,19 @@ class PictureHulls {
     // Hull k's corners in order round it.
     const Point* corners(int k) const { return points_.data() + starts_[k]; }
     int cornerCount(int k) const { return starts_[k + 1] - starts_[k]; }
+    // Their summed area against the square the picture's samples reach: near 1 or above, they
+    // pass over next to nothing (a picture with few clear texels gets one hull round it all).
+    double share() const { return share_; }
 
   private:
+    // Appends a hull and counts its area.
+    void add(const std::vector<Point>& corners);
+    // The areas summed, as a share of the reach of a picture of that size.
+    void finish(int width, int height);
+
     std::vector<Point> points_;
     std::vector<int> starts_{0};  // hull k's corners are points_[starts_[k] .. starts_[k + 1])
+    double share_ = 0;
 };
 
 }  // namespace eng

@@ -636,7 +636,10 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
                             filter_ == Filter::Bilinear, SpanPainter::Edges::Transparent, opacity,
                             color, blend);
         painter.setTransform(fixed);
-        if (const PictureHulls* hulls = hullsOf(texture, image, region, regionBits, stride / 4))
+        // Hulls that cover nearly all the picture's reach save less than they cost to walk.
+        constexpr double kWorthWalking = 0.8;
+        const PictureHulls* hulls = hullsOf(texture, image, region, regionBits, stride / 4);
+        if (hulls && hulls->share() < kWorthWalking)
             painter.paintHulls(*hulls, box.x0, box.y0, box.x1, box.y1);
         else
             painter.paintReach(box.x0, box.y0, box.x1, box.y1);

@@ -681,9 +681,8 @@ Image starPicture(int side, int rays, double within) {
     });
 }
 
-// Pictures clear but for one texel (in the middle, at a corner, on the edges), and one with
-// clear texels strewn over it (whose hulls cover it all and overlap), turned every few degrees,
-// shrunk and grown.
+// Pictures clear but for one texel (in the middle, at a corner, on the edges), and two with
+// clear texels strewn over them, turned every few degrees, shrunk and grown.
 TEST(PictureHullsTest, NoSampleOfAVisibleTexelIsPassedOver) {
     constexpr int kW = 21, kH = 17;
     std::vector<Image> images;
@@ -694,11 +693,18 @@ TEST(PictureHullsTest, NoSampleOfAVisibleTexelIsPassedOver) {
         }));
     }
     images.push_back(softPicture(kW, kH));
+    images.push_back(makeImage(kW, kH, [](int x, int y) {
+        return (x * 5 + y) % 3 == 0 ? Color4B(0, 0, 0, 0) : Color4B(90, 200, 30, 200);
+    }));
     for (size_t k = 0; k < images.size(); ++k) {
         SCOPED_TRACE(::testing::Message() << "picture " << k);
         pixman_image_t* picture = createPremultipliedImage(images[k]);
         const PictureHulls hulls = hullsOf(picture);
-        ASSERT_EQ(hulls.count(), k < 4 ? 1 : 4);
+        // The strewn picture's hulls cover it all and overlap; with fewer clear texels it gets
+        // one round it all.
+        ASSERT_EQ(hulls.count(), k < 5 ? 1 : 4);
+        EXPECT_GT(hulls.share(), k < 4 ? 0.0 : 0.95);
+        EXPECT_LT(hulls.share(), k < 4 ? 0.05 : 1.3);
         for (double degrees = 1.3; degrees < 360; degrees += 11.9) {
             for (double scale : {1.0, 0.37, 3.3})
                 expectHullsPaintAsPixman(picture, hulls, degrees, scale);
@@ -712,6 +718,7 @@ TEST(PictureHullsTest, NoSampleOfAVisibleTexelIsPassedOver) {
 TEST(PictureHullsTest, RaysKeepAHullEachUpToTheMost) {
     pixman_image_t* six = createPremultipliedImage(starPicture(64, 6, 0.3));
     EXPECT_EQ(hullsOf(six).count(), 6);
+    EXPECT_LT(hullsOf(six).share(), 0.5);
     expectHullsPaintAsPixman(six, hullsOf(six), 33, 1.2);
     pixman_image_unref(six);
     pixman_image_t* many = createPremultipliedImage(starPicture(400, 40, 0.5));
