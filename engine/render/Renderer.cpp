@@ -268,12 +268,12 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
         // Hulls are cheap to hold and dearer to find: a pop-up's light shown again a while later
         // keeps its own.
         constexpr uint64_t kHullsKept = 600;
-        hulls_.erase(std::remove_if(hulls_.begin(), hulls_.end(),
-                                    [&](const KeptHulls& kept) {
-                                        return !kept.texture ||
-                                               kept.lastUse + kHullsKept < renders_;
-                                    }),
-                     hulls_.end());
+        for (auto it = hulls_.begin(); it != hulls_.end();) {
+            if (it->second.lastUse + kHullsKept < renders_ || !it->second.texture)
+                it = hulls_.erase(it);
+            else
+                ++it;
+        }
     }
     root->visit(*this);
     root_ = savedRoot;
@@ -799,7 +799,8 @@ const PictureHulls* Renderer::hullsOf(Texture* texture, pixman_image_t* image, c
     if (!texture)
         return nullptr;
     const unsigned version = texture->getPixelsVersion();
-    for (KeptHulls& kept : hulls_) {
+    for (auto [it, end] = hulls_.equal_range(image); it != end; ++it) {
+        KeptHulls& kept = it->second;
         if (!kept.isOf(texture, image, region))
             continue;
         kept.lastUse = renders_;
@@ -813,15 +814,15 @@ const PictureHulls* Renderer::hullsOf(Texture* texture, pixman_image_t* image, c
         return kept.hulls.get();
     }
     // A bounded list: the longest undrawn gives way.
-    constexpr size_t kKept = 256;
+    constexpr size_t kKept = 1024;
     if (hulls_.size() >= kKept) {
         hulls_.erase(std::min_element(
             hulls_.begin(), hulls_.end(),
-            [](const KeptHulls& l, const KeptHulls& r) { return l.lastUse < r.lastUse; }));
+            [](const auto& l, const auto& r) { return l.second.lastUse < r.second.lastUse; }));
     }
     KeptHulls kept;
     static_cast<KeptFrom&>(kept) = KeptFrom{texture, image, version, region, renders_};
-    hulls_.push_back(std::move(kept));
+    hulls_.emplace(image, std::move(kept));
     return nullptr;
 }
 

@@ -243,7 +243,7 @@ class Renderer {
     std::vector<double> meshCorners_;
     std::unordered_multimap<const pixman_image_t*, ScaledCopy> scaledCopies_;  // by source
     size_t scaledBytes_ = 0;                                                   // held by the copies
-    std::vector<KeptHulls> hulls_;
+    std::unordered_multimap<const pixman_image_t*, KeptHulls> hulls_;          // by source
     pixman_image_t* strip_ = nullptr;  // scratch of drawAxisScaled
     uint64_t copiesMade_ = 0;
     std::unordered_map<const Node*, Placement> placements_;
