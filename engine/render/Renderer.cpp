@@ -265,6 +265,15 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
                 ++it;
             }
         }
+        // Hulls are cheap to hold and dearer to find: a pop-up's light shown again a while later
+        // keeps its own.
+        constexpr uint64_t kHullsKept = 600;
+        for (auto it = hulls_.begin(); it != hulls_.end();) {
+            if (it->second.lastUse + kHullsKept < renders_ || !it->second.texture)
+                it = hulls_.erase(it);
+            else
+                ++it;
+        }
     }
     root->visit(*this);
     root_ = savedRoot;
@@ -627,7 +636,13 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
                             filter_ == Filter::Bilinear, SpanPainter::Edges::Transparent, opacity,
                             color, blend);
         painter.setTransform(fixed);
-        painter.paintReach(box.x0, box.y0, box.x1, box.y1);
+        // Hulls that cover nearly all the picture's reach save less than they cost to walk.
+        constexpr double kWorthWalking = 0.8;
+        const PictureHulls* hulls = hullsOf(texture, image, region, regionBits, stride / 4);
+        if (hulls && hulls->share() < kWorthWalking)
+            painter.paintHulls(*hulls, box.x0, box.y0, box.x1, box.y1);
+        else
+            painter.paintReach(box.x0, box.y0, box.x1, box.y1);
         return;
     }
     if (rectilinear && argb && AxisScaler::takes(fixed)) {
@@ -707,10 +722,9 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
     ScaledCopy* found = nullptr;
     for (auto [it, end] = scaledCopies_.equal_range(image); it != end && !found; ++it) {
         ScaledCopy& c = it->second;
-        if (c.texture == texture && c.pixelsVersion == version && c.bilinear == bilinear &&
-            c.region.x0 == region.x0 && c.region.y0 == region.y0 && c.region.x1 == region.x1 &&
-            c.region.y1 == region.y1 && c.area.x1 - c.area.x0 == aw &&
-            c.area.y1 - c.area.y0 == ah && std::memcmp(&c.sampling, &local, sizeof local) == 0) {
+        if (c.isOf(texture, image, region) && c.pixelsVersion == version &&
+            c.bilinear == bilinear && c.area.x1 - c.area.x0 == aw && c.area.y1 - c.area.y0 == ah &&
+            std::memcmp(&c.sampling, &local, sizeof local) == 0) {
             found = &c;
         }
     }
@@ -728,14 +742,10 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
             scaledCopies_.erase(it);
         }
         ScaledCopy c;
-        c.texture = texture;
-        c.source = image;
-        c.pixelsVersion = version;
-        c.region = region;
+        static_cast<KeptFrom&>(c) = KeptFrom{texture, image, version, region, renders_};
         c.area = area;
         c.bilinear = bilinear;
         c.sampling = local;
-        c.lastUse = renders_;
         scaledCopies_.emplace(image, c);
         return false;
     }
@@ -782,6 +792,38 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
     // same to the byte.
     blendBox(c.copy, box.x0 - area.x0, box.y0 - area.y0, box, opacity, color, blend);
     return true;
+}
+
+const PictureHulls* Renderer::hullsOf(Texture* texture, pixman_image_t* image, const Box& region,
+                                      const uint32_t* regionBits, int stride) {
+    if (!texture)
+        return nullptr;
+    const unsigned version = texture->getPixelsVersion();
+    for (auto [it, end] = hulls_.equal_range(image); it != end; ++it) {
+        KeptHulls& kept = it->second;
+        if (!kept.isOf(texture, image, region))
+            continue;
+        kept.lastUse = renders_;
+        if (kept.pixelsVersion != version) {
+            kept.pixelsVersion = version;
+            kept.hulls.reset();
+        } else if (!kept.hulls) {
+            kept.hulls = std::make_unique<PictureHulls>(regionBits, stride, region.x1 - region.x0,
+                                                        region.y1 - region.y0);
+        }
+        return kept.hulls.get();
+    }
+    // A bounded list: the longest undrawn gives way.
+    constexpr size_t kKept = 1024;
+    if (hulls_.size() >= kKept) {
+        hulls_.erase(std::min_element(
+            hulls_.begin(), hulls_.end(),
+            [](const auto& l, const auto& r) { return l.second.lastUse < r.second.lastUse; }));
+    }
+    KeptHulls kept;
+    static_cast<KeptFrom&>(kept) = KeptFrom{texture, image, version, region, renders_};
+    hulls_.emplace(image, std::move(kept));
+    return nullptr;
 }
 
 void Renderer::drawAxisScaled(const uint32_t* bits, int stride, int width, int height,

@@ -3,12 +3,14 @@
 #include <pixman.h>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/base/Types.h"
 #include "engine/base/WeakPtr.h"
+#include "engine/render/PictureHulls.h"
 #include "engine/scene/Image.h"
 
 namespace eng {
@@ -179,17 +181,24 @@ class Renderer {
     // Draws premultiplied `argb` over `box` as a picture of that one colour would draw.
     void blendSolid(uint32_t argb, const Box& box, uint8_t opacity, const Color3B& color,
                     BlendMode blend);
-    // A picture resampled square to the grid, as pixman samples it over `area` (target pixels).
-    struct ScaledCopy {
+    // What something kept was made from: a texture region's pixels as they were.
+    struct KeptFrom {
         WeakPtr<Texture> texture;
-        pixman_image_t* source = nullptr;  // the texture's image it was sampled from
+        pixman_image_t* source = nullptr;  // the texture's image
         unsigned pixelsVersion = 0;
         Box region;  // texels
-        Box area;    // target pixels, the copy's place when made
+        uint64_t lastUse = 0;
+        bool isOf(const Texture* t, const pixman_image_t* image, const Box& r) const {
+            return texture == t && source == image && region.x0 == r.x0 && region.y0 == r.y0 &&
+                   region.x1 == r.x1 && region.y1 == r.y1;
+        }
+    };
+    // A picture resampled square to the grid, as pixman samples it over `area` (target pixels).
+    struct ScaledCopy : KeptFrom {
+        Box area;  // target pixels, the copy's place when made
         bool bilinear = true;
         pixman_transform_t sampling{};   // copy pixel to region texel
         pixman_image_t* copy = nullptr;  // made the second time the same sampling is drawn
-        uint64_t lastUse = 0;
     };
     // Draws through a kept copy when the same texture region was last drawn with the same
     // sampling; false when it drew nothing (the caller composites directly). `area` is the
@@ -198,6 +207,14 @@ class Renderer {
                         const pixman_transform_t& sampling, Box area, bool sliding, const Box& box,
                         uint8_t opacity, const Color3B& color, BlendMode blend);
     void dropScaledCopy(ScaledCopy& copy);
+    // The hulls of a texture region's non-clear texels, found the second time it is drawn turned
+    // (a picture turned for one frame never pays for them) and kept while its pixels stay;
+    // null for none yet.
+    struct KeptHulls : KeptFrom {
+        std::unique_ptr<PictureHulls> hulls;
+    };
+    const PictureHulls* hullsOf(Texture* texture, pixman_image_t* image, const Box& region,
+                                const uint32_t* regionBits, int stride);
     // Draws a picture scaled along the axes over `box`, sampled a strip of rows at a time into
     // a scratch picture and blended from there as a kept copy is.
     void drawAxisScaled(const uint32_t* bits, int stride, int width, int height,
@@ -226,6 +243,7 @@ class Renderer {
     std::vector<double> meshCorners_;
     std::unordered_multimap<const pixman_image_t*, ScaledCopy> scaledCopies_;  // by source
     size_t scaledBytes_ = 0;                                                   // held by the copies
+    std::unordered_multimap<const pixman_image_t*, KeptHulls> hulls_;          // by source
     pixman_image_t* strip_ = nullptr;  // scratch of drawAxisScaled
     uint64_t copiesMade_ = 0;
     std::unordered_map<const Node*, Placement> placements_;

@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#include "engine/render/PictureHulls.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -793,6 +796,127 @@ void SpanPainter::paintReach(int x0, int y0, int x1, int y1) const {
         const int from = std::max(x0, static_cast<int>(std::floor(lo)) - 1);
         const int to = std::min(x1, static_cast<int>(std::ceil(hi)) + 1);
         paintRow(y, from, to);
+    }
+}
+
+void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, int y1) const {
+    // Pixel x, y samples texel point (m00 x + m01 y + centreX_, m10 x + m11 y + centreY_) / 65536
+    // exactly: the hulls' corners are taken back through that map to pixels.
+    const double a = transform_.matrix[0][0] / 65536.0, b = transform_.matrix[0][1] / 65536.0;
+    const double c = transform_.matrix[1][0] / 65536.0, d = transform_.matrix[1][1] / 65536.0;
+    const double det = a * d - b * c;
+    if (!(std::fabs(det) > 1e-9)) {
+        paintReach(x0, y0, x1, y1);
+        return;
+    }
+    const double u0 = centreX_ / 65536.0, v0 = centreY_ / 65536.0;
+    // Each hull's two sides from its top corner down to its bottom one, and the edge each is
+    // on.
+    struct Side {
+        int at, next;  // the edge's upper and lower corners
+        int step;      // 1 forwards round the hull, -1 backwards
+        double slope;  // pixels along per row down the edge, unless level
+        bool level;
+    };
+    struct Walk {
+        const PictureHulls::Point* corners;
+        int count;
+        int top, bottom;  // rows
+        Side sides[2];
+    };
+    auto onEdge = [](const Walk& w, Side& side) {
+        const PictureHulls::Point& p = w.corners[side.at];
+        const PictureHulls::Point& q = w.corners[side.next];
+        side.level = !(q.y > p.y);
+        side.slope = side.level ? 0 : (q.x - p.x) / (q.y - p.y);
+    };
+    auto following = [](const Walk& w, int at, int step) {
+        at += step;
+        return at == w.count ? 0 : at < 0 ? w.count - 1 : at;
+    };
+    const int count = hulls.count();
+    std::vector<PictureHulls::Point> pixels;
+    for (int k = 0; k < count; ++k)
+        for (int i = 0, n = hulls.cornerCount(k); i < n; ++i) {
+            const double u = hulls.corners(k)[i].x - u0, v = hulls.corners(k)[i].y - v0;
+            pixels.push_back({(d * u - b * v) / det, (a * v - c * u) / det});
+        }
+    Walk walks[PictureHulls::kMostHulls];
+    int walking = 0, first = y1, last = y0;
+    for (int k = 0, from = 0; k < count; from += hulls.cornerCount(k++)) {
+        Walk& w = walks[walking];
+        w.corners = pixels.data() + from;
+        w.count = hulls.cornerCount(k);
+        int top = 0;
+        double low = -HUGE_VAL;
+        for (int i = 0; i < w.count; ++i) {
+            if (w.corners[i].y < w.corners[top].y)
+                top = i;
+            low = std::max(low, w.corners[i].y);
+        }
+        const double high = w.corners[top].y;
+        if (!(high < y1 && low >= y0))
+            continue;
+        w.top = std::max(y0, ceilToInt(std::max(high, y0 - 1.0)));
+        w.bottom = std::min(y1 - 1, static_cast<int>(floorToInt64(std::min(low, y1 + 0.0))));
+        for (int side = 0; side < 2; ++side) {
+            const int step = side == 0 ? 1 : -1;
+            w.sides[side] = {top, following(w, top, step), step, 0, false};
+            onEdge(w, w.sides[side]);
+        }
+        first = std::min(first, w.top);
+        last = std::max(last, w.bottom);
+        ++walking;
+    }
+    // Spans parted by fewer pixels than this go as one: the gap's reads cost less than another
+    // start and a part-filled group.
+    constexpr int kJoinGap = 8;
+    for (int y = first; y <= last; ++y) {
+        Span spans[PictureHulls::kMostHulls];
+        int found = 0;
+        for (int k = 0; k < walking; ++k) {
+            Walk& w = walks[k];
+            if (y < w.top || y > w.bottom)
+                continue;
+            double lo = HUGE_VAL, hi = -HUGE_VAL;
+            for (Side& side : w.sides) {
+                if (w.corners[side.next].y < y) {
+                    do {
+                        side.at = side.next;
+                        side.next = following(w, side.next, side.step);
+                    } while (w.corners[side.next].y < y);
+                    onEdge(w, side);
+                }
+                const PictureHulls::Point& p = w.corners[side.at];
+                if (side.level) {
+                    // A level edge on this row.
+                    const double other = w.corners[side.next].x;
+                    lo = std::min({lo, p.x, other});
+                    hi = std::max({hi, p.x, other});
+                } else {
+                    const double x = p.x + (y - p.y) * side.slope;
+                    lo = std::min(lo, x);
+                    hi = std::max(hi, x);
+                }
+            }
+            const int left = std::max(x0, ceilToInt(std::max(lo, x0 - 1.0)));
+            const int right =
+                std::min(x1, static_cast<int>(floorToInt64(std::min(hi, x1 + 0.0))) + 1);
+            if (left >= right)
+                continue;
+            int at = found++;
+            for (; at > 0 && spans[at - 1].left > left; --at)
+                spans[at] = spans[at - 1];
+            spans[at] = {left, right};
+        }
+        for (int k = 0; k < found;) {
+            int right = spans[k].right;
+            int next = k + 1;
+            for (; next < found && spans[next].left <= right + kJoinGap; ++next)
+                right = std::max(right, spans[next].right);
+            paintRow(y, spans[k].left, right);
+            k = next;
+        }
     }
 }
 

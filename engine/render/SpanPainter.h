@@ -8,6 +8,8 @@
 
 namespace eng {
 
+class PictureHulls;
+
 // Paints rows of an a8r8g8b8 target from a premultiplied a8r8g8b8 picture seen through an
 // affine pixel-to-texel map, sampling and blending as pixman's own composite does for the same
 // transform, filter, edge rule and solid mask, byte for byte, but only over the spans it is
@@ -49,6 +51,10 @@ class SpanPainter {
     // Paints the pixels of the box x0..x1, y0..y1 (inside the target) whose samples reach the
     // picture: with transparent edges the others would stay as they are.
     void paintReach(int x0, int y0, int x1, int y1) const;
+    // Paints the pixels of the box whose samples fall in the hulls of the picture's non-clear
+    // texels: the others would stay as they are. The hulls' spans on a row go as one where
+    // they meet or nearly so.
+    void paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, int y1) const;
     // Paints the pixels of the box whose centres lie in the triangle of pixel corners xs, ys.
     // A centre on an edge shared by two triangles goes to exactly one of them: left edges and
     // top edges are in, right and bottom ones out.

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/PictureHulls.h"
 #include "engine/render/PixmanImage.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/Texture.h"
 #include "tests/engine/render/RenderFixtures.h"
 
@@ -644,6 +646,163 @@ TEST_F(MeshTest, NeighbouringTrianglesNeitherGapNorOverlap) {
             EXPECT_GT(once, 1200);  // about pi * 20.3^2
         }
     }
+}
+
+// `picture` turned by `degrees` and scaled about its centre, put at the target's, painted only
+// where `hulls` reach, plain and tinted, with and without the vector units: every sample that
+// reads a non-clear texel must be painted, with the bytes of pixman's composite over the whole
+// target.
+void expectHullsPaintAsPixman(pixman_image_t* picture, const PictureHulls& hulls, double degrees,
+                              double scale) {
+    const int w = pixman_image_get_width(picture), h = pixman_image_get_height(picture);
+    const SpanPainter::Picture texels{pixman_image_get_data(picture),
+                                      pixman_image_get_stride(picture) / 4, w, h};
+    const double r = degrees * M_PI / 180.0;
+    AffineTransform place;
+    place.a = static_cast<float>(std::cos(r) * scale);
+    place.b = static_cast<float>(std::sin(r) * scale);
+    place.c = static_cast<float>(-std::sin(r) * scale);
+    place.d = static_cast<float>(std::cos(r) * scale);
+    place.tx = 48.3f - (place.a * w + place.c * h) / 2;
+    place.ty = 47.6f - (place.b * w + place.d * h) / 2;
+    pixman_transform_t fixed = pixelToTexel(place);
+    struct Blend {
+        uint8_t opacity;
+        Color3B color;
+    };
+    for (bool bilinear : {true, false}) {
+        for (const Blend& b : {Blend{255, Color3B::WHITE}, Blend{170, kTint}}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "turn " << degrees << " scale " << scale
+                         << (bilinear ? " bilinear" : " nearest") << " opacity " << int{b.opacity});
+            pixman_image_t* expected = background();
+            pixman_image_set_transform(picture, &fixed);
+            pixman_image_set_filter(
+                picture, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
+            referenceBlend(picture, nullptr, expected, b.opacity, b.color, BlendMode::Normal);
+            for (bool vectors : {true, false}) {
+                SpanPainter::setVectorUnits(vectors);
+                pixman_image_t* painted = background();
+                SpanPainter painter(painted, texels, bilinear, SpanPainter::Edges::Transparent,
+                                    b.opacity, b.color, BlendMode::Normal);
+                painter.setTransform(fixed);
+                painter.paintHulls(hulls, 0, 0, kSize, kSize);
+                EXPECT_TRUE(sameBytes(painted, expected));
+                pixman_image_unref(painted);
+            }
+            SpanPainter::setVectorUnits(true);
+            pixman_image_unref(expected);
+        }
+    }
+}
+
+PictureHulls hullsOf(pixman_image_t* picture) {
+    return PictureHulls(pixman_image_get_data(picture), pixman_image_get_stride(picture) / 4,
+                        pixman_image_get_width(picture), pixman_image_get_height(picture));
+}
+
+// A star of `rays` rays with clear gaps, `side` texels square.
+Image starPicture(int side, int rays, double within) {
+    return makeImage(side, side, [&](int x, int y) {
+        const double dx = x + 0.5 - side / 2.0, dy = y + 0.5 - side / 2.0;
+        const bool ray =
+            std::cos(rays * std::atan2(dy, dx)) > within && dx * dx + dy * dy < side * side * 0.22;
+        return ray ? Color4B(255, 230, 150, static_cast<uint8_t>(90 + (x + y) % 160))
+                   : Color4B(0, 0, 0, 0);
+    });
+}
+
+// Pictures clear but for one texel (in the middle, at a corner, on the edges), and two with
+// clear texels strewn over them, turned every few degrees, shrunk and grown.
+TEST(PictureHullsTest, NoSampleOfAVisibleTexelIsPassedOver) {
+    constexpr int kW = 21, kH = 17;
+    std::vector<Image> images;
+    const int spots[][2] = {{10, 8}, {0, 0}, {kW - 1, 5}, {3, kH - 1}};
+    for (const auto& spot : spots) {
+        images.push_back(makeImage(kW, kH, [&](int x, int y) {
+            return x == spot[0] && y == spot[1] ? Color4B(250, 120, 40, 255) : Color4B(0, 0, 0, 0);
+        }));
+    }
+    images.push_back(softPicture(kW, kH));
+    images.push_back(makeImage(kW, kH, [](int x, int y) {
+        return (x * 5 + y) % 3 == 0 ? Color4B(0, 0, 0, 0) : Color4B(90, 200, 30, 200);
+    }));
+    for (size_t k = 0; k < images.size(); ++k) {
+        SCOPED_TRACE(::testing::Message() << "picture " << k);
+        pixman_image_t* picture = createPremultipliedImage(images[k]);
+        const PictureHulls hulls = hullsOf(picture);
+        // The strewn picture's hulls cover it all and overlap; with fewer clear texels it gets
+        // one round it all.
+        ASSERT_EQ(hulls.count(), k < 5 ? 1 : 4);
+        EXPECT_GT(hulls.share(), k < 4 ? 0.0 : 0.95);
+        EXPECT_LT(hulls.share(), k < 4 ? 0.05 : 1.3);
+        for (double degrees = 1.3; degrees < 360; degrees += 11.9) {
+            for (double scale : {1.0, 0.37, 3.3})
+                expectHullsPaintAsPixman(picture, hulls, degrees, scale);
+        }
+        pixman_image_unref(picture);
+    }
+}
+
+// A star keeps a hull per ray (the gaps hold none); a star of more rays than there are hulls
+// shares them out; a clear picture has none.
+TEST(PictureHullsTest, RaysKeepAHullEachUpToTheMost) {
+    pixman_image_t* six = createPremultipliedImage(starPicture(64, 6, 0.3));
+    EXPECT_EQ(hullsOf(six).count(), 6);
+    EXPECT_LT(hullsOf(six).share(), 0.5);
+    expectHullsPaintAsPixman(six, hullsOf(six), 33, 1.2);
+    pixman_image_unref(six);
+    pixman_image_t* many = createPremultipliedImage(starPicture(400, 40, 0.5));
+    const PictureHulls shared = hullsOf(many);
+    EXPECT_EQ(shared.count(), PictureHulls::kMostHulls);
+    for (double degrees : {12.0, 97.0, 250.0})
+        expectHullsPaintAsPixman(many, shared, degrees, 0.2);
+    pixman_image_unref(many);
+    const uint32_t clear[12] = {};
+    EXPECT_EQ(PictureHulls(clear, 4, 4, 3).count(), 0);
+    EXPECT_EQ(PictureHulls(nullptr, 0, 0, 0).count(), 0);
+}
+
+// A turned sprite drawn frame after frame by one renderer (which finds its picture's hulls and
+// keeps them) must give the bytes of a fresh renderer each frame (which samples its whole
+// reach), also after the picture's pixels change where they were clear.
+TEST(PictureHullsTest, KeptHullsFollowThePicturesPixels) {
+    Image star = makeImage(48, 48, [](int x, int y) {
+        const double dx = x + 0.5 - 24, dy = y + 0.5 - 24;
+        const bool ray = std::cos(5 * std::atan2(dy, dx)) > 0 && dx * dx + dy * dy < 22 * 22;
+        return ray ? Color4B(255, 236, 150, static_cast<uint8_t>(90 + x + y)) : Color4B(0, 0, 0, 0);
+    });
+    RefPtr<Texture> texture(Texture::createWithImage(star));
+    RefPtr<Node> root(Node::create());
+    Sprite* sprite = Sprite::createWithTexture(texture.get());
+    sprite->setPosition(47.4f, 49.1f);
+    root->addChild(sprite);
+    pixman_image_t* kept = background();
+    Renderer keeping(kept);
+    for (int frame = 0; frame < 6; ++frame) {
+        SCOPED_TRACE(::testing::Message() << "frame " << frame);
+        if (frame == 3) {
+            // A lone texel in a clear corner, and one in a gap between rays.
+            star.pixels[(2 * 48 + 45) * 4 + 3] = 255;
+            star.pixels[(24 * 48 + 3) * 4 + 3] = 0;
+            star.pixels[(30 * 48 + 41) * 4 + 3] = 255;
+            texture->updateRectWithImage(star, 0, 0, 48, 48);
+        }
+        sprite->setRotation(17.0f + frame * 3.3f);
+        pixman_image_t* fresh = background();
+        {
+            Renderer once(fresh);
+            once.render(root.get());
+        }
+        pixman_image_t* reset = background();
+        std::memcpy(pixman_image_get_data(kept), pixman_image_get_data(reset),
+                    static_cast<size_t>(pixman_image_get_stride(kept)) * kSize);
+        pixman_image_unref(reset);
+        keeping.render(root.get());
+        EXPECT_TRUE(sameBytes(kept, fresh));
+        pixman_image_unref(fresh);
+    }
+    pixman_image_unref(kept);
 }
 
 }  // namespace
