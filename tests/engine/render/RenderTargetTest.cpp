@@ -124,6 +124,37 @@ TEST_F(RenderTargetTest, AnchorAndContentSizeApartFromPixels) {
             EXPECT_EQ(pixelAt(shown, x + 2, y), expectedCapture(x, y)) << x << "," << y;
 }
 
+// The picture the target shows is its pixels: its texture reads them, and a render that draws
+// the target's own picture draws it as it was before that render.
+TEST_F(RenderTargetTest, ItsPictureIsItsPixelsAndDrawsIntoItselfAsItWas) {
+    RefPtr<RenderTarget> target = RenderTarget::create(6, 4);
+    target->setFilter(Renderer::Filter::Nearest);
+    target->render(x_);
+    const Image first = target->readPixels();
+    EXPECT_EQ(target->getTexture()->getImage().pixels, first.pixels);
+
+    // The same picture a pixel to the right and down, drawn from a copy of its own.
+    RefPtr<Node> shifted = Node::create();
+    Texture* before = Texture::createWithImage(Image());
+    before->updateWithPremultipliedImage(target->getTexture()->getPremultipliedImage());
+    Sprite* copy = Sprite::createWithTexture(before);
+    copy->setAnchorPoint(Vec2(0, 0));
+    copy->setPosition(1, -1);
+    shifted->addChild(copy);
+    RefPtr<RenderTarget> expected = RenderTarget::create(6, 4);
+    expected->setFilter(Renderer::Filter::Nearest);
+    expected->render(x_);
+    expected->render(shifted.get());
+
+    RefPtr<Node> itself = Node::create();
+    itself->addChild(target.get());
+    target->getSprite()->setAnchorPoint(Vec2(0, 0));
+    target->setPosition(1, -1);
+    target->render(itself.get());
+    EXPECT_EQ(target->readPixels().pixels, expected->readPixels().pixels);
+    EXPECT_NE(target->readPixels().pixels, first.pixels);
+}
+
 TEST_F(RenderTargetTest, RejectsEmptySizes) {
     EXPECT_EQ(RenderTarget::create(0, 4), nullptr);
     EXPECT_EQ(RenderTarget::create(4, -1), nullptr);
