@@ -43,6 +43,8 @@ bool RenderTarget::initWithSize(int pixelsWide, int pixelsHigh) {
     pixman_image_unref(blank);
     if (!texture_)
         return false;
+    blank_ = true;
+    blankVersion_ = texture_->getPixelsVersion();
     sprite_ = Sprite::createWithTexture(texture_.get());
     if (!sprite_)
         return false;
@@ -80,6 +82,8 @@ void RenderTarget::clear(const Color4B& color) {
     if (color.a > 0)
         Renderer(cleared).clear(color);
     publish(cleared);
+    blank_ = color.a == 0;
+    blankVersion_ = texture_->getPixelsVersion();
 }
 
 void RenderTarget::render(Node* node) {
@@ -89,7 +93,10 @@ void RenderTarget::render(Node* node) {
 void RenderTarget::render(Node* node, const AffineTransform& parentTransform) {
     if (!texture_ || !node)
         return;
-    pixman_image_t* current = pixels();
+    // Over transparent pixels a fresh (zeroed) picture serves, and only the pages drawn into
+    // take memory.
+    const bool blank = blank_ && blankVersion_ == texture_->getPixelsVersion();
+    pixman_image_t* current = blank ? nullptr : pixels();
     pixman_image_t* drawn =
         current ? copyPremultipliedImage(current)
                 : pixman_image_create_bits(PIXMAN_a8r8g8b8, width_, height_, nullptr, 0);
@@ -103,6 +110,7 @@ void RenderTarget::render(Node* node, const AffineTransform& parentTransform) {
         renderer.render(node, parentTransform);
     }
     publish(drawn);
+    blank_ = false;
 }
 
 Image RenderTarget::readPixels() const {

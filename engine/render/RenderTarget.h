@@ -44,6 +44,8 @@ class RenderTarget : public Node {
     int width_ = 0;
     int height_ = 0;
     Renderer::Filter filter_ = Renderer::Filter::Bilinear;
+    bool blank_ = false;  // transparent, as made or cleared, while the texture's pixels stay
+    unsigned blankVersion_ = 0;
     RefPtr<Texture> texture_;
     RefPtr<Sprite> sprite_;
 };

@@ -155,6 +155,25 @@ TEST_F(RenderTargetTest, ItsPictureIsItsPixelsAndDrawsIntoItselfAsItWas) {
     EXPECT_NE(target->readPixels().pixels, first.pixels);
 }
 
+// Pixels given to a blank target's texture are what its next render draws over.
+TEST_F(RenderTargetTest, PixelsGivenToItsTextureAreDrawnOver) {
+    const Color4B blue(0, 0, 255, 255);
+    for (bool cleared : {false, true}) {
+        SCOPED_TRACE(cleared ? "cleared" : "as made");
+        RefPtr<RenderTarget> target = RenderTarget::create(6, 4);
+        if (cleared)
+            target->clear();
+        target->getTexture()->updateWithImage(solidImage(6, 4, blue));
+        target->render(x_);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x)
+                EXPECT_EQ(pixelAt(target->readPixels(), x, y), x == 4 && y == 2
+                                                                   ? Color4B(128, 0, 127, 255)
+                                                                   : expectedCapture(x, y, blue))
+                    << x << "," << y;
+    }
+}
+
 TEST_F(RenderTargetTest, RejectsEmptySizes) {
     EXPECT_EQ(RenderTarget::create(0, 4), nullptr);
     EXPECT_EQ(RenderTarget::create(4, -1), nullptr);
