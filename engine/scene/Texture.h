@@ -50,8 +50,8 @@ class Texture : public Ref {
     // twice). Null drops the copy.
     void setPremultipliedImage(pixman_image* image);
     // Takes a reference to `image` (a8r8g8b8, written by no one from now on) as the new pixels,
-    // at its size. The straight pixels are derived from it when first read, so a picture that is
-    // only drawn (a capture) is held once.
+    // at its size; null empties the picture. The straight pixels are derived from it when first
+    // read, so a picture that is only drawn (a capture) is held once.
     void updateWithPremultipliedImage(pixman_image* image);
 
   private:
