@@ -30,16 +30,21 @@ bool RenderTarget::initWithSize(int pixelsWide, int pixelsHigh) {
         ENG_LOGE("render", "render target of size %d x %d", pixelsWide, pixelsHigh);
         return false;
     }
-    renderer_ = std::make_unique<Renderer>(pixelsWide, pixelsHigh);
-    if (!renderer_->getTarget())
+    // Transparent: fresh pixels are zeroed, and take no memory until drawn into.
+    pixman_image_t* blank =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, pixelsWide, pixelsHigh, nullptr, 0);
+    if (!blank)
         return false;
-    Image blank;
-    blank.width = pixelsWide;
-    blank.height = pixelsHigh;
-    blank.pixels.assign(static_cast<size_t>(pixelsWide) * pixelsHigh * 4, 0);
-    texture_ = Texture::createWithImage(blank);
+    width_ = pixelsWide;
+    height_ = pixelsHigh;
+    texture_ = Texture::createWithImage(Image());
+    if (texture_)
+        texture_->updateWithPremultipliedImage(blank);
+    pixman_image_unref(blank);
     if (!texture_)
         return false;
+    blank_ = true;
+    blankVersion_ = texture_->getPixelsVersion();
     sprite_ = Sprite::createWithTexture(texture_.get());
     if (!sprite_)
         return false;
@@ -48,16 +53,37 @@ bool RenderTarget::initWithSize(int pixelsWide, int pixelsHigh) {
     return true;
 }
 
-void RenderTarget::setFilter(Renderer::Filter filter) {
-    if (renderer_)
-        renderer_->setFilter(filter);
+pixman_image_t* RenderTarget::pixels() const {
+    if (!texture_)
+        return nullptr;
+    pixman_image_t* current = texture_->getPremultipliedImage();
+    // Pixels of another size handed to the texture by other means are not this target's.
+    if (current && (pixman_image_get_width(current) != width_ ||
+                    pixman_image_get_height(current) != height_)) {
+        return nullptr;
+    }
+    return current;
+}
+
+void RenderTarget::publish(pixman_image_t* pixels) {
+    texture_->updateWithPremultipliedImage(pixels);
+    pixman_image_unref(pixels);
 }
 
 void RenderTarget::clear(const Color4B& color) {
-    if (!renderer_)
+    if (!texture_)
         return;
-    renderer_->clear(color);
-    publish();
+    pixman_image_t* cleared =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, width_, height_, nullptr, 0);
+    if (!cleared) {
+        ENG_LOGE("render", "out of memory clearing a render target");
+        return;
+    }
+    if (color.a > 0)
+        Renderer(cleared).clear(color);
+    publish(cleared);
+    blank_ = color.a == 0;
+    blankVersion_ = texture_->getPixelsVersion();
 }
 
 void RenderTarget::render(Node* node) {
@@ -65,25 +91,36 @@ void RenderTarget::render(Node* node) {
 }
 
 void RenderTarget::render(Node* node, const AffineTransform& parentTransform) {
-    if (!renderer_ || !node)
+    if (!texture_ || !node)
         return;
-    renderer_->render(node, parentTransform);
-    publish();
+    // Over transparent pixels a fresh (zeroed) picture serves, and only the pages drawn into
+    // take memory.
+    const bool blank = blank_ && blankVersion_ == texture_->getPixelsVersion();
+    pixman_image_t* current = blank ? nullptr : pixels();
+    pixman_image_t* drawn =
+        current ? copyPremultipliedImage(current)
+                : pixman_image_create_bits(PIXMAN_a8r8g8b8, width_, height_, nullptr, 0);
+    if (!drawn) {
+        ENG_LOGE("render", "out of memory drawing into a render target");
+        return;
+    }
+    {
+        Renderer renderer(drawn);
+        renderer.setFilter(filter_);
+        renderer.render(node, parentTransform);
+    }
+    publish(drawn);
+    blank_ = false;
 }
 
 Image RenderTarget::readPixels() const {
-    return renderer_ ? renderer_->readPixels() : Image();
-}
-
-void RenderTarget::publish() {
-    texture_->updateWithImage(renderer_->readPixels());
-    // The texture gets the exact premultiplied pixels instead of re-deriving them from the
-    // straight-alpha copy, which would round faint pixels twice.
-    pixman_image_t* copy = copyPremultipliedImage(renderer_->getTarget());
-    if (copy) {
-        texture_->setPremultipliedImage(copy);
-        pixman_image_unref(copy);
-    }
+    if (pixman_image_t* current = pixels())
+        return imageFromPremultiplied(current);
+    Image blank;  // what the next render starts from
+    blank.width = width_;
+    blank.height = height_;
+    blank.pixels.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+    return blank;
 }
 
 }  // namespace eng

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include "engine/base/WeakPtr.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
@@ -20,11 +18,11 @@ class RenderTarget : public Node {
     bool initWithSize(int pixelsWide, int pixelsHigh);
     ~RenderTarget() override;
 
-    int getPixelsWide() const { return renderer_ ? renderer_->getWidth() : 0; }
-    int getPixelsHigh() const { return renderer_ ? renderer_->getHeight() : 0; }
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
     Sprite* getSprite() const { return sprite_.get(); }
     Texture* getTexture() const { return texture_.get(); }
-    void setFilter(Renderer::Filter filter);
+    void setFilter(Renderer::Filter filter) { filter_ = filter; }
 
     void clear(const Color4B& color = Color4B(0, 0, 0, 0));
     // Draws `node` and its subtree over the current pixels using only the node's own transform,
@@ -38,10 +36,16 @@ class RenderTarget : public Node {
     Image readPixels() const;
 
   private:
-    // Hands the pixels to the texture (with its exact premultiplied copy).
-    void publish();
+    // The pixels live in the texture alone, premultiplied; a render draws into a copy of them
+    // that then replaces them, so a picture never draws into itself.
+    pixman_image_t* pixels() const;
+    void publish(pixman_image_t* pixels);
 
-    std::unique_ptr<Renderer> renderer_;
+    int width_ = 0;
+    int height_ = 0;
+    Renderer::Filter filter_ = Renderer::Filter::Bilinear;
+    bool blank_ = false;  // transparent, as made or cleared, while the texture's pixels stay
+    unsigned blankVersion_ = 0;
     RefPtr<Texture> texture_;
     RefPtr<Sprite> sprite_;
 };

@@ -54,9 +54,17 @@ Texture* Texture::createWithPngFile(const std::string& path, int width, int heig
 }
 
 const Image& Texture::getImage() const {
-    if (!pendingFile_.empty())
-        decodePending();
+    readStraight();
     return image_;
+}
+
+void Texture::readStraight() const {
+    if (!pendingFile_.empty()) {
+        decodePending();
+    } else if (straightPending_) {
+        straightPending_ = false;
+        image_ = imageFromPremultiplied(premultiplied_);
+    }
 }
 
 void Texture::decodePending() const {
@@ -93,13 +101,14 @@ Texture::~Texture() {
 
 void Texture::updateWithImage(const Image& image) {
     pendingFile_.clear();
+    straightPending_ = false;
     image_ = image;
     ++version_;
     ++pixelsVersion_;
 }
 
 void Texture::updateRectWithImage(const Image& image, int x, int y, int width, int height) {
-    getImage();  // a picture file still to decode keeps its pixels outside the rectangle
+    readStraight();  // pixels still to decode or derive stand outside the rectangle
     if (image.width != image_.width || image.height != image_.height ||
         image.pixels.size() != image_.pixels.size()) {
         updateWithImage(image);
@@ -148,6 +157,8 @@ pixman_image* Texture::getPremultipliedImage() {
 }
 
 void Texture::setPremultipliedImage(pixman_image* image) {
+    if (straightPending_)
+        readStraight();  // the copy is the only form of the pixels
     if (image)
         pixman_image_ref(image);
     if (premultiplied_)
@@ -156,6 +167,26 @@ void Texture::setPremultipliedImage(pixman_image* image) {
     premultipliedVersion_ = version_;
     premultipliedShared_ = image != nullptr;
     ++pixelsVersion_;
+}
+
+void Texture::updateWithPremultipliedImage(pixman_image* image) {
+    if (!image) {
+        updateWithImage(Image());
+        return;
+    }
+    pixman_image_ref(image);
+    if (premultiplied_)
+        pixman_image_unref(premultiplied_);
+    premultiplied_ = image;
+    pendingFile_.clear();
+    image_ = Image();
+    image_.width = pixman_image_get_width(image);
+    image_.height = pixman_image_get_height(image);
+    straightPending_ = true;
+    ++version_;
+    ++pixelsVersion_;
+    premultipliedVersion_ = version_;
+    premultipliedShared_ = false;
 }
 
 TextureCache& TextureCache::getInstance() {

@@ -49,15 +49,23 @@ class Texture : public Ref {
     // producers that hold them exactly (re-deriving from the straight copy rounds faint pixels
     // twice). Null drops the copy.
     void setPremultipliedImage(pixman_image* image);
+    // Takes a reference to `image` (a8r8g8b8, written by no one from now on) as the new pixels,
+    // at its size; null empties the picture. The straight pixels are derived from it when first
+    // read, so a picture that is only drawn (a capture) is held once.
+    void updateWithPremultipliedImage(pixman_image* image);
 
   private:
+    // Brings the straight pixels up to date: decodes a pending file, or derives them from
+    // premultiplied pixels handed in.
+    void readStraight() const;
     void decodePending() const;
     // The pending picture file decoded and premultiplied in one buffer; null when it does not
     // decode to its header's size.
     pixman_image* premultiplyPendingFile() const;
 
     mutable Image image_;
-    mutable std::string pendingFile_;  // the picture file still to decode, empty once done
+    mutable std::string pendingFile_;       // the picture file still to decode, empty once done
+    mutable bool straightPending_ = false;  // image_ waits to be derived from premultiplied_
     std::string key_;
     unsigned version_ = 0;
     unsigned pixelsVersion_ = 0;

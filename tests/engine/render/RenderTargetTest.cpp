@@ -124,6 +124,56 @@ TEST_F(RenderTargetTest, AnchorAndContentSizeApartFromPixels) {
             EXPECT_EQ(pixelAt(shown, x + 2, y), expectedCapture(x, y)) << x << "," << y;
 }
 
+// The picture the target shows is its pixels: its texture reads them, and a render that draws
+// the target's own picture draws it as it was before that render.
+TEST_F(RenderTargetTest, ItsPictureIsItsPixelsAndDrawsIntoItselfAsItWas) {
+    RefPtr<RenderTarget> target = RenderTarget::create(6, 4);
+    target->setFilter(Renderer::Filter::Nearest);
+    target->render(x_);
+    const Image first = target->readPixels();
+    EXPECT_EQ(target->getTexture()->getImage().pixels, first.pixels);
+
+    // The same picture a pixel to the right and down, drawn from a copy of its own.
+    RefPtr<Node> shifted = Node::create();
+    Texture* before = Texture::createWithImage(Image());
+    before->updateWithPremultipliedImage(target->getTexture()->getPremultipliedImage());
+    Sprite* copy = Sprite::createWithTexture(before);
+    copy->setAnchorPoint(Vec2(0, 0));
+    copy->setPosition(1, -1);
+    shifted->addChild(copy);
+    RefPtr<RenderTarget> expected = RenderTarget::create(6, 4);
+    expected->setFilter(Renderer::Filter::Nearest);
+    expected->render(x_);
+    expected->render(shifted.get());
+
+    RefPtr<Node> itself = Node::create();
+    itself->addChild(target.get());
+    target->getSprite()->setAnchorPoint(Vec2(0, 0));
+    target->setPosition(1, -1);
+    target->render(itself.get());
+    EXPECT_EQ(target->readPixels().pixels, expected->readPixels().pixels);
+    EXPECT_NE(target->readPixels().pixels, first.pixels);
+}
+
+// Pixels given to a blank target's texture are what its next render draws over.
+TEST_F(RenderTargetTest, PixelsGivenToItsTextureAreDrawnOver) {
+    const Color4B blue(0, 0, 255, 255);
+    for (bool cleared : {false, true}) {
+        SCOPED_TRACE(cleared ? "cleared" : "as made");
+        RefPtr<RenderTarget> target = RenderTarget::create(6, 4);
+        if (cleared)
+            target->clear();
+        target->getTexture()->updateWithImage(solidImage(6, 4, blue));
+        target->render(x_);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x)
+                EXPECT_EQ(pixelAt(target->readPixels(), x, y), x == 4 && y == 2
+                                                                   ? Color4B(128, 0, 127, 255)
+                                                                   : expectedCapture(x, y, blue))
+                    << x << "," << y;
+    }
+}
+
 TEST_F(RenderTargetTest, RejectsEmptySizes) {
     EXPECT_EQ(RenderTarget::create(0, 4), nullptr);
     EXPECT_EQ(RenderTarget::create(4, -1), nullptr);

@@ -401,5 +401,52 @@ TEST_F(TextureTest, ARectangleUpdateDrawsAsAFullUpdate) {
     EXPECT_NE(texture->getVersion(), 0u);
 }
 
+// Premultiplied pixels handed in are the only copy until the straight ones are read: every way
+// of reading or changing the picture sees them, and drawing it never derives them.
+TEST_F(TextureTest, PremultipliedPixelsHandedInAreTheWholePicture) {
+    const Image start = test::makeImage(
+        6, 4, [](int x, int y) { return Color4B(x * 40, y * 60, 90, (x * 50 + y * 30) % 256); });
+    pixman_image_t* pixels = createPremultipliedImage(start);
+    const Image straight = imageFromPremultiplied(pixels);
+    const auto handedIn = [&]() {
+        RefPtr<Texture> texture = Texture::createWithImage(makeImage(2, 2, 5));
+        const unsigned version = texture->getVersion();
+        texture->updateWithPremultipliedImage(pixels);
+        EXPECT_NE(texture->getVersion(), version);
+        EXPECT_EQ(texture->getPixelsWide(), 6);
+        EXPECT_EQ(texture->getPixelsHigh(), 4);
+        EXPECT_EQ(texture->getPremultipliedImage(), pixels);
+        return texture;
+    };
+
+    RefPtr<Texture> read = handedIn();
+    RefPtr<Texture> fromStraight = Texture::createWithImage(straight);
+    EXPECT_EQ(drawn(read.get()).pixels, drawn(fromStraight.get()).pixels);
+    EXPECT_EQ(read->getImage().pixels, straight.pixels);
+
+    // Dropping the premultiplied copy keeps the picture.
+    RefPtr<Texture> dropped = handedIn();
+    dropped->setPremultipliedImage(nullptr);
+    EXPECT_EQ(dropped->getImage().pixels, straight.pixels);
+
+    // A rectangle changes only itself, in both forms.
+    RefPtr<Texture> patched = handedIn();
+    const Image next = test::makeImage(6, 4, [](int, int) { return Color4B(1, 2, 3, 255); });
+    patched->updateRectWithImage(next, 2, 1, 2, 2);
+    Image want = straight;
+    for (int y = 1; y < 3; ++y)
+        std::copy_n(next.pixels.begin() + (y * 6 + 2) * 4, 8,
+                    want.pixels.begin() + (y * 6 + 2) * 4);
+    EXPECT_EQ(patched->getImage().pixels, want.pixels);
+    RefPtr<Texture> wanted = Texture::createWithImage(want);
+    EXPECT_TRUE(samePremultiplied(patched.get(), wanted.get()));
+    pixman_image_unref(pixels);
+
+    // Null empties the picture.
+    read->updateWithPremultipliedImage(nullptr);
+    EXPECT_EQ(read->getPixelsWide(), 0);
+    EXPECT_EQ(read->getPremultipliedImage(), nullptr);
+}
+
 }  // namespace
 }  // namespace eng
