@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Pooled.h"
+#include "engine/base/Reciprocal.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 
@@ -37,23 +38,28 @@ class Action : public Ref, public Pooled<Action> {
     }
 
     Node* getTarget() const { return target_; }
-    Node* getOriginalTarget() const { return originalTarget_; }
     int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
   protected:
     int tag_ = kInvalidTag;  // first: it fills the padding after the reference count
     Node* target_ = nullptr;
-    Node* originalTarget_ = nullptr;
 };
 
 // An action with a known duration (0 for instants).
 class FiniteTimeAction : public Action {
   public:
     float getDuration() const { return duration_; }
-    void setDuration(float duration) { duration_ = duration; }
+    void setDuration(float duration) {
+        duration_ = duration;
+        reciprocal_ = Reciprocal(duration);
+    }
+    // time / getDuration(), for a result rounded to float: without a divide where the
+    // duration's reciprocal serves (see Reciprocal).
+    double overDuration(double time) const { return reciprocal_.over(time, duration_); }
 
   protected:
+    Reciprocal reciprocal_;  // of duration_
     float duration_ = 0;
 };
 
@@ -76,7 +82,7 @@ class ActionInterval : public FiniteTimeAction {
     float progressAt(double time) const {
         if (time + kTimeEpsilon >= duration_)
             return 1.0f;
-        return static_cast<float>(std::max(0.0, time / duration_));
+        return static_cast<float>(std::max(0.0, overDuration(time)));
     }
     // step() and isDone() of a plain timed action, for composites that know their part is one.
     void advance(float dt) {

@@ -72,7 +72,7 @@ void Sequence::update(float t) {
             ++current_;
             continue;
         }
-        action->update(static_cast<float>(std::max(0.0, (time - begin) / action->getDuration())));
+        action->update(static_cast<float>(std::max(0.0, action->overDuration(time - begin))));
         return;
     }
 }
