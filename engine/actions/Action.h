@@ -108,11 +108,13 @@ class ActionInterval : public FiniteTimeAction {
     static bool partDone(const ActionInterval& part) {
         return part.ownStep_ ? part.isDone() : part.ended();
     }
+    static bool isSequence(const ActionInterval& part) { return part.sequence_; }
 
     // A frame reads all of these: with the base's fields they fill one cache line.
     bool ownStep_ = false;  // step() and isDone() are overridden
     bool firstTick_ = true;
-    double time_ = 0;  // exact elapsed time
+    bool sequence_ = false;  // a Sequence, which a repeat steps inline
+    double time_ = 0;        // exact elapsed time
 };
 
 // Runs once, at its first step.

@@ -54,7 +54,9 @@ const Action* Sequence::activePart() const {
 }
 
 void Sequence::update(float t) {
-    const double time = t >= 1.0f ? duration_ : std::max(0.0f, t) * static_cast<double>(duration_);
+    if (goOn(t))
+        return;
+    const double time = timeAt(t);
     while (target_ && current_ < count_) {
         FiniteTimeAction* action = steps_[current_].action;
         const double end = steps_[current_].end;
