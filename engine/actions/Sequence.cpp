@@ -39,17 +39,19 @@ Sequence::~Sequence() {
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     current_ = 0;
-    currentStarted_ = false;
+    part_ = nullptr;
 }
 
 void Sequence::stop() {
-    if (currentStarted_ && current_ < count_)
-        steps_[current_].action->stop();
-    currentStarted_ = false;
+    if (part_)
+        part_->stop();
+    part_ = nullptr;
     ActionInterval::stop();
 }
 
 const Action* Sequence::activePart() const {
+    if (part_)
+        return part_;
     return current_ < count_ ? steps_[current_].action : nullptr;
 }
 
@@ -61,8 +63,9 @@ void Sequence::update(float t) {
         FiniteTimeAction* action = steps_[current_].action;
         const double end = steps_[current_].end;
         const double begin = end - action->getDuration();
-        if (!currentStarted_) {
-            currentStarted_ = true;
+        if (!part_) {
+            part_ = action;
+            partEnd_ = end;
             action->startWithTarget(target_);
         }
         if (time + kTimeEpsilon >= end) {
@@ -70,7 +73,7 @@ void Sequence::update(float t) {
             if (!target_)
                 return;  // stopped from inside (a callback, a removal)
             action->stop();
-            currentStarted_ = false;
+            part_ = nullptr;
             ++current_;
             continue;
         }

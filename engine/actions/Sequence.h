@@ -37,18 +37,16 @@ class Sequence final : public ActionInterval {
     double timeAt(float t) const {
         return t >= 1.0f ? duration_ : std::max(0.0f, t) * static_cast<double>(duration_);
     }
-    // update(t) when it goes on with the started part (current_ < count_ while one is) and does
-    // not reach its end; false, having done nothing, otherwise.
+    // update(t) when it goes on with the started part and does not reach its end; false,
+    // having done nothing, otherwise.
     bool goOn(float t) {
-        if (!currentStarted_ || !target_)
+        if (!part_ || !target_)
             return false;
         const double time = timeAt(t);
-        const Step& step = steps_[current_];
-        if (time + kTimeEpsilon >= step.end)
+        if (time + kTimeEpsilon >= partEnd_)
             return false;
-        FiniteTimeAction* action = step.action;
-        const double begin = step.end - action->getDuration();
-        action->update(static_cast<float>(std::max(0.0, action->overDuration(time - begin))));
+        const double begin = partEnd_ - part_->getDuration();
+        part_->update(static_cast<float>(std::max(0.0, part_->overDuration(time - begin))));
         return true;
     }
 
@@ -59,11 +57,13 @@ class Sequence final : public ActionInterval {
     // Short sequences, most of them, keep their steps inline: a frame reads the current one
     // without another fetch, and making and dropping one allocates nothing more.
     static constexpr size_t kInline = 3;
-    // With the base's fields, what a frame reads fills two cache lines.
+    // The started part and its end (a copy of its step): with the base's fields, all a frame
+    // that goes on with it reads, in one cache line.
+    FiniteTimeAction* part_ = nullptr;
+    double partEnd_ = 0;
     Step* steps_ = inline_;
     uint32_t count_ = 0;
     uint32_t current_ = 0;
-    bool currentStarted_ = false;
     Step inline_[kInline];
     std::unique_ptr<Step[]> heap_;
 };
