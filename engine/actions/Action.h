@@ -29,12 +29,11 @@ class Action : public Ref, public Pooled<Action> {
     // frame loop notes it while the tree is in the cache and fetches it ahead next frame.
     virtual const Action* activePart() const { return nullptr; }
     // Most actions' fields, composites' links to their parts included, lie in the first two
-    // cache lines (three, counting where the allocation starts in the line).
+    // cache lines of their block, which starts a line.
     static void prefetchObject(const Action* action) {
         const char* at = reinterpret_cast<const char*>(action);
         __builtin_prefetch(at);
         __builtin_prefetch(at + 64);
-        __builtin_prefetch(at + 127);
     }
 
     Node* getTarget() const { return target_; }

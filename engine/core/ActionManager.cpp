@@ -230,15 +230,12 @@ void ActionManager::prefetch(size_t e) const {
     const size_t ahead = e + kFetchDistance;
     if (ahead >= elements_.size())
         return;
+    // No checks: a hint never faults, so a null, dead or stale address costs only a fetch.
     const Element& element = elements_[ahead];
-    if (element.dead || element.size == 0)
-        return;
     Node::prefetchHot(element.target);
     Action::prefetchObject(element.first.action);
-    for (const Action* part : element.first.parts) {
-        if (part)
-            Action::prefetchObject(part);
-    }
+    Action::prefetchObject(element.first.parts[0]);
+    Action::prefetchObject(element.first.parts[1]);
 }
 
 void ActionManager::noteParts(Entry& entry) {
