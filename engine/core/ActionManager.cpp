@@ -15,10 +15,9 @@ namespace {
 // element kFetchDistance ahead has its target, action and the parts noted at its last step asked
 // for: plain addresses, no loads through them.
 constexpr size_t kFetchDistance = 16;
-// Fewer targets than this (some five lines each, under a MiB a frame) stay in a core's own cache
-// from frame to frame: noting and fetching ahead would cost more than the waits it hides. More
-// spill to the shared cache, which other processes' work also evicts.
-constexpr size_t kPrefetchFrom = 2048;
+// Fewer targets than this (a few MiB of lines a frame) stay in the last-level cache from frame to
+// frame: noting and fetching ahead would cost more than the waits it hides.
+constexpr size_t kPrefetchFrom = 8192;
 
 }  // namespace
 
