@@ -8,7 +8,6 @@ namespace eng {
 
 void Action::startWithTarget(Node* target) {
     target_ = target;
-    originalTarget_ = target;
 }
 
 void Action::stop() {
@@ -20,7 +19,7 @@ void Action::update(float /*t*/) {}
 // --- ActionInterval ---
 
 bool ActionInterval::initWithDuration(float duration) {
-    duration_ = std::max(0.0f, duration);
+    setDuration(std::max(0.0f, duration));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Pooled.h"
+#include "engine/base/Reciprocal.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 
@@ -28,32 +29,36 @@ class Action : public Ref, public Pooled<Action> {
     // frame loop notes it while the tree is in the cache and fetches it ahead next frame.
     virtual const Action* activePart() const { return nullptr; }
     // Most actions' fields, composites' links to their parts included, lie in the first two
-    // cache lines (three, counting where the allocation starts in the line).
+    // cache lines of their block, which starts a line.
     static void prefetchObject(const Action* action) {
         const char* at = reinterpret_cast<const char*>(action);
         __builtin_prefetch(at);
         __builtin_prefetch(at + 64);
-        __builtin_prefetch(at + 127);
     }
 
     Node* getTarget() const { return target_; }
-    Node* getOriginalTarget() const { return originalTarget_; }
     int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
   protected:
     int tag_ = kInvalidTag;  // first: it fills the padding after the reference count
     Node* target_ = nullptr;
-    Node* originalTarget_ = nullptr;
 };
 
 // An action with a known duration (0 for instants).
 class FiniteTimeAction : public Action {
   public:
     float getDuration() const { return duration_; }
-    void setDuration(float duration) { duration_ = duration; }
+    void setDuration(float duration) {
+        duration_ = duration;
+        reciprocal_ = Reciprocal(duration);
+    }
+    // time / getDuration(), for a result rounded to float: without a divide where the
+    // duration's reciprocal serves (see Reciprocal).
+    double overDuration(double time) const { return reciprocal_.over(time, duration_); }
 
   protected:
+    Reciprocal reciprocal_;  // of duration_
     float duration_ = 0;
 };
 
@@ -76,7 +81,7 @@ class ActionInterval : public FiniteTimeAction {
     float progressAt(double time) const {
         if (time + kTimeEpsilon >= duration_)
             return 1.0f;
-        return static_cast<float>(std::max(0.0, time / duration_));
+        return static_cast<float>(std::max(0.0, overDuration(time)));
     }
     // step() and isDone() of a plain timed action, for composites that know their part is one.
     void advance(float dt) {
@@ -102,11 +107,13 @@ class ActionInterval : public FiniteTimeAction {
     static bool partDone(const ActionInterval& part) {
         return part.ownStep_ ? part.isDone() : part.ended();
     }
+    static bool isSequence(const ActionInterval& part) { return part.sequence_; }
 
     // A frame reads all of these: with the base's fields they fill one cache line.
     bool ownStep_ = false;  // step() and isDone() are overridden
     bool firstTick_ = true;
-    double time_ = 0;  // exact elapsed time
+    bool sequence_ = false;  // a Sequence, which a repeat steps inline
+    double time_ = 0;        // exact elapsed time
 };
 
 // Runs once, at its first step.

@@ -55,7 +55,7 @@ void Repeat::update(float t) {
             ++done_;
             continue;
         }
-        inner_->update(static_cast<float>(std::max(0.0, (time - d * done_) / d)));
+        inner_->update(static_cast<float>(std::max(0.0, inner_->overDuration(time - d * done_))));
         return;
     }
 }

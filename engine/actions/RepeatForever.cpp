@@ -1,5 +1,6 @@
 #include "engine/actions/RepeatForever.h"
 
+#include "engine/actions/Sequence.h"
 #include "engine/base/Types.h"
 
 namespace eng {
@@ -34,7 +35,11 @@ void RepeatForever::step(float dt) {
     if (!inner_ || !target_)
         return;
     clearFirstTick();
-    stepPart(*inner_, dt);
+    if (isSequence(*inner_)) {
+        static_cast<Sequence*>(inner_)->stepInRepeat(dt);
+    } else {
+        stepPart(*inner_, dt);
+    }
     while (target_ && partDone(*inner_)) {
         const float overshoot = inner_->getOvershoot();
         inner_->stop();

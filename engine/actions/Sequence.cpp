@@ -39,28 +39,33 @@ Sequence::~Sequence() {
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     current_ = 0;
-    currentStarted_ = false;
+    part_ = nullptr;
 }
 
 void Sequence::stop() {
-    if (currentStarted_ && current_ < count_)
-        steps_[current_].action->stop();
-    currentStarted_ = false;
+    if (part_)
+        part_->stop();
+    part_ = nullptr;
     ActionInterval::stop();
 }
 
 const Action* Sequence::activePart() const {
+    if (part_)
+        return part_;
     return current_ < count_ ? steps_[current_].action : nullptr;
 }
 
 void Sequence::update(float t) {
-    const double time = t >= 1.0f ? duration_ : std::max(0.0f, t) * static_cast<double>(duration_);
+    if (goOn(t))
+        return;
+    const double time = timeAt(t);
     while (target_ && current_ < count_) {
         FiniteTimeAction* action = steps_[current_].action;
         const double end = steps_[current_].end;
         const double begin = end - action->getDuration();
-        if (!currentStarted_) {
-            currentStarted_ = true;
+        if (!part_) {
+            part_ = action;
+            partEnd_ = end;
             action->startWithTarget(target_);
         }
         if (time + kTimeEpsilon >= end) {
@@ -68,11 +73,11 @@ void Sequence::update(float t) {
             if (!target_)
                 return;  // stopped from inside (a callback, a removal)
             action->stop();
-            currentStarted_ = false;
+            part_ = nullptr;
             ++current_;
             continue;
         }
-        action->update(static_cast<float>(std::max(0.0, (time - begin) / action->getDuration())));
+        action->update(static_cast<float>(std::max(0.0, action->overDuration(time - begin))));
         return;
     }
 }

@@ -66,7 +66,7 @@ void Spawn::update(float t) {
             finished_[i] = 1;
             action->stop();
         } else {
-            action->update(static_cast<float>(time / d));
+            action->update(static_cast<float>(action->overDuration(time)));
         }
     }
 }

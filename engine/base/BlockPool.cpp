@@ -2,13 +2,17 @@
 
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace eng {
 
 BlockPool::BlockPool(bool pooled) : pooled_(pooled) {}
 
 BlockPool::~BlockPool() {
-    for (void* chunk : chunks_)
-        ::operator delete(chunk, std::align_val_t(kLine));
+    for (const Chunk& chunk : chunks_)
+        ::operator delete(chunk.at, std::align_val_t(chunk.alignment));
 }
 
 size_t BlockPool::linesFor(std::size_t size) const {
@@ -27,16 +31,30 @@ void* BlockPool::allocate(std::size_t size) {
         return block;
     }
     const size_t bytes = lines * kLine;
-    if (static_cast<size_t>(end_ - next_) < bytes) {
-        // The old chunk's rest (under kMaxLines lines) stays unused.
-        chunks_.push_back(nullptr);  // first: a failed push leaves no chunk unowned
-        chunks_.back() = ::operator new(kChunkBytes, std::align_val_t(kLine));
-        next_ = static_cast<char*>(chunks_.back());
-        end_ = next_ + kChunkBytes;
-    }
+    if (static_cast<size_t>(end_ - next_) < bytes)
+        addChunk();  // the old chunk's rest (under kMaxLines lines) stays unused
     void* block = next_;
     next_ += bytes;
     return block;
+}
+
+void BlockPool::addChunk() {
+#if defined(MADV_HUGEPAGE)
+    const bool huge = chunks_.size() >= kSmallChunks;
+#else
+    const bool huge = false;
+#endif
+    // A huge page backs only a whole, aligned chunk.
+    const size_t bytes = huge ? kHugeChunkBytes : kChunkBytes;
+    const size_t alignment = huge ? kHugeChunkBytes : kLine;
+    chunks_.push_back({nullptr, alignment});  // first: a failed push leaves no chunk unowned
+    chunks_.back().at = ::operator new(bytes, std::align_val_t(alignment));
+#if defined(MADV_HUGEPAGE)
+    if (huge)
+        madvise(chunks_.back().at, bytes, MADV_HUGEPAGE);  // advice only: else plain pages
+#endif
+    next_ = static_cast<char*>(chunks_.back().at);
+    end_ = next_ + bytes;
 }
 
 void BlockPool::deallocate(void* block, std::size_t size) {

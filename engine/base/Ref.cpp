@@ -1,5 +1,7 @@
 #include "engine/base/Ref.h"
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -12,16 +14,25 @@ std::vector<Ref*>& pool() {
     return *objects;
 }
 
+// The weak blocks of living objects. Never destroyed, as the pool.
+std::unordered_map<const Ref*, Ref::WeakBlock*>& weakBlocks() {
+    static auto* blocks = new std::unordered_map<const Ref*, Ref::WeakBlock*>();
+    return *blocks;
+}
+
 }  // namespace
 
 Ref::Ref() = default;
 
 Ref::~Ref() {
-    if (weak_) {
-        weak_->alive = false;
-        if (weak_->weakCount == 0)
-            delete weak_;
-    }
+    if (!(refs_ & kWeak))
+        return;
+    auto found = weakBlocks().find(this);
+    WeakBlock* block = found->second;
+    weakBlocks().erase(found);
+    block->alive = false;
+    if (block->weakCount == 0)
+        delete block;
 }
 
 void Ref::destroy() {
@@ -39,9 +50,12 @@ void Ref::dropWeakBlock(WeakBlock* block) {
 }
 
 Ref::WeakBlock* Ref::weakBlock() {
-    if (!weak_)
-        weak_ = new WeakBlock();
-    return weak_;
+    if (refs_ & kWeak)
+        return weakBlocks().find(this)->second;
+    auto block = std::make_unique<WeakBlock>();
+    weakBlocks().emplace(this, block.get());  // may throw: the block goes with it
+    refs_ |= kWeak;
+    return block.release();
 }
 
 void AutoreleasePool::add(Ref* object) {

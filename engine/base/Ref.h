@@ -18,16 +18,16 @@ class Ref {
 
     // Inline: a frame retains and releases each target it steps.
     void retain() {
-        assert(refs_ > 0);
+        assert(getReferenceCount() > 0);
         ++refs_;
     }
     void release() {
-        assert(refs_ > 0);
-        if (--refs_ == 0)
+        assert(getReferenceCount() > 0);
+        if ((--refs_ & kCount) == 0)
             destroy();
     }
     Ref* autorelease();
-    unsigned getReferenceCount() const { return refs_; }
+    unsigned getReferenceCount() const { return refs_ & kCount; }
 
     // Shared liveness record used by WeakPtr; allocated on first use, outlives the object while
     // any weak handle still points at it.
@@ -44,8 +44,12 @@ class Ref {
   private:
     void destroy();
 
-    // The count last: a derived class's first small field fills the padding after it.
-    WeakBlock* weak_ = nullptr;
+    // Few objects ever have a weak handle: their blocks are kept aside, found by the object,
+    // and the top bit of the count says one is. An object is then a pointer and a count, and a
+    // derived class's first small field fills the padding after it: the fields a frame reads of
+    // a node or an action start that much earlier in its first cache line.
+    static constexpr unsigned kWeak = 1u << 31;
+    static constexpr unsigned kCount = kWeak - 1;
     unsigned refs_ = 1;
 };
 

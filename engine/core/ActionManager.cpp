@@ -185,28 +185,11 @@ void ActionManager::update(float dt) {
         if (!target->isRunning() || target->isPaused())
             continue;
         RefPtr<Node> keepTarget(target);
-        for (size_t i = 0; i < elements_[e].size; ++i) {
-            Entry* entry = &elements_[e].at(i);
-            if (entry->removed || entry->eligibleFrom > frame_)
-                continue;
-            // Alive to the end of the frame: removed entries keep their hold until the sweep.
-            Action* action = entry->action;
-            if (!entry->started) {
-                entry->started = true;
-                action->startWithTarget(target);
-            }
-            if (!elements_[e].at(i).removed)
-                action->step(dt);
-            if (elements_[e].dead)
-                break;
-            if (!elements_[e].at(i).removed) {
-                if (action->isDone()) {
-                    removeEntry(e, i, true);
-                } else if (fetchAhead && i == 0) {
-                    noteParts(elements_[e].first);
-                }
-            }
-            if (elements_[e].dead || !target->isRunning() || target->isPaused())
+        // The first entry, inline in the element, apart: most targets run just it.
+        if (elements_[e].size > 0 && !stepEntry(e, 0, target, dt, fetchAhead))
+            continue;
+        for (size_t i = 1; i < elements_[e].size; ++i) {
+            if (!stepEntry(e, i, target, dt, false))
                 break;
         }
     }
@@ -214,19 +197,44 @@ void ActionManager::update(float dt) {
     compact();
 }
 
+bool ActionManager::stepEntry(size_t e, size_t i, Node* target, float dt, bool note) {
+    Entry* entry = &elements_[e].at(i);
+    if (entry->removed || entry->eligibleFrom > frame_)
+        return true;
+    // Alive to the end of the frame: removed entries keep their hold until the sweep.
+    Action* action = entry->action;
+    if (!entry->started) {
+        entry->started = true;
+        action->startWithTarget(target);
+        entry = &elements_[e].at(i);
+    }
+    if (!entry->removed)
+        action->step(dt);
+    Element* element = &elements_[e];
+    if (element->dead)
+        return false;
+    entry = &element->at(i);
+    if (!entry->removed) {
+        if (action->isDone()) {
+            removeEntry(e, i, true);
+            element = &elements_[e];
+        } else if (note) {
+            noteParts(*entry);
+        }
+    }
+    return !element->dead && target->isRunning() && !target->isPaused();
+}
+
 void ActionManager::prefetch(size_t e) const {
     const size_t ahead = e + kFetchDistance;
     if (ahead >= elements_.size())
         return;
+    // No checks: a hint never faults, so a null, dead or stale address costs only a fetch.
     const Element& element = elements_[ahead];
-    if (element.dead || element.size == 0)
-        return;
     Node::prefetchHot(element.target);
     Action::prefetchObject(element.first.action);
-    for (const Action* part : element.first.parts) {
-        if (part)
-            Action::prefetchObject(part);
-    }
+    Action::prefetchObject(element.first.parts[0]);
+    Action::prefetchObject(element.first.parts[1]);
 }
 
 void ActionManager::noteParts(Entry& entry) {

@@ -74,6 +74,9 @@ class ActionManager {
     // parts noted for it.
     void prefetch(size_t e) const;
     static void noteParts(Entry& entry);
+    // Starts when due and steps the element's entry `i`, noting its parts when `note`; false
+    // when the element's loop must stop (its target gone, stopped or paused).
+    inline bool stepEntry(size_t e, size_t i, Node* target, float dt, bool note);
     void removeEntry(size_t slot, size_t index, bool callStop);
     // Drops the element's removed entries into `released`; true when the element is done with
     // (its target gone or no entries left).

@@ -26,8 +26,8 @@ TEST(BlockPool, LineAlignedDisjointBlocksReusedBySize) {
     };
     const Case cases[] = {{1, 1}, {63, 1}, {64, 1}, {65, 2}, {200, 4}, {511, 8}, {576, 9}};
     std::vector<std::pair<void*, size_t>> blocks;
-    // Enough one-line blocks to need a second chunk.
-    const size_t fill = BlockPool::kChunkBytes / BlockPool::kLine + 3;
+    // Enough one-line blocks to go past the small chunks into a huge one.
+    const size_t fill = BlockPool::kSmallChunks * BlockPool::kChunkBytes / BlockPool::kLine + 3;
     for (size_t i = 0; i < fill; ++i)
         blocks.emplace_back(pool.allocate(48), 48);
     for (const Case& c : cases) {
