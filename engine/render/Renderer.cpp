@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -220,6 +221,7 @@ Renderer::~Renderer() {
         pixman_image_unref(image);
     for (auto& [source, copy] : scaledCopies_)
         dropScaledCopy(copy);
+    releaseSpares(renders_ + 1);
     if (strip_)
         pixman_image_unref(strip_);
 }
@@ -251,6 +253,7 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
     if (!savedRoot) {
         // Copies of pictures no longer drawn as they were are let go a frame later.
         ++renders_;
+        freshBytes_ = 0;
         for (auto it = placements_.begin(); it != placements_.end();) {
             if (it->second.drawn + 1 < renders_)
                 it = placements_.erase(it);
@@ -265,6 +268,11 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
                 ++it;
             }
         }
+        // Spares serve the copies of a screen that replaces another; ten seconds unused, they
+        // go back to the system.
+        constexpr uint64_t kSpareRenders = 600;
+        if (renders_ > kSpareRenders)
+            releaseSpares(renders_ - kSpareRenders);
     }
     root->visit(*this);
     root_ = savedRoot;
@@ -741,30 +749,36 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
     }
     ScaledCopy& c = *found;
     c.lastUse = renders_;
+    const int stride = pixman_image_get_stride(image);
+    uint32_t* regionBits = reinterpret_cast<uint32_t*>(
+        reinterpret_cast<uint8_t*>(pixman_image_get_data(image)) +
+        static_cast<size_t>(region.y0) * stride + static_cast<size_t>(region.x0) * 4);
+    const SpanPainter::Picture picture{regionBits, stride / 4, region.x1 - region.x0,
+                                       region.y1 - region.y0};
     if (!c.copy) {
         // Every kept copy was drawn last frame or this one, so one given way to would be made
         // again within the frame: over the budget the picture draws directly instead.
         const size_t bytes = static_cast<size_t>(aw) * ah * 4;
         if (scaledBytes_ + bytes > getCopyBudget())
             return false;
-        pixman_image_t* copy = pixman_image_create_bits(PIXMAN_a8r8g8b8, aw, ah, nullptr, 0);
-        if (!copy)
+        size_t held = bytes;
+        bool fresh = false;
+        uint32_t* bits = copyBits(&held, &fresh);
+        if (!bits)
             return false;
-        const int stride = pixman_image_get_stride(image);
-        uint32_t* regionBits = reinterpret_cast<uint32_t*>(
-            reinterpret_cast<uint8_t*>(pixman_image_get_data(image)) +
-            static_cast<size_t>(region.y0) * stride + static_cast<size_t>(region.x0) * 4);
-        const int rw = region.x1 - region.x0, rh = region.y1 - region.y0;
-        if (AxisScaler::takes(local)) {
-            AxisScaler(SpanPainter::Picture{regionBits, stride / 4, rw, rh}, local, bilinear)
-                .sampleRows(0, 0, aw, ah, pixman_image_get_data(copy),
-                            pixman_image_get_stride(copy) / 4);
-        } else {
-            // Quarter turns.
-            pixman_image_t* view =
-                pixman_image_create_bits(PIXMAN_a8r8g8b8, rw, rh, regionBits, stride);
+        // Every pixel is written before it is drawn: the copy needs no clearing.
+        pixman_image_t* copy = pixman_image_create_bits(PIXMAN_a8r8g8b8, aw, ah, bits, aw * 4);
+        if (!copy) {
+            keepBits(bits, held);
+            return false;
+        }
+        if (!AxisScaler::takes(local)) {
+            // Quarter turns, made whole at once.
+            pixman_image_t* view = pixman_image_create_bits(PIXMAN_a8r8g8b8, picture.width,
+                                                            picture.height, regionBits, stride);
             if (!view) {
                 pixman_image_unref(copy);
+                keepBits(bits, held);
                 return false;
             }
             pixman_image_set_transform(view, &local);
@@ -773,14 +787,47 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
             pixman_image_set_repeat(view, PIXMAN_REPEAT_PAD);
             pixman_image_composite32(PIXMAN_OP_SRC, view, nullptr, copy, 0, 0, 0, 0, 0, 0, aw, ah);
             pixman_image_unref(view);
+            c.rows = ah;
+        } else {
+            c.rows = 0;
         }
         c.copy = copy;
+        c.bits = bits;
+        c.bytes = held;
+        c.fresh = fresh;
         scaledBytes_ += bytes;
         ++copiesMade_;
     }
+    if (c.rows < ah) {
+        // Rows are sampled into the copy as it is drawn. A new block's pages fault as they are
+        // first written, which costs more than the sampling: a frame writes only so many of them
+        // and the picture's other rows draw directly until the copy is whole.
+        int rows = ah - c.rows;
+        if (c.fresh) {
+            const size_t rowBytes = static_cast<size_t>(aw) * 4;
+            const size_t room =
+                freshBytes_ < getFreshBytesPerRender() ? getFreshBytesPerRender() - freshBytes_ : 0;
+            rows = std::min<int64_t>(rows, static_cast<int64_t>(room / rowBytes));
+            freshBytes_ += static_cast<size_t>(rows) * rowBytes;
+        }
+        if (rows > 0) {
+            AxisScaler(picture, local, bilinear)
+                .sampleRows(0, c.rows, aw, c.rows + rows,
+                            pixman_image_get_data(c.copy) + static_cast<size_t>(c.rows) * aw, aw);
+            c.rows += rows;
+        }
+    }
     // The copy's pixels are the samples the direct composite would blend, so the result is the
-    // same to the byte.
-    blendBox(c.copy, box.x0 - area.x0, box.y0 - area.y0, box, opacity, color, blend);
+    // same to the byte; the rows not made yet draw directly.
+    const int made = std::min(box.y1, area.y0 + c.rows);
+    if (made > box.y0) {
+        blendBox(c.copy, box.x0 - area.x0, box.y0 - area.y0, Box{box.x0, box.y0, box.x1, made},
+                 opacity, color, blend);
+    }
+    if (made < box.y1) {
+        drawAxisScaled(regionBits, stride / 4, picture.width, picture.height, sampling,
+                       Box{box.x0, std::max(made, box.y0), box.x1, box.y1}, opacity, color, blend);
+    }
     return true;
 }
 
@@ -807,6 +854,11 @@ void Renderer::drawAxisScaled(const uint32_t* bits, int stride, int width, int h
         scaler.sampleRows(box.x0, y, box.x1, y1, stripBits, stripStride);
         blendBox(strip_, 0, 0, Box{box.x0, y, box.x1, y1}, opacity, color, blend);
     }
+}
+
+size_t Renderer::getFreshBytesPerRender() const {
+    // An eighth of the screen: some 1.4 MB at 1360 x 2048, a millisecond of page faults.
+    return static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4 / 8;
 }
 
 size_t Renderer::getCopyBudget() const {
@@ -836,7 +888,74 @@ void Renderer::dropScaledCopy(ScaledCopy& c) {
         scaledBytes_ -= static_cast<size_t>(c.area.x1 - c.area.x0) * (c.area.y1 - c.area.y0) * 4;
         pixman_image_unref(c.copy);
         c.copy = nullptr;
+        keepBits(c.bits, c.bytes);
+        c.bits = nullptr;
+        c.bytes = 0;
     }
+}
+
+uint32_t* Renderer::copyBits(size_t* bytes, bool* fresh) {
+    // The smallest spare that holds the copy and wastes at most a fifth of it.
+    const size_t wanted = *bytes;
+    auto best = spares_.end();
+    for (auto it = spares_.begin(); it != spares_.end(); ++it) {
+        if (it->bytes >= wanted && it->bytes - wanted <= wanted / 5 &&
+            (best == spares_.end() || it->bytes < best->bytes)) {
+            best = it;
+        }
+    }
+    if (best != spares_.end()) {
+        uint32_t* bits = best->bits;
+        *bytes = best->bytes;
+        spareBytes_ -= best->bytes;
+        spares_.erase(best);
+        *fresh = false;
+        return bits;
+    }
+    // A new block is rounded up to an eighth of its power of two, so that copies of near sizes
+    // (one picture's at two placements, the panels of two screens) can take each other's.
+    size_t step = 1;
+    while (step * 16 <= wanted)
+        step *= 2;
+    const size_t held = (wanted + step - 1) / step * step;
+    // The room it takes comes out of the spares first, the longest kept first.
+    while (!spares_.empty() && heldBytes_ + held > getCopyBudget()) {
+        std::free(spares_.front().bits);
+        spareBytes_ -= spares_.front().bytes;
+        heldBytes_ -= spares_.front().bytes;
+        spares_.erase(spares_.begin());
+    }
+    auto* bits = static_cast<uint32_t*>(std::malloc(held));
+    if (bits) {
+        *bytes = held;
+        *fresh = true;
+        heldBytes_ += held;
+    }
+    return bits;
+}
+
+void Renderer::keepBits(uint32_t* bits, size_t bytes) {
+    if (!bits)
+        return;
+    // Kept only while the copies and the spares together stay within the budget.
+    if (heldBytes_ > getCopyBudget()) {
+        std::free(bits);
+        heldBytes_ -= bytes;
+        return;
+    }
+    spares_.push_back(Spare{bits, bytes, renders_});
+    spareBytes_ += bytes;
+}
+
+void Renderer::releaseSpares(uint64_t olderThan) {
+    // Spares are kept in the order they were let go.
+    auto kept = spares_.begin();
+    for (; kept != spares_.end() && kept->kept < olderThan; ++kept) {
+        std::free(kept->bits);
+        spareBytes_ -= kept->bytes;
+        heldBytes_ -= kept->bytes;
+    }
+    spares_.erase(spares_.begin(), kept);
 }
 
 void Renderer::blendBox(pixman_image_t* source, int srcX, int srcY, const Box& box, uint8_t opacity,

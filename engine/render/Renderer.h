@@ -131,6 +131,11 @@ class Renderer {
     static constexpr double kCopyScreens = 3.5;
     size_t getCopyBudget() const;
     size_t getCopiedBytes() const { return scaledBytes_; }
+    // Memory held by the copies' pixels and by those of copies let go, kept for the next ones
+    // (within the budget, give or take the rounding of blocks).
+    size_t getHeldBytes() const { return heldBytes_; }
+    // Bytes of new memory a render writes into copies; their other rows wait for later renders.
+    size_t getFreshBytesPerRender() const;
     uint64_t getCopiesMade() const { return copiesMade_; }
 
   private:
@@ -189,8 +194,18 @@ class Renderer {
         bool bilinear = true;
         pixman_transform_t sampling{};   // copy pixel to region texel
         pixman_image_t* copy = nullptr;  // made the second time the same sampling is drawn
+        uint32_t* bits = nullptr;        // the copy's pixels, from copyBits
+        size_t bytes = 0;                // held by them, a little over the copy's own
+        int rows = 0;                    // of the copy sampled so far, from its top
+        bool fresh = false;              // its pixels came new from the system
         uint64_t lastUse = 0;
     };
+    // Pixels for a copy of at least `bytes` (set to what they hold): a let-go copy's when one
+    // fits, whose pages are already the process's; null when out of memory.
+    uint32_t* copyBits(size_t* bytes, bool* fresh);
+    // Keeps a let-go copy's pixels for the next copies, within the budget and for a while.
+    void keepBits(uint32_t* bits, size_t bytes);
+    void releaseSpares(uint64_t olderThan);
     // Draws through a kept copy when the same texture region was last drawn with the same
     // sampling; false when it drew nothing (the caller composites directly). `area` is the
     // placement in target pixels; a `sliding` picture keeps a copy of all of it.
@@ -226,6 +241,17 @@ class Renderer {
     std::vector<double> meshCorners_;
     std::unordered_multimap<const pixman_image_t*, ScaledCopy> scaledCopies_;  // by source
     size_t scaledBytes_ = 0;                                                   // held by the copies
+    // Pixels of copies let go, kept for new ones: a new block costs a page fault every 4 KiB
+    // at its first touch, more than sampling the copy itself.
+    struct Spare {
+        uint32_t* bits;
+        size_t bytes;
+        uint64_t kept;  // the render it was let go in
+    };
+    std::vector<Spare> spares_;
+    size_t spareBytes_ = 0;
+    size_t heldBytes_ = 0;             // by the copies' pixels and the spares
+    size_t freshBytes_ = 0;            // new memory written into copies this render
     pixman_image_t* strip_ = nullptr;  // scratch of drawAxisScaled
     uint64_t copiesMade_ = 0;
     std::unordered_map<const Node*, Placement> placements_;

@@ -570,6 +570,55 @@ TEST_F(RendererTest, CopiesPastTheBudgetDrawDirectlyWithoutTakingTurns) {
     EXPECT_EQ(renderer.getCopiedBytes(), 3 * screen);
 }
 
+// A copy in new memory is sampled a band of rows a render (each first write of a page costs a
+// fault), the rows not made yet drawn directly: every frame shows the direct composite. Once
+// the picture is gone its pixels are kept, and a picture of that size that comes next takes
+// them and is copied whole at once; unused for some seconds they are let go.
+TEST_F(RendererTest, CopiesInNewMemoryAreMadeByBandsAndTheirPixelsServeTheNext) {
+    auto picture = [](int shift) {
+        return makeImage(20, 14, [shift](int x, int y) {
+            return Color4B(static_cast<uint8_t>(x * 12 + shift), static_cast<uint8_t>(y * 17), 90,
+                           static_cast<uint8_t>(100 + x * 7));
+        });
+    };
+    Sprite* layer = cornerSprite(root_.get(), picture(0));
+    layer->setScale(1.5f);  // exactly the screen
+    const Image direct = draw(root_.get(), 30, 21, kBlack, Renderer::Filter::Bilinear);
+    Renderer renderer(30, 21);
+    const size_t screen = size_t{30} * 21 * 4;
+    ASSERT_GT(screen, 2 * renderer.getFreshBytesPerRender());
+    auto frame = [&] {
+        renderer.clear(kBlack);
+        renderer.render(root_.get());
+        return renderer.readPixels().pixels;
+    };
+    // Seen once, then made over the renders that follow.
+    const size_t bands = (screen + renderer.getFreshBytesPerRender() - 1) /
+                         (renderer.getFreshBytesPerRender() / (30 * 4) * (30 * 4));
+    for (size_t i = 0; i < bands + 2; ++i)
+        ASSERT_EQ(frame(), direct.pixels) << "frame " << i;
+    EXPECT_EQ(renderer.getCopiesMade(), 1u);
+    EXPECT_EQ(renderer.getCopiedBytes(), screen);
+    const size_t held = renderer.getHeldBytes();
+    EXPECT_GE(held, screen);
+    EXPECT_LE(held, screen + screen / 8);
+
+    // Another picture in its place: the same bytes held, the copy whole on its second frame.
+    layer->removeFromParent();
+    cornerSprite(root_.get(), picture(40))->setScale(1.5f);
+    const Image next = draw(root_.get(), 30, 21, kBlack, Renderer::Filter::Bilinear);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(frame(), next.pixels) << "frame " << i;
+    EXPECT_EQ(renderer.getCopiesMade(), 2u);
+    EXPECT_EQ(renderer.getHeldBytes(), held);
+
+    // Unused for some seconds, the pixels go.
+    root_->removeAllChildren();
+    for (int i = 0; i < 700; ++i)
+        frame();
+    EXPECT_EQ(renderer.getHeldBytes(), 0u);
+}
+
 // On a renderer drawing frame after frame, a picture on the move, at its own size or scaled,
 // draws at whole pixels while it moves and where it is once it rests.
 TEST_F(RendererTest, SlidingPictureDrawsAtWholePixelsUntilItRests) {
