@@ -231,6 +231,7 @@ pixman_image_t* Renderer::getTarget() const {
 }
 
 void Renderer::clear(const Color4B& color) {
+    flush();
     pixman_image_t* target = getTarget();
     if (!target)
         return;
@@ -268,6 +269,12 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
                 ++it;
             }
         }
+        for (auto it = opacities_.begin(); it != opacities_.end();) {
+            if (it->second.lastUse + 60 < renders_ || !it->second.texture)
+                it = opacities_.erase(it);
+            else
+                ++it;
+        }
         // Spares serve the copies of a screen that replaces another; ten seconds unused, they
         // go back to the system.
         constexpr uint64_t kSpareRenders = 600;
@@ -275,6 +282,8 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
             releaseSpares(renders_ - kSpareRenders);
     }
     root->visit(*this);
+    if (!savedRoot)
+        flush();
     root_ = savedRoot;
     rootParent_ = savedParent;
     framesBase_ = savedBase;
@@ -434,6 +443,10 @@ Rect Renderer::getPixelBounds(const Node* node, const Rect& rect) const {
                 static_cast<float>(y1 - y0));
 }
 
+bool Renderer::isRectilinear(const Affine& m) {
+    return (m.b == 0 && m.c == 0) || (m.a == 0 && m.d == 0);
+}
+
 Renderer::Box Renderer::clipBox() const {
     if (!clips_.empty())
         return clips_.back();
@@ -470,6 +483,7 @@ void Renderer::popClip() {
 }
 
 bool Renderer::pushTarget(pixman_image_t* target) {
+    flush();
     if (!target || pixman_image_get_width(target) != width_ ||
         pixman_image_get_height(target) != height_ ||
         pixman_image_get_format(target) != PIXMAN_a8r8g8b8) {
@@ -481,6 +495,7 @@ bool Renderer::pushTarget(pixman_image_t* target) {
 }
 
 void Renderer::popTarget() {
+    flush();
     if (targets_.empty()) {
         ENG_LOGW(kTag, "target stack underflow");
         return;
@@ -550,52 +565,75 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
         m.ty = roundHalfAway(m.ty);
         wholeX = wholeY = true;
     }
-    pixman_image_t* target = getTarget();
-    if (!image || !target || opacity == 0 || region.empty())
+    if (!image || !getTarget() || opacity == 0 || region.empty())
         return;
     const int iw = region.x1 - region.x0;
     const int ih = region.y1 - region.y0;
     const Box clip = clipBox();
+    Draw d{image, region, m, {}, {}, opacity, color, blend, texture, filter_, sliding, false};
+    if (wholeX && wholeY && m.a == 1 && m.d == 1 && m.b == 0 && m.c == 0) {
+        d.blit = true;
+        d.box =
+            Box{std::max(clampCoord(m.tx), clip.x0), std::max(clampCoord(m.ty), clip.y0),
+                std::min(clampCoord(m.tx + iw), clip.x1), std::min(clampCoord(m.ty + ih), clip.y1)};
+    } else {
+        double det = m.a * m.d - m.b * m.c;
+        if (!std::isfinite(det) || std::fabs(det) < 1e-12)
+            return;
+        Bounds b = mapBounds(m, 0, 0, iw, ih);
+        // A picture kept square to the pixel grid covers the pixels whose centres it holds, and
+        // its edge texels are padded outwards, so scaled pictures keep hard edges. A turned one
+        // is drawn over its whole bounds with transparency outside, which smooths its edges.
+        if (isRectilinear(m)) {
+            d.placed = Box{clampCoord(std::floor(b.x0 + 0.5)), clampCoord(std::floor(b.y0 + 0.5)),
+                           clampCoord(std::floor(b.x1 + 0.5)), clampCoord(std::floor(b.y1 + 0.5))};
+        } else {
+            d.placed = Box{
+                clampCoord(std::floor(b.x0 + kEpsilon)), clampCoord(std::floor(b.y0 + kEpsilon)),
+                clampCoord(std::ceil(b.x1 - kEpsilon)), clampCoord(std::ceil(b.y1 - kEpsilon))};
+        }
+        d.box = Box{std::max(d.placed.x0, clip.x0), std::max(d.placed.y0, clip.y0),
+                    std::min(d.placed.x1, clip.x1), std::min(d.placed.y1, clip.y1)};
+    }
+    if (d.box.empty())
+        return;
+    if (root_) {
+        // Within a render the draws are gathered, so that those hidden under an opaque picture
+        // drawn later are left out.
+        pixman_image_ref(image);
+        pending_.push_back(std::move(d));
+        return;
+    }
+    paint(d);
+}
+
+void Renderer::paint(const Draw& d) {
+    pixman_image_t* image = d.image;
+    const Box& region = d.region;
+    const Affine& m = d.m;
+    const Box& box = d.box;
+    const uint8_t opacity = d.opacity;
+    const Color3B& color = d.color;
+    const BlendMode blend = d.blend;
+    pixman_image_t* target = getTarget();
     // Every setter that changes something makes pixman recompute the image's flags at the next
     // composite, so each draw sets only what it needs and leaves it for the next (pixman skips a
     // setter that changes nothing).
-    if (wholeX && wholeY && m.a == 1 && m.d == 1 && m.b == 0 && m.c == 0) {
+    if (d.blit) {
         // Whole-pixel placement: no resampling, pixman's plain blit straight from the texels
         // (with no transform the filter reads each texel once whichever it is).
-        const Box box{std::max(clampCoord(m.tx), clip.x0), std::max(clampCoord(m.ty), clip.y0),
-                      std::min(clampCoord(m.tx + iw), clip.x1),
-                      std::min(clampCoord(m.ty + ih), clip.y1)};
-        if (box.empty())
-            return;
         pixman_image_set_transform(image, nullptr);
         pixman_image_set_repeat(image, PIXMAN_REPEAT_NONE);
         blendBox(image, box.x0 - static_cast<int>(m.tx) + region.x0,
                  box.y0 - static_cast<int>(m.ty) + region.y0, box, opacity, color, blend);
         return;
     }
-    double det = m.a * m.d - m.b * m.c;
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12)
-        return;
-    Bounds b = mapBounds(m, 0, 0, iw, ih);
-    // A picture kept square to the pixel grid covers the pixels whose centres it holds, and its
-    // edge texels are padded outwards, so scaled pictures keep hard edges. A turned one is
-    // drawn over its whole bounds with transparency outside, which smooths its edges.
-    bool rectilinear = (m.b == 0 && m.c == 0) || (m.a == 0 && m.d == 0);
-    Box box;
-    if (rectilinear) {
-        box = Box{clampCoord(std::floor(b.x0 + 0.5)), clampCoord(std::floor(b.y0 + 0.5)),
-                  clampCoord(std::floor(b.x1 + 0.5)), clampCoord(std::floor(b.y1 + 0.5))};
-    } else {
-        box = Box{clampCoord(std::floor(b.x0 + kEpsilon)), clampCoord(std::floor(b.y0 + kEpsilon)),
-                  clampCoord(std::ceil(b.x1 - kEpsilon)), clampCoord(std::ceil(b.y1 - kEpsilon))};
-    }
-    const Box placed = box;
-    box.x0 = std::max(box.x0, clip.x0);
-    box.y0 = std::max(box.y0, clip.y0);
-    box.x1 = std::min(box.x1, clip.x1);
-    box.y1 = std::min(box.y1, clip.y1);
-    if (box.empty())
-        return;
+    const int iw = region.x1 - region.x0;
+    const int ih = region.y1 - region.y0;
+    const bool rectilinear = isRectilinear(m);
+    Texture* texture = d.texture.get();
+    const bool sliding = d.sliding;
+    const Box& placed = d.placed;
 
     pixman_transform_t fixed;
     if (!pixelToImage(m.a, m.b, m.c, m.d, m.tx, m.ty, &fixed))
@@ -660,6 +698,99 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
     blendBox(source, box.x0, box.y0, box, opacity, color, blend);
     if (view)
         pixman_image_unref(view);
+}
+
+void Renderer::flush() {
+    if (pending_.empty())
+        return;
+    // From the last draw back: one wholly inside an opaque picture painted after it is hidden.
+    // A few covers serve (a screen's background, a page, a panel).
+    constexpr size_t kCovers = 8;
+    Box covering[kCovers];
+    size_t coverCount = 0;
+    hidden_.assign(pending_.size(), 0);
+    auto inside = [](const Box& in, const Box& out) {
+        return in.x0 >= out.x0 && in.y0 >= out.y0 && in.x1 <= out.x1 && in.y1 <= out.y1;
+    };
+    for (size_t i = pending_.size(); i-- > 0;) {
+        const Draw& d = pending_[i];
+        for (size_t k = 0; k < coverCount && !hidden_[i]; ++k)
+            hidden_[i] = inside(d.box, covering[k]);
+        if (hidden_[i])
+            continue;
+        // When the covers are many, the largest are kept.
+        auto area = [](const Box& b) { return int64_t{b.x1 - b.x0} * (b.y1 - b.y0); };
+        size_t slot = coverCount;
+        if (coverCount == kCovers) {
+            slot = 0;
+            for (size_t k = 1; k < kCovers; ++k) {
+                if (area(covering[k]) < area(covering[slot]))
+                    slot = k;
+            }
+            if (area(covering[slot]) >= area(d.box))
+                continue;
+        }
+        // Only a picture with something before it to hide is looked at.
+        bool hides = false;
+        for (size_t j = 0; j < i && !hides; ++j)
+            hides = inside(pending_[j].box, d.box);
+        if (hides && covers(d)) {
+            covering[slot] = d.box;
+            coverCount = std::max(coverCount, slot + 1);
+        }
+    }
+    const Filter filter = filter_;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        if (hidden_[i]) {
+            ++hiddenDraws_;
+        } else {
+            filter_ = pending_[i].filter;
+            paint(pending_[i]);
+        }
+        pixman_image_unref(pending_[i].image);
+    }
+    filter_ = filter;
+    pending_.clear();
+}
+
+bool Renderer::covers(const Draw& d) {
+    Texture* texture = d.texture.get();
+    if (d.blend != BlendMode::Normal || d.opacity != 255 || !(d.color == Color3B::WHITE) ||
+        !texture || !isRectilinear(d.m) || pixman_image_get_format(d.image) != PIXMAN_a8r8g8b8) {
+        return false;
+    }
+    // Square to the grid, a picture paints every pixel of its box from its own texels, padded
+    // at the edges: all opaque, so is every sample.
+    const unsigned version = texture->getPixelsVersion();
+    const Box& r = d.region;
+    for (auto [it, end] = opacities_.equal_range(d.image); it != end; ++it) {
+        Opacity& o = it->second;
+        if (o.texture == texture && o.pixelsVersion == version && o.region.x0 == r.x0 &&
+            o.region.y0 == r.y0 && o.region.x1 == r.x1 && o.region.y1 == r.y1) {
+            o.lastUse = renders_;
+            return o.opaque;
+        }
+    }
+    const int stride = pixman_image_get_stride(d.image) / 4;
+    const uint32_t* bits = pixman_image_get_data(d.image);
+    uint32_t all = 0xff000000u;
+    for (int y = r.y0; y < r.y1 && all == 0xff000000u; ++y) {
+        const uint32_t* row = bits + static_cast<size_t>(y) * stride;
+        for (int x = r.x0; x < r.x1; ++x)
+            all &= row[x] | 0x00ffffffu;
+        all &= 0xff000000u;
+    }
+    constexpr size_t kKept = 1024;
+    if (opacities_.size() >= kKept)
+        opacities_.clear();
+    Opacity o;
+    o.texture = texture;
+    o.pixelsVersion = version;
+    o.region = r;
+    o.opaque = all == 0xff000000u;
+    o.lastUse = renders_;
+    opacities_.emplace(d.image, o);
+    return o.opaque;
 }
 
 void Renderer::blendSolid(uint32_t argb, const Box& box, uint8_t opacity, const Color3B& color,
@@ -1050,6 +1181,7 @@ void Renderer::drawTexture(const Node* node, const TextureQuad& quad) {
 void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vector<Vec2>& positions,
                              const std::vector<Vec2>& texels, const std::vector<int>& indices,
                              uint8_t opacity, const Color3B& color, BlendMode blend) {
+    flush();
     pixman_image_t* target = getTarget();
     if (!node || !texture || !target || opacity == 0 || positions.size() != texels.size())
         return;
@@ -1262,6 +1394,7 @@ void Renderer::drawTrianglesComposited(const Node* node, Texture* texture,
 }
 
 void Renderer::fillRect(const Node* node, const Rect& rect, const Color4B& color) {
+    flush();
     pixman_image_t* target = getTarget();
     if (!node || !target || color.a == 0 || rect.size.width == 0 || rect.size.height == 0)
         return;

@@ -73,7 +73,10 @@ class Renderer {
 
     // Draws `root` and its subtree. `rootParent` stands for the root's parent's world transform:
     // identity draws the root with only its own transform (a scene, or a render target's
-    // capture); a parent's world transform draws the root where it shows on screen.
+    // capture); a parent's world transform draws the root where it shows on screen. The
+    // pictures drawn within are gathered and painted when the render ends (or before an
+    // off-screen pass, a fill or a mesh), leaving out any wholly under an opaque picture drawn
+    // after it: the target shows them only then.
     void render(Node* root, const AffineTransform& rootParent = AffineTransform::identity());
 
     // Maps the node's points to target pixels (x right, y down) through the node's transforms
@@ -137,6 +140,8 @@ class Renderer {
     // Bytes of new memory a render writes into copies; their other rows wait for later renders.
     size_t getFreshBytesPerRender() const;
     uint64_t getCopiesMade() const { return copiesMade_; }
+    // Pictures left out so far, each wholly under an opaque one drawn after it in its render.
+    uint64_t getHiddenDraws() const { return hiddenDraws_; }
 
   private:
     // Double-precision affine map (same layout as AffineTransform).
@@ -172,6 +177,28 @@ class Renderer {
     void composite(pixman_image_t* image, const Box& region, const Affine& regionToPixel,
                    uint8_t opacity, const Color3B& color, BlendMode blend = BlendMode::Normal,
                    Texture* texture = nullptr, const Node* node = nullptr);
+    // A picture placed in target pixels, waiting in a render's list to be painted.
+    struct Draw {
+        pixman_image_t* image;  // referenced while it waits
+        Box region;             // texels
+        Affine m;               // region texel to target pixel, snapped
+        Box placed;             // the pixels it covers, before the clip (unless a blit)
+        Box box;                // those it paints
+        uint8_t opacity;
+        Color3B color;
+        BlendMode blend;
+        WeakPtr<Texture> texture;
+        Filter filter;
+        bool sliding;
+        bool blit;  // whole pixels at its own size
+    };
+    static bool isRectilinear(const Affine& m);
+    void paint(const Draw& draw);
+    // Paints the gathered draws, leaving out those wholly under an opaque picture painted
+    // after them.
+    void flush();
+    // Whether the draw paints every pixel of its box opaque whatever lies below.
+    bool covers(const Draw& draw);
     // Where a node's one picture, square to the grid, was last drawn, to tell a sliding one.
     struct Placement {
         double a = 0, d = 0, tx = 0, ty = 0;
@@ -257,6 +284,18 @@ class Renderer {
     std::unordered_map<const Node*, Placement> placements_;
     bool wholePixelMotion_ = false;
     uint64_t renders_ = 0;  // outermost renders so far
+    std::vector<Draw> pending_;
+    std::vector<char> hidden_;  // scratch of flush
+    // Whether a texture region's texels are all opaque, by the texture's image.
+    struct Opacity {
+        WeakPtr<Texture> texture;
+        unsigned pixelsVersion = 0;
+        Box region;
+        bool opaque = false;
+        uint64_t lastUse = 0;
+    };
+    std::unordered_multimap<const pixman_image_t*, Opacity> opacities_;
+    uint64_t hiddenDraws_ = 0;
 };
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <string>
 
 #include "engine/base/WeakPtr.h"
 #include "engine/scene/Node.h"
@@ -617,6 +618,97 @@ TEST_F(RendererTest, CopiesInNewMemoryAreMadeByBandsAndTheirPixelsServeTheNext) 
     for (int i = 0; i < 700; ++i)
         frame();
     EXPECT_EQ(renderer.getHeldBytes(), 0u);
+}
+
+// Pictures wholly under an opaque picture drawn later in the render are left out, and the
+// frame's bytes are those of drawing everything (here: the lower pictures and the cover drawn in
+// two renders, which cannot leave anything out). A cover that lets anything through hides
+// nothing.
+struct CoverCase {
+    const char* name;
+    bool translucentTexel;
+    uint8_t opacity;
+    Color3B tint;
+    BlendMode blend;
+    float rotation;
+    uint64_t hidden;
+};
+
+class CoverTest : public RendererTest, public ::testing::WithParamInterface<CoverCase> {};
+
+TEST_P(CoverTest, HiddenPicturesAreLeftOutWithTheSameBytes) {
+    const CoverCase& c = GetParam();
+    RefPtr<Node> lower = Node::create();
+    RefPtr<Node> upper = Node::create();
+    auto shade = [](int shift) {
+        return makeImage(6, 5, [shift](int x, int y) {
+            return Color4B(static_cast<uint8_t>(40 * x + shift), static_cast<uint8_t>(50 * y), 90,
+                           static_cast<uint8_t>(90 + 20 * x));
+        });
+    };
+    cornerSprite(lower.get(), shade(0), 4, 3)->setScale(1.5f);
+    cornerSprite(lower.get(), shade(30), 9, 6)->setBlendMode(BlendMode::Additive);
+    cornerSprite(lower.get(), shade(60), 1, 1);  // reaches past the cover: always drawn
+    Sprite* cover = cornerSprite(
+        upper.get(),
+        makeImage(8, 6,
+                  [&c](int x, int y) {
+                      const bool hole = c.translucentTexel && x == 7 && y == 5;
+                      return Color4B(static_cast<uint8_t>(30 * x), static_cast<uint8_t>(40 * y),
+                                     200, hole ? 254 : 255);
+                  }),
+        2.2f, 1.6f);
+    cover->setScale(2.5f);
+    cover->setOpacity(c.opacity);
+    cover->setColor(c.tint);
+    cover->setBlendMode(c.blend);
+    cover->setRotation(c.rotation);
+    root_->addChild(lower.get());
+    root_->addChild(upper.get());
+
+    Renderer apart(28, 20);
+    apart.setFilter(Renderer::Filter::Bilinear);
+    apart.clear(Color4B(20, 40, 60, 200));
+    apart.render(lower.get());
+    apart.render(upper.get());
+    EXPECT_EQ(apart.getHiddenDraws(), 0u);
+
+    Renderer renderer(28, 20);
+    renderer.setFilter(Renderer::Filter::Bilinear);
+    for (uint64_t frame = 1; frame <= 2; ++frame) {
+        renderer.clear(Color4B(20, 40, 60, 200));
+        renderer.render(root_.get());
+        EXPECT_EQ(renderer.readPixels().pixels, apart.readPixels().pixels) << "frame " << frame;
+        EXPECT_EQ(renderer.getHiddenDraws(), frame * c.hidden) << "frame " << frame;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CoverTest,
+    ::testing::Values(
+        CoverCase{"opaque", false, 255, Color3B::WHITE, BlendMode::Normal, 0, 2},
+        CoverCase{"oneTexelTranslucent", true, 255, Color3B::WHITE, BlendMode::Normal, 0, 0},
+        CoverCase{"faded", false, 254, Color3B::WHITE, BlendMode::Normal, 0, 0},
+        CoverCase{"tinted", false, 255, Color3B(200, 255, 255), BlendMode::Normal, 0, 0},
+        CoverCase{"added", false, 255, Color3B::WHITE, BlendMode::Additive, 0, 0},
+        CoverCase{"turned", false, 255, Color3B::WHITE, BlendMode::Normal, 3, 0}),
+    [](const ::testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
+
+// A cover repainted with a translucent texel no longer hides what lies under it.
+TEST_F(RendererTest, ARepaintedCoverIsLookedAtAgain) {
+    cornerSprite(root_.get(), solidImage(3, 3, Color4B(250, 10, 10, 255)), 2, 2);
+    Image opaque = solidImage(8, 8, Color4B(10, 200, 10, 255));
+    Sprite* cover = cornerSprite(root_.get(), opaque);
+    Renderer renderer(8, 8);
+    renderer.render(root_.get());
+    EXPECT_EQ(renderer.getHiddenDraws(), 1u);
+    Image holed = opaque;
+    holed.pixels[(3 * 8 + 3) * 4 + 3] = 0;
+    cover->getTexture()->updateRectWithImage(holed, 0, 0, 8, 8);
+    renderer.clear();
+    renderer.render(root_.get());
+    EXPECT_EQ(renderer.getHiddenDraws(), 1u);
+    EXPECT_EQ(pixelAt(renderer.readPixels(), 3, 3), Color4B(250, 10, 10, 255));
 }
 
 // On a renderer drawing frame after frame, a picture on the move, at its own size or scaled,
