@@ -604,14 +604,13 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
         pending_.push_back(std::move(d));
         return;
     }
-    paint(d);
+    paint(d, Parts(d.box));
 }
 
-void Renderer::paint(const Draw& d) {
+void Renderer::paint(const Draw& d, const Parts& parts) {
     pixman_image_t* image = d.image;
     const Box& region = d.region;
     const Affine& m = d.m;
-    const Box& box = d.box;
     const uint8_t opacity = d.opacity;
     const Color3B& color = d.color;
     const BlendMode blend = d.blend;
@@ -624,8 +623,10 @@ void Renderer::paint(const Draw& d) {
         // (with no transform the filter reads each texel once whichever it is).
         pixman_image_set_transform(image, nullptr);
         pixman_image_set_repeat(image, PIXMAN_REPEAT_NONE);
-        blendBox(image, box.x0 - static_cast<int>(m.tx) + region.x0,
-                 box.y0 - static_cast<int>(m.ty) + region.y0, box, opacity, color, blend);
+        for (const Box& box : parts) {
+            blendBox(image, box.x0 - static_cast<int>(m.tx) + region.x0,
+                     box.y0 - static_cast<int>(m.ty) + region.y0, box, opacity, color, blend);
+        }
         return;
     }
     const int iw = region.x1 - region.x0;
@@ -647,12 +648,14 @@ void Renderer::paint(const Draw& d) {
         // A picture of one colour (a stretched shade) samples that colour everywhere.
         uint32_t only = 0;
         if (oneColour(regionBits, stride / 4, iw, ih, &only)) {
-            if (only != 0)
-                blendSolid(only, box, opacity, color, blend);
+            for (const Box& box : parts) {
+                if (only != 0)
+                    blendSolid(only, box, opacity, color, blend);
+            }
             return;
         }
-        if (texture && drawScaledCopy(texture, image, region, fixed, placed, sliding, box, opacity,
-                                      color, blend)) {
+        if (texture && drawScaledCopy(texture, image, region, fixed, placed, sliding, parts,
+                                      opacity, color, blend)) {
             return;
         }
         if (!(color == Color3B::WHITE) && !tintedInCopy(blend)) {
@@ -662,8 +665,10 @@ void Renderer::paint(const Draw& d) {
                                 filter_ == Filter::Bilinear, SpanPainter::Edges::Pad, opacity,
                                 color, blend);
             painter.setTransform(fixed);
-            for (int y = box.y0; y < box.y1; ++y)
-                painter.paintRow(y, box.x0, box.x1);
+            for (const Box& box : parts) {
+                for (int y = box.y0; y < box.y1; ++y)
+                    painter.paintRow(y, box.x0, box.x1);
+            }
             return;
         }
     }
@@ -673,11 +678,13 @@ void Renderer::paint(const Draw& d) {
                             filter_ == Filter::Bilinear, SpanPainter::Edges::Transparent, opacity,
                             color, blend);
         painter.setTransform(fixed);
-        painter.paintReach(box.x0, box.y0, box.x1, box.y1);
+        for (const Box& box : parts)
+            painter.paintReach(box.x0, box.y0, box.x1, box.y1);
         return;
     }
     if (rectilinear && argb && AxisScaler::takes(fixed)) {
-        drawAxisScaled(regionBits, stride / 4, iw, ih, fixed, box, opacity, color, blend);
+        for (const Box& box : parts)
+            drawAxisScaled(regionBits, stride / 4, iw, ih, fixed, box, opacity, color, blend);
         return;
     }
     pixman_image_t* source = image;
@@ -695,7 +702,8 @@ void Renderer::paint(const Draw& d) {
         source, filter_ == Filter::Nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
         nullptr, 0);
     pixman_image_set_repeat(source, rectilinear ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
-    blendBox(source, box.x0, box.y0, box, opacity, color, blend);
+    for (const Box& box : parts)
+        blendBox(source, box.x0, box.y0, box, opacity, color, blend);
     if (view)
         pixman_image_unref(view);
 }
@@ -703,23 +711,36 @@ void Renderer::paint(const Draw& d) {
 void Renderer::flush() {
     if (pending_.empty())
         return;
-    // From the last draw back: one wholly inside an opaque picture painted after it is hidden.
+    // From the last draw back: one wholly inside an opaque picture painted after it is hidden;
+    // one partly under such a picture paints only what lies outside the one it overlaps most.
     // A few covers serve (a screen's background, a page, a panel).
     constexpr size_t kCovers = 8;
     Box covering[kCovers];
     size_t coverCount = 0;
-    hidden_.assign(pending_.size(), 0);
+    parts_.assign(pending_.size(), Parts());
     auto inside = [](const Box& in, const Box& out) {
         return in.x0 >= out.x0 && in.y0 >= out.y0 && in.x1 <= out.x1 && in.y1 <= out.y1;
     };
+    auto area = [](const Box& b) { return b.empty() ? 0 : int64_t{b.x1 - b.x0} * (b.y1 - b.y0); };
+    auto overlap = [](const Box& a, const Box& b) {
+        return Box{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+                   std::min(a.y1, b.y1)};
+    };
     for (size_t i = pending_.size(); i-- > 0;) {
         const Draw& d = pending_[i];
-        for (size_t k = 0; k < coverCount && !hidden_[i]; ++k)
-            hidden_[i] = inside(d.box, covering[k]);
-        if (hidden_[i])
+        Parts& parts = parts_[i];
+        Box most;
+        bool hidden = false;
+        for (size_t k = 0; k < coverCount && !hidden; ++k) {
+            hidden = inside(d.box, covering[k]);
+            const Box o = overlap(d.box, covering[k]);
+            if (area(o) > area(most))
+                most = o;
+        }
+        if (hidden)
             continue;
+        parts = Parts(d.box, most);
         // When the covers are many, the largest are kept.
-        auto area = [](const Box& b) { return int64_t{b.x1 - b.x0} * (b.y1 - b.y0); };
         size_t slot = coverCount;
         if (coverCount == kCovers) {
             slot = 0;
@@ -733,7 +754,7 @@ void Renderer::flush() {
         // Only a picture with something before it to hide is looked at.
         bool hides = false;
         for (size_t j = 0; j < i && !hides; ++j)
-            hides = inside(pending_[j].box, d.box);
+            hides = !overlap(pending_[j].box, d.box).empty();
         if (hides && covers(d)) {
             covering[slot] = d.box;
             coverCount = std::max(coverCount, slot + 1);
@@ -741,16 +762,32 @@ void Renderer::flush() {
     }
     const Filter filter = filter_;
     for (size_t i = 0; i < pending_.size(); ++i) {
-        if (hidden_[i]) {
+        if (parts_[i].begin() == parts_[i].end()) {
             ++hiddenDraws_;
         } else {
             filter_ = pending_[i].filter;
-            paint(pending_[i]);
+            paint(pending_[i], parts_[i]);
         }
         pixman_image_unref(pending_[i].image);
     }
     filter_ = filter;
     pending_.clear();
+}
+
+Renderer::Parts::Parts(const Box& box, const Box& hole) {
+    if (hole.empty()) {
+        boxes_[count_++] = box;
+        return;
+    }
+    // The rows above and below the hole, then its two sides.
+    const Box around[4] = {{box.x0, box.y0, box.x1, hole.y0},
+                           {box.x0, hole.y0, hole.x0, hole.y1},
+                           {hole.x1, hole.y0, box.x1, hole.y1},
+                           {box.x0, hole.y1, box.x1, box.y1}};
+    for (const Box& b : around) {
+        if (!b.empty())
+            boxes_[count_++] = b;
+    }
 }
 
 bool Renderer::covers(const Draw& d) {
@@ -813,7 +850,7 @@ void Renderer::blendSolid(uint32_t argb, const Box& box, uint8_t opacity, const 
 
 bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box& region,
                               const pixman_transform_t& sampling, Box area, bool sliding,
-                              const Box& box, uint8_t opacity, const Color3B& color,
+                              const Parts& parts, uint8_t opacity, const Color3B& color,
                               BlendMode blend) {
     // The copy covers the placement inside the target, sampled from its own corner: target
     // pixel (x, y) samples where the copy's pixel (x - area.x0, y - area.y0) does. A sliding
@@ -950,14 +987,17 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
     }
     // The copy's pixels are the samples the direct composite would blend, so the result is the
     // same to the byte; the rows not made yet draw directly.
-    const int made = std::min(box.y1, area.y0 + c.rows);
-    if (made > box.y0) {
-        blendBox(c.copy, box.x0 - area.x0, box.y0 - area.y0, Box{box.x0, box.y0, box.x1, made},
-                 opacity, color, blend);
-    }
-    if (made < box.y1) {
-        drawAxisScaled(regionBits, stride / 4, picture.width, picture.height, sampling,
-                       Box{box.x0, std::max(made, box.y0), box.x1, box.y1}, opacity, color, blend);
+    for (const Box& box : parts) {
+        const int made = std::min(box.y1, area.y0 + c.rows);
+        if (made > box.y0) {
+            blendBox(c.copy, box.x0 - area.x0, box.y0 - area.y0, Box{box.x0, box.y0, box.x1, made},
+                     opacity, color, blend);
+        }
+        if (made < box.y1) {
+            drawAxisScaled(regionBits, stride / 4, picture.width, picture.height, sampling,
+                           Box{box.x0, std::max(made, box.y0), box.x1, box.y1}, opacity, color,
+                           blend);
+        }
     }
     return true;
 }

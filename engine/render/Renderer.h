@@ -192,8 +192,21 @@ class Renderer {
         bool sliding;
         bool blit;  // whole pixels at its own size
     };
+    // The pixels of a box to paint: all of it, or what lies around a hole inside it.
+    class Parts {
+      public:
+        Parts() = default;
+        explicit Parts(const Box& box) : count_(1) { boxes_[0] = box; }
+        Parts(const Box& box, const Box& hole);
+        const Box* begin() const { return boxes_; }
+        const Box* end() const { return boxes_ + count_; }
+
+      private:
+        Box boxes_[4];
+        int count_ = 0;
+    };
     static bool isRectilinear(const Affine& m);
-    void paint(const Draw& draw);
+    void paint(const Draw& draw, const Parts& parts);
     // Paints the gathered draws, leaving out those wholly under an opaque picture painted
     // after them.
     void flush();
@@ -237,8 +250,8 @@ class Renderer {
     // sampling; false when it drew nothing (the caller composites directly). `area` is the
     // placement in target pixels; a `sliding` picture keeps a copy of all of it.
     bool drawScaledCopy(Texture* texture, pixman_image_t* image, const Box& region,
-                        const pixman_transform_t& sampling, Box area, bool sliding, const Box& box,
-                        uint8_t opacity, const Color3B& color, BlendMode blend);
+                        const pixman_transform_t& sampling, Box area, bool sliding,
+                        const Parts& parts, uint8_t opacity, const Color3B& color, BlendMode blend);
     void dropScaledCopy(ScaledCopy& copy);
     // Draws a picture scaled along the axes over `box`, sampled a strip of rows at a time into
     // a scratch picture and blended from there as a kept copy is.
@@ -285,7 +298,7 @@ class Renderer {
     bool wholePixelMotion_ = false;
     uint64_t renders_ = 0;  // outermost renders so far
     std::vector<Draw> pending_;
-    std::vector<char> hidden_;  // scratch of flush
+    std::vector<Parts> parts_;  // scratch of flush
     // Whether a texture region's texels are all opaque, by the texture's image.
     struct Opacity {
         WeakPtr<Texture> texture;

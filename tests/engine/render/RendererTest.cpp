@@ -620,10 +620,10 @@ TEST_F(RendererTest, CopiesInNewMemoryAreMadeByBandsAndTheirPixelsServeTheNext) 
     EXPECT_EQ(renderer.getHeldBytes(), 0u);
 }
 
-// Pictures wholly under an opaque picture drawn later in the render are left out, and the
-// frame's bytes are those of drawing everything (here: the lower pictures and the cover drawn in
-// two renders, which cannot leave anything out). A cover that lets anything through hides
-// nothing.
+// Pictures wholly under an opaque picture drawn later in the render are left out, those partly
+// under it are drawn around it, and the frame's bytes are those of drawing everything (here: the
+// lower pictures and the cover drawn in two renders, which cannot leave anything out). A cover that
+// lets anything through hides nothing.
 struct CoverCase {
     const char* name;
     bool translucentTexel;
@@ -648,7 +648,12 @@ TEST_P(CoverTest, HiddenPicturesAreLeftOutWithTheSameBytes) {
     };
     cornerSprite(lower.get(), shade(0), 4, 3)->setScale(1.5f);
     cornerSprite(lower.get(), shade(30), 9, 6)->setBlendMode(BlendMode::Additive);
-    cornerSprite(lower.get(), shade(60), 1, 1);  // reaches past the cover: always drawn
+    // Reaching past the cover: drawn around it, scaled, turned and tinted.
+    cornerSprite(lower.get(), shade(60), 1, 1)->setScale(1.3f);
+    cornerSprite(lower.get(), shade(90), 18, 9)->setRotation(20);
+    Sprite* tinted = cornerSprite(lower.get(), shade(120), 5, 12);
+    tinted->setScale(1.7f);
+    tinted->setColor(Color3B(90, 200, 255));
     Sprite* cover = cornerSprite(
         upper.get(),
         makeImage(8, 6,
@@ -675,7 +680,8 @@ TEST_P(CoverTest, HiddenPicturesAreLeftOutWithTheSameBytes) {
 
     Renderer renderer(28, 20);
     renderer.setFilter(Renderer::Filter::Bilinear);
-    for (uint64_t frame = 1; frame <= 2; ++frame) {
+    // The second and third frames draw through kept copies.
+    for (uint64_t frame = 1; frame <= 3; ++frame) {
         renderer.clear(Color4B(20, 40, 60, 200));
         renderer.render(root_.get());
         EXPECT_EQ(renderer.readPixels().pixels, apart.readPixels().pixels) << "frame " << frame;
