@@ -252,6 +252,7 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
                          rootParent.d, rootParent.tx, rootParent.ty};
     framesBase_ = frames_.size();
     if (!savedRoot) {
+        // Copies of pictures no longer drawn as they were are let go a frame later.
         ++renders_;
         freshBytes_ = 0;
         for (auto it = placements_.begin(); it != placements_.end();) {
@@ -260,15 +261,8 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
             else
                 ++it;
         }
-        // Copies no longer drawn are kept for a while, for a screen that comes back, unless
-        // their room is wanted; remembered placements without a copy go a frame later.
-        constexpr uint64_t kUnusedCopyRenders = 3600;
         for (auto it = scaledCopies_.begin(); it != scaledCopies_.end();) {
-            const ScaledCopy& c = it->second;
-            const Texture* texture = c.texture.get();
-            if (!texture || texture->getPixelsVersion() != c.pixelsVersion ||
-                (c.lastUse + 1 < renders_ &&
-                 (!c.copy || c.lastUse + kUnusedCopyRenders < renders_))) {
+            if (it->second.lastUse + 1 < renders_ || !it->second.texture) {
                 dropScaledCopy(it->second);
                 it = scaledCopies_.erase(it);
             } else {
@@ -930,21 +924,11 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
     const SpanPainter::Picture picture{regionBits, stride / 4, region.x1 - region.x0,
                                        region.y1 - region.y0};
     if (!c.copy) {
-        // Copies not drawn last frame nor this one give way, the longest undrawn first. One drawn
-        // then would be made again within the frame: past them the picture draws directly.
+        // Every kept copy was drawn last frame or this one, so one given way to would be made
+        // again within the frame: over the budget the picture draws directly instead.
         const size_t bytes = static_cast<size_t>(aw) * ah * 4;
-        while (scaledBytes_ + bytes > getCopyBudget()) {
-            auto oldest = scaledCopies_.end();
-            for (auto it = scaledCopies_.begin(); it != scaledCopies_.end(); ++it) {
-                if (it->second.copy && it->second.lastUse + 1 < renders_ &&
-                    (oldest == scaledCopies_.end() || it->second.lastUse < oldest->second.lastUse))
-                    oldest = it;
-            }
-            if (oldest == scaledCopies_.end())
-                return false;
-            dropScaledCopy(oldest->second);
-            scaledCopies_.erase(oldest);
-        }
+        if (scaledBytes_ + bytes > getCopyBudget())
+            return false;
         size_t held = bytes;
         bool fresh = false;
         uint32_t* bits = copyBits(&held, &fresh);

@@ -572,9 +572,9 @@ TEST_F(RendererTest, CopiesPastTheBudgetDrawDirectlyWithoutTakingTurns) {
 }
 
 // A copy in new memory is sampled a band of rows a render (each first write of a page costs a
-// fault), the rows not made yet drawn directly: every frame shows the direct composite. A copy
-// left undrawn is kept until its room is wanted, when a new copy takes its pixels; unused for a
-// minute, copies and pixels are let go.
+// fault), the rows not made yet drawn directly: every frame shows the direct composite. Once
+// the picture is gone its pixels are kept, and a picture of that size that comes next takes
+// them and is copied whole at once; unused for some seconds they are let go.
 TEST_F(RendererTest, CopiesInNewMemoryAreMadeByBandsAndTheirPixelsServeTheNext) {
     auto picture = [](int shift) {
         return makeImage(20, 14, [shift](int x, int y) {
@@ -600,38 +600,22 @@ TEST_F(RendererTest, CopiesInNewMemoryAreMadeByBandsAndTheirPixelsServeTheNext) 
         ASSERT_EQ(frame(), direct.pixels) << "frame " << i;
     EXPECT_EQ(renderer.getCopiesMade(), 1u);
     EXPECT_EQ(renderer.getCopiedBytes(), screen);
-    EXPECT_GE(renderer.getHeldBytes(), screen);
-    EXPECT_LE(renderer.getHeldBytes(), screen + screen / 8);
+    const size_t held = renderer.getHeldBytes();
+    EXPECT_GE(held, screen);
+    EXPECT_LE(held, screen + screen / 8);
 
-    // Left undrawn for a while, the copy is kept: the picture comes back drawn through it.
-    layer->retain();
-    layer->removeFromParent();
-    for (int i = 0; i < 5; ++i)
-        frame();
-    root_->addChild(layer);
-    layer->release();
-    EXPECT_EQ(frame(), direct.pixels);
-    EXPECT_EQ(renderer.getCopiesMade(), 1u);
-
-    // Two more screens of copies, then the first picture makes way for another: its copy gives
-    // way when the room is wanted, and the new copy takes its pixels.
-    for (int shift : {20, 30})
-        cornerSprite(root_.get(), picture(shift))->setScale(1.5f);
-    for (size_t i = 0; i < 2 * bands + 2; ++i)
-        frame();
-    ASSERT_EQ(renderer.getCopiesMade(), 3u);
-    const size_t three = renderer.getHeldBytes();
+    // Another picture in its place: the same bytes held, the copy whole on its second frame.
     layer->removeFromParent();
     cornerSprite(root_.get(), picture(40))->setScale(1.5f);
     const Image next = draw(root_.get(), 30, 21, kBlack, Renderer::Filter::Bilinear);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(frame(), next.pixels) << "frame " << i;
-    EXPECT_EQ(renderer.getCopiesMade(), 4u);
-    EXPECT_EQ(renderer.getHeldBytes(), three);
+    EXPECT_EQ(renderer.getCopiesMade(), 2u);
+    EXPECT_EQ(renderer.getHeldBytes(), held);
 
-    // Unused for a minute, copies and their pixels go.
+    // Unused for some seconds, the pixels go.
     root_->removeAllChildren();
-    for (int i = 0; i < 4300; ++i)
+    for (int i = 0; i < 700; ++i)
         frame();
     EXPECT_EQ(renderer.getHeldBytes(), 0u);
 }
