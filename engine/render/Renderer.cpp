@@ -227,18 +227,42 @@ Renderer::~Renderer() {
 }
 
 pixman_image_t* Renderer::getTarget() const {
-    return targets_.empty() ? target_ : targets_.back();
+    if (targets_.empty()) {
+        applyClear();
+        return target_;
+    }
+    return targets_.back();
+}
+
+void Renderer::applyClear() const {
+    if (!clearPending_)
+        return;
+    clearPending_ = false;
+    fillBox(target_, clearColour_, Box{0, 0, width_, height_});
+}
+
+void Renderer::fillBox(pixman_image_t* target, const pixman_color_t& colour, const Box& box) {
+    pixman_rectangle16_t rect{static_cast<int16_t>(box.x0), static_cast<int16_t>(box.y0),
+                              static_cast<uint16_t>(box.x1 - box.x0),
+                              static_cast<uint16_t>(box.y1 - box.y0)};
+    pixman_image_fill_rectangles(PIXMAN_OP_SRC, target, &colour, 1, &rect);
 }
 
 void Renderer::clear(const Color4B& color) {
     flush();
-    pixman_image_t* target = getTarget();
-    if (!target)
+    if (!target_)
         return;
-    pixman_color_t fill{channel16(mulUn8(color.r, color.a)), channel16(mulUn8(color.g, color.a)),
-                        channel16(mulUn8(color.b, color.a)), channel16(color.a)};
-    pixman_rectangle16_t all{0, 0, static_cast<uint16_t>(width_), static_cast<uint16_t>(height_)};
-    pixman_image_fill_rectangles(PIXMAN_OP_SRC, target, &fill, 1, &all);
+    const pixman_color_t fill{channel16(mulUn8(color.r, color.a)),
+                              channel16(mulUn8(color.g, color.a)),
+                              channel16(mulUn8(color.b, color.a)), channel16(color.a)};
+    if (targets_.empty() && !root_) {
+        // The screen's clear waits for the next render, where a picture over all of it leaves
+        // it out; anything that looks at the target before fills it first.
+        clearPending_ = true;
+        clearColour_ = fill;
+        return;
+    }
+    fillBox(getTarget(), fill, Box{0, 0, width_, height_});
 }
 
 void Renderer::render(Node* root, const AffineTransform& rootParent) {
@@ -280,6 +304,15 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
         constexpr uint64_t kSpareRenders = 600;
         if (renders_ > kSpareRenders)
             releaseSpares(renders_ - kSpareRenders);
+    }
+    if (!savedRoot && clearPending_ && targets_.empty()) {
+        clearPending_ = false;
+        Draw fill{nullptr, Box{},          Affine{},          Box{},   Box{0, 0, width_, height_},
+                  255,     Color3B::WHITE, BlendMode::Normal, nullptr, filter_,
+                  false,   false};
+        fill.clearColour = clearColour_;
+        fill.clear = true;
+        pending_.push_back(std::move(fill));
     }
     root->visit(*this);
     if (!savedRoot)
@@ -608,6 +641,11 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
 }
 
 void Renderer::paint(const Draw& d, const Parts& parts) {
+    if (d.clear) {
+        for (const Box& box : parts)
+            fillBox(target_, d.clearColour, box);
+        return;
+    }
     pixman_image_t* image = d.image;
     const Box& region = d.region;
     const Affine& m = d.m;
@@ -768,7 +806,8 @@ void Renderer::flush() {
             filter_ = pending_[i].filter;
             paint(pending_[i], parts_[i]);
         }
-        pixman_image_unref(pending_[i].image);
+        if (pending_[i].image)
+            pixman_image_unref(pending_[i].image);
     }
     filter_ = filter;
     pending_.clear();
@@ -792,8 +831,9 @@ Renderer::Parts::Parts(const Box& box, const Box& hole) {
 
 bool Renderer::covers(const Draw& d) {
     Texture* texture = d.texture.get();
-    if (d.blend != BlendMode::Normal || d.opacity != 255 || !(d.color == Color3B::WHITE) ||
-        !texture || !isRectilinear(d.m) || pixman_image_get_format(d.image) != PIXMAN_a8r8g8b8) {
+    if (d.clear || d.blend != BlendMode::Normal || d.opacity != 255 ||
+        !(d.color == Color3B::WHITE) || !texture || !isRectilinear(d.m) ||
+        pixman_image_get_format(d.image) != PIXMAN_a8r8g8b8) {
         return false;
     }
     // Square to the grid, a picture paints every pixel of its box from its own texels, padded

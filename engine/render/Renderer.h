@@ -68,7 +68,9 @@ class Renderer {
     void setFilter(Filter filter) { filter_ = filter; }
     Filter getFilter() const { return filter_; }
 
-    // Fills the whole target, ignoring clips.
+    // Fills the whole target, ignoring clips. Outside a render and off-screen passes, the fill
+    // of the screen waits for the next render (which leaves it out under a picture covering
+    // the screen) or for the target to be looked at.
     void clear(const Color4B& color = Color4B(0, 0, 0, 0));
 
     // Draws `root` and its subtree. `rootParent` stands for the root's parent's world transform:
@@ -190,7 +192,9 @@ class Renderer {
         WeakPtr<Texture> texture;
         Filter filter;
         bool sliding;
-        bool blit;  // whole pixels at its own size
+        bool blit;           // whole pixels at its own size
+        bool clear = false;  // the screen's clear (no image): its box filled with clearColour
+        pixman_color_t clearColour{};
     };
     // The pixels of a box to paint: all of it, or what lies around a hole inside it.
     class Parts {
@@ -206,6 +210,9 @@ class Renderer {
         int count_ = 0;
     };
     static bool isRectilinear(const Affine& m);
+    static void fillBox(pixman_image_t* target, const pixman_color_t& colour, const Box& box);
+    // Fills the screen with a clear still waiting for a render.
+    void applyClear() const;
     void paint(const Draw& draw, const Parts& parts);
     // Paints the gathered draws, leaving out those wholly under an opaque picture painted
     // after them.
@@ -298,6 +305,8 @@ class Renderer {
     bool wholePixelMotion_ = false;
     uint64_t renders_ = 0;  // outermost renders so far
     std::vector<Draw> pending_;
+    mutable bool clearPending_ = false;
+    pixman_color_t clearColour_{};
     std::vector<Parts> parts_;  // scratch of flush
     // Whether a texture region's texels are all opaque, by the texture's image.
     struct Opacity {

@@ -700,6 +700,23 @@ INSTANTIATE_TEST_SUITE_P(
         CoverCase{"turned", false, 255, Color3B::WHITE, BlendMode::Normal, 3, 0}),
     [](const ::testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
 
+// The screen's clear waits for the render: under a picture covering the screen it is left out,
+// and one looked at before any render shows the clear.
+TEST_F(RendererTest, AClearUnderAPictureCoveringTheScreenIsLeftOut) {
+    const Image picture = makeImage(6, 4, [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(40 * x), static_cast<uint8_t>(60 * y), 120, 255);
+    });
+    cornerSprite(root_.get(), picture)->setScale(2);
+    Renderer renderer(12, 8);
+    renderer.clear(kWhite);
+    EXPECT_EQ(pixelAt(renderer.readPixels(), 5, 5), kWhite);
+    renderer.clear(Color4B(200, 10, 10, 255));
+    renderer.render(root_.get());
+    EXPECT_EQ(renderer.getHiddenDraws(), 1u);
+    EXPECT_EQ(renderer.readPixels().pixels,
+              draw(root_.get(), 12, 8, kClear, Renderer::Filter::Bilinear).pixels);
+}
+
 // A cover repainted with a translucent texel no longer hides what lies under it.
 TEST_F(RendererTest, ARepaintedCoverIsLookedAtAgain) {
     cornerSprite(root_.get(), solidImage(3, 3, Color4B(250, 10, 10, 255)), 2, 2);
