@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -19,6 +20,17 @@ namespace {
 
 constexpr const char* kTag = "render";
 constexpr double kEpsilon = 1e-6;
+
+// Drops what went more than `keep` renders undrawn, or whose texture is gone.
+template <typename Kept>
+void dropUnused(Kept& kept, uint64_t renders, uint64_t keep) {
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (it->second.lastUse + keep < renders || !it->second.texture)
+            it = kept.erase(it);
+        else
+            ++it;
+    }
+}
 // Float positions near 1024 carry about 1e-4 of rounding.
 constexpr double kOffsetSnap = 2e-4;
 
@@ -212,6 +224,9 @@ Renderer::Renderer(pixman_image_t* target) {
 }
 
 Renderer::~Renderer() {
+    // The target outlives its renderer: a clear still waiting is done now.
+    if (target_)
+        applyClear();
     for (pixman_image_t* pushed : targets_)
         pixman_image_unref(pushed);
     if (target_)
@@ -220,22 +235,48 @@ Renderer::~Renderer() {
         pixman_image_unref(image);
     for (auto& [source, copy] : scaledCopies_)
         dropScaledCopy(copy);
+    releaseSpares(renders_ + 1);
     if (strip_)
         pixman_image_unref(strip_);
 }
 
 pixman_image_t* Renderer::getTarget() const {
-    return targets_.empty() ? target_ : targets_.back();
+    if (targets_.empty()) {
+        applyClear();
+        return target_;
+    }
+    return targets_.back();
+}
+
+void Renderer::applyClear() const {
+    if (!clearPending_)
+        return;
+    clearPending_ = false;
+    fillBox(target_, clearColour_, Box{0, 0, width_, height_});
+}
+
+void Renderer::fillBox(pixman_image_t* target, const pixman_color_t& colour, const Box& box) {
+    pixman_rectangle16_t rect{static_cast<int16_t>(box.x0), static_cast<int16_t>(box.y0),
+                              static_cast<uint16_t>(box.x1 - box.x0),
+                              static_cast<uint16_t>(box.y1 - box.y0)};
+    pixman_image_fill_rectangles(PIXMAN_OP_SRC, target, &colour, 1, &rect);
 }
 
 void Renderer::clear(const Color4B& color) {
-    pixman_image_t* target = getTarget();
-    if (!target)
+    flush();
+    if (!target_)
         return;
-    pixman_color_t fill{channel16(mulUn8(color.r, color.a)), channel16(mulUn8(color.g, color.a)),
-                        channel16(mulUn8(color.b, color.a)), channel16(color.a)};
-    pixman_rectangle16_t all{0, 0, static_cast<uint16_t>(width_), static_cast<uint16_t>(height_)};
-    pixman_image_fill_rectangles(PIXMAN_OP_SRC, target, &fill, 1, &all);
+    const pixman_color_t fill{channel16(mulUn8(color.r, color.a)),
+                              channel16(mulUn8(color.g, color.a)),
+                              channel16(mulUn8(color.b, color.a)), channel16(color.a)};
+    if (targets_.empty() && !root_) {
+        // The screen's clear waits for the next render, where a picture over all of it leaves
+        // it out; anything that looks at the target before fills it first.
+        clearPending_ = true;
+        clearColour_ = fill;
+        return;
+    }
+    fillBox(getTarget(), fill, Box{0, 0, width_, height_});
 }
 
 void Renderer::render(Node* root, const AffineTransform& rootParent) {
@@ -251,6 +292,7 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
     if (!savedRoot) {
         // Copies of pictures no longer drawn as they were are let go a frame later.
         ++renders_;
+        freshBytes_ = 0;
         for (auto it = placements_.begin(); it != placements_.end();) {
             if (it->second.drawn + 1 < renders_)
                 it = placements_.erase(it);
@@ -267,15 +309,26 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
         }
         // Hulls are cheap to hold and dearer to find: a pop-up's light shown again a while later
         // keeps its own.
-        constexpr uint64_t kHullsKept = 600;
-        for (auto it = hulls_.begin(); it != hulls_.end();) {
-            if (it->second.lastUse + kHullsKept < renders_ || !it->second.texture)
-                it = hulls_.erase(it);
-            else
-                ++it;
-        }
+        dropUnused(hulls_, renders_, 600);
+        dropUnused(opacities_, renders_, 60);
+        // Spares serve the copies of a screen that replaces another; ten seconds unused, they
+        // go back to the system.
+        constexpr uint64_t kSpareRenders = 600;
+        if (renders_ > kSpareRenders)
+            releaseSpares(renders_ - kSpareRenders);
+    }
+    if (!savedRoot && clearPending_ && targets_.empty()) {
+        clearPending_ = false;
+        Draw fill{nullptr, Box{},          Affine{},          Box{},   Box{0, 0, width_, height_},
+                  255,     Color3B::WHITE, BlendMode::Normal, nullptr, filter_,
+                  false,   false};
+        fill.clearColour = clearColour_;
+        fill.clear = true;
+        pending_.push_back(std::move(fill));
     }
     root->visit(*this);
+    if (!savedRoot)
+        flush();
     root_ = savedRoot;
     rootParent_ = savedParent;
     framesBase_ = savedBase;
@@ -435,6 +488,10 @@ Rect Renderer::getPixelBounds(const Node* node, const Rect& rect) const {
                 static_cast<float>(y1 - y0));
 }
 
+bool Renderer::isRectilinear(const Affine& m) {
+    return (m.b == 0 && m.c == 0) || (m.a == 0 && m.d == 0);
+}
+
 Renderer::Box Renderer::clipBox() const {
     if (!clips_.empty())
         return clips_.back();
@@ -471,6 +528,7 @@ void Renderer::popClip() {
 }
 
 bool Renderer::pushTarget(pixman_image_t* target) {
+    flush();
     if (!target || pixman_image_get_width(target) != width_ ||
         pixman_image_get_height(target) != height_ ||
         pixman_image_get_format(target) != PIXMAN_a8r8g8b8) {
@@ -482,6 +540,7 @@ bool Renderer::pushTarget(pixman_image_t* target) {
 }
 
 void Renderer::popTarget() {
+    flush();
     if (targets_.empty()) {
         ENG_LOGW(kTag, "target stack underflow");
         return;
@@ -551,52 +610,81 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
         m.ty = roundHalfAway(m.ty);
         wholeX = wholeY = true;
     }
-    pixman_image_t* target = getTarget();
-    if (!image || !target || opacity == 0 || region.empty())
+    if (!image || !getTarget() || opacity == 0 || region.empty())
         return;
     const int iw = region.x1 - region.x0;
     const int ih = region.y1 - region.y0;
     const Box clip = clipBox();
+    Draw d{image, region, m, {}, {}, opacity, color, blend, texture, filter_, sliding, false};
+    if (wholeX && wholeY && m.a == 1 && m.d == 1 && m.b == 0 && m.c == 0) {
+        d.blit = true;
+        d.box =
+            Box{std::max(clampCoord(m.tx), clip.x0), std::max(clampCoord(m.ty), clip.y0),
+                std::min(clampCoord(m.tx + iw), clip.x1), std::min(clampCoord(m.ty + ih), clip.y1)};
+    } else {
+        double det = m.a * m.d - m.b * m.c;
+        if (!std::isfinite(det) || std::fabs(det) < 1e-12)
+            return;
+        Bounds b = mapBounds(m, 0, 0, iw, ih);
+        // A picture kept square to the pixel grid covers the pixels whose centres it holds, and
+        // its edge texels are padded outwards, so scaled pictures keep hard edges. A turned one
+        // is drawn over its whole bounds with transparency outside, which smooths its edges.
+        if (isRectilinear(m)) {
+            d.placed = Box{clampCoord(std::floor(b.x0 + 0.5)), clampCoord(std::floor(b.y0 + 0.5)),
+                           clampCoord(std::floor(b.x1 + 0.5)), clampCoord(std::floor(b.y1 + 0.5))};
+        } else {
+            d.placed = Box{
+                clampCoord(std::floor(b.x0 + kEpsilon)), clampCoord(std::floor(b.y0 + kEpsilon)),
+                clampCoord(std::ceil(b.x1 - kEpsilon)), clampCoord(std::ceil(b.y1 - kEpsilon))};
+        }
+        d.box = Box{std::max(d.placed.x0, clip.x0), std::max(d.placed.y0, clip.y0),
+                    std::min(d.placed.x1, clip.x1), std::min(d.placed.y1, clip.y1)};
+    }
+    if (d.box.empty())
+        return;
+    if (root_) {
+        // Within a render the draws are gathered, so that those hidden under an opaque picture
+        // drawn later are left out.
+        pixman_image_ref(image);
+        pending_.push_back(std::move(d));
+        return;
+    }
+    paint(d, Parts(d.box));
+}
+
+void Renderer::paint(const Draw& d, const Parts& parts) {
+    if (d.clear) {
+        for (const Box& box : parts)
+            fillBox(target_, d.clearColour, box);
+        return;
+    }
+    pixman_image_t* image = d.image;
+    const Box& region = d.region;
+    const Affine& m = d.m;
+    const uint8_t opacity = d.opacity;
+    const Color3B& color = d.color;
+    const BlendMode blend = d.blend;
+    pixman_image_t* target = getTarget();
     // Every setter that changes something makes pixman recompute the image's flags at the next
     // composite, so each draw sets only what it needs and leaves it for the next (pixman skips a
     // setter that changes nothing).
-    if (wholeX && wholeY && m.a == 1 && m.d == 1 && m.b == 0 && m.c == 0) {
+    if (d.blit) {
         // Whole-pixel placement: no resampling, pixman's plain blit straight from the texels
         // (with no transform the filter reads each texel once whichever it is).
-        const Box box{std::max(clampCoord(m.tx), clip.x0), std::max(clampCoord(m.ty), clip.y0),
-                      std::min(clampCoord(m.tx + iw), clip.x1),
-                      std::min(clampCoord(m.ty + ih), clip.y1)};
-        if (box.empty())
-            return;
         pixman_image_set_transform(image, nullptr);
         pixman_image_set_repeat(image, PIXMAN_REPEAT_NONE);
-        blendBox(image, box.x0 - static_cast<int>(m.tx) + region.x0,
-                 box.y0 - static_cast<int>(m.ty) + region.y0, box, opacity, color, blend);
+        for (const Box& box : parts) {
+            blendBox(image, box.x0 - static_cast<int>(m.tx) + region.x0,
+                     box.y0 - static_cast<int>(m.ty) + region.y0, box, opacity, color, blend);
+        }
         return;
     }
-    double det = m.a * m.d - m.b * m.c;
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12)
-        return;
-    Bounds b = mapBounds(m, 0, 0, iw, ih);
-    // A picture kept square to the pixel grid covers the pixels whose centres it holds, and its
-    // edge texels are padded outwards, so scaled pictures keep hard edges. A turned one is
-    // drawn over its whole bounds with transparency outside, which smooths its edges.
-    bool rectilinear = (m.b == 0 && m.c == 0) || (m.a == 0 && m.d == 0);
-    Box box;
-    if (rectilinear) {
-        box = Box{clampCoord(std::floor(b.x0 + 0.5)), clampCoord(std::floor(b.y0 + 0.5)),
-                  clampCoord(std::floor(b.x1 + 0.5)), clampCoord(std::floor(b.y1 + 0.5))};
-    } else {
-        box = Box{clampCoord(std::floor(b.x0 + kEpsilon)), clampCoord(std::floor(b.y0 + kEpsilon)),
-                  clampCoord(std::ceil(b.x1 - kEpsilon)), clampCoord(std::ceil(b.y1 - kEpsilon))};
-    }
-    const Box placed = box;
-    box.x0 = std::max(box.x0, clip.x0);
-    box.y0 = std::max(box.y0, clip.y0);
-    box.x1 = std::min(box.x1, clip.x1);
-    box.y1 = std::min(box.y1, clip.y1);
-    if (box.empty())
-        return;
+    const int iw = region.x1 - region.x0;
+    const int ih = region.y1 - region.y0;
+    const bool rectilinear = isRectilinear(m);
+    Texture* texture = d.texture.get();
+    const bool sliding = d.sliding;
+    const Box& placed = d.placed;
 
     pixman_transform_t fixed;
     if (!pixelToImage(m.a, m.b, m.c, m.d, m.tx, m.ty, &fixed))
@@ -610,12 +698,14 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
         // A picture of one colour (a stretched shade) samples that colour everywhere.
         uint32_t only = 0;
         if (oneColour(regionBits, stride / 4, iw, ih, &only)) {
-            if (only != 0)
-                blendSolid(only, box, opacity, color, blend);
+            for (const Box& box : parts) {
+                if (only != 0)
+                    blendSolid(only, box, opacity, color, blend);
+            }
             return;
         }
-        if (texture && drawScaledCopy(texture, image, region, fixed, placed, sliding, box, opacity,
-                                      color, blend)) {
+        if (texture && drawScaledCopy(texture, image, region, fixed, placed, sliding, parts,
+                                      opacity, color, blend)) {
             return;
         }
         if (!(color == Color3B::WHITE) && !tintedInCopy(blend)) {
@@ -625,8 +715,10 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
                                 filter_ == Filter::Bilinear, SpanPainter::Edges::Pad, opacity,
                                 color, blend);
             painter.setTransform(fixed);
-            for (int y = box.y0; y < box.y1; ++y)
-                painter.paintRow(y, box.x0, box.x1);
+            for (const Box& box : parts) {
+                for (int y = box.y0; y < box.y1; ++y)
+                    painter.paintRow(y, box.x0, box.x1);
+            }
             return;
         }
     }
@@ -639,14 +731,18 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
         // Hulls that cover nearly all the picture's reach save less than they cost to walk.
         constexpr double kWorthWalking = 0.8;
         const PictureHulls* hulls = hullsOf(texture, image, region, regionBits, stride / 4);
-        if (hulls && hulls->share() < kWorthWalking)
-            painter.paintHulls(*hulls, box.x0, box.y0, box.x1, box.y1);
-        else
-            painter.paintReach(box.x0, box.y0, box.x1, box.y1);
+        const bool walkHulls = hulls && hulls->share() < kWorthWalking;
+        for (const Box& box : parts) {
+            if (walkHulls)
+                painter.paintHulls(*hulls, box.x0, box.y0, box.x1, box.y1);
+            else
+                painter.paintReach(box.x0, box.y0, box.x1, box.y1);
+        }
         return;
     }
     if (rectilinear && argb && AxisScaler::takes(fixed)) {
-        drawAxisScaled(regionBits, stride / 4, iw, ih, fixed, box, opacity, color, blend);
+        for (const Box& box : parts)
+            drawAxisScaled(regionBits, stride / 4, iw, ih, fixed, box, opacity, color, blend);
         return;
     }
     pixman_image_t* source = image;
@@ -664,9 +760,130 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
         source, filter_ == Filter::Nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
         nullptr, 0);
     pixman_image_set_repeat(source, rectilinear ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
-    blendBox(source, box.x0, box.y0, box, opacity, color, blend);
+    for (const Box& box : parts)
+        blendBox(source, box.x0, box.y0, box, opacity, color, blend);
     if (view)
         pixman_image_unref(view);
+}
+
+void Renderer::flush() {
+    if (pending_.empty())
+        return;
+    // From the last draw back: one wholly inside an opaque picture painted after it is hidden;
+    // one partly under such a picture paints only what lies outside the one it overlaps most.
+    // A few covers serve (a screen's background, a page, a panel).
+    constexpr size_t kCovers = 8;
+    Box covering[kCovers];
+    size_t coverCount = 0;
+    parts_.assign(pending_.size(), Parts());
+    auto inside = [](const Box& in, const Box& out) {
+        return in.x0 >= out.x0 && in.y0 >= out.y0 && in.x1 <= out.x1 && in.y1 <= out.y1;
+    };
+    auto area = [](const Box& b) { return b.empty() ? 0 : int64_t{b.x1 - b.x0} * (b.y1 - b.y0); };
+    auto overlap = [](const Box& a, const Box& b) {
+        return Box{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+                   std::min(a.y1, b.y1)};
+    };
+    for (size_t i = pending_.size(); i-- > 0;) {
+        const Draw& d = pending_[i];
+        Parts& parts = parts_[i];
+        Box most;
+        bool hidden = false;
+        for (size_t k = 0; k < coverCount && !hidden; ++k) {
+            hidden = inside(d.box, covering[k]);
+            const Box o = overlap(d.box, covering[k]);
+            if (area(o) > area(most))
+                most = o;
+        }
+        if (hidden)
+            continue;
+        parts = Parts(d.box, most);
+        // When the covers are many, the largest are kept.
+        size_t slot = coverCount;
+        if (coverCount == kCovers) {
+            slot = 0;
+            for (size_t k = 1; k < kCovers; ++k) {
+                if (area(covering[k]) < area(covering[slot]))
+                    slot = k;
+            }
+            if (area(covering[slot]) >= area(d.box))
+                continue;
+        }
+        // Only a picture with something before it to hide is looked at.
+        bool hides = false;
+        for (size_t j = 0; j < i && !hides; ++j)
+            hides = !overlap(pending_[j].box, d.box).empty();
+        if (hides && covers(d)) {
+            covering[slot] = d.box;
+            coverCount = std::max(coverCount, slot + 1);
+        }
+    }
+    const Filter filter = filter_;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        if (parts_[i].begin() == parts_[i].end()) {
+            ++hiddenDraws_;
+        } else {
+            filter_ = pending_[i].filter;
+            paint(pending_[i], parts_[i]);
+        }
+        if (pending_[i].image)
+            pixman_image_unref(pending_[i].image);
+    }
+    filter_ = filter;
+    pending_.clear();
+}
+
+Renderer::Parts::Parts(const Box& box, const Box& hole) {
+    if (hole.empty()) {
+        boxes_[count_++] = box;
+        return;
+    }
+    // The rows above and below the hole, then its two sides.
+    const Box around[4] = {{box.x0, box.y0, box.x1, hole.y0},
+                           {box.x0, hole.y0, hole.x0, hole.y1},
+                           {hole.x1, hole.y0, box.x1, hole.y1},
+                           {box.x0, hole.y1, box.x1, box.y1}};
+    for (const Box& b : around) {
+        if (!b.empty())
+            boxes_[count_++] = b;
+    }
+}
+
+bool Renderer::covers(const Draw& d) {
+    Texture* texture = d.texture.get();
+    if (d.clear || d.blend != BlendMode::Normal || d.opacity != 255 ||
+        !(d.color == Color3B::WHITE) || !texture || !isRectilinear(d.m) ||
+        pixman_image_get_format(d.image) != PIXMAN_a8r8g8b8) {
+        return false;
+    }
+    // Square to the grid, a picture paints every pixel of its box from its own texels, padded
+    // at the edges: all opaque, so is every sample.
+    const unsigned version = texture->getPixelsVersion();
+    const Box& r = d.region;
+    for (auto [it, end] = opacities_.equal_range(d.image); it != end; ++it) {
+        Opacity& o = it->second;
+        if (o.isOf(texture, d.image, r) && o.pixelsVersion == version) {
+            o.lastUse = renders_;
+            return o.opaque;
+        }
+    }
+    const int stride = pixman_image_get_stride(d.image) / 4;
+    const uint32_t* bits = pixman_image_get_data(d.image);
+    uint32_t all = 0xff000000u;
+    for (int y = r.y0; y < r.y1 && all == 0xff000000u; ++y) {
+        const uint32_t* row = bits + static_cast<size_t>(y) * stride;
+        for (int x = r.x0; x < r.x1; ++x)
+            all &= row[x] | 0x00ffffffu;
+        all &= 0xff000000u;
+    }
+    constexpr size_t kKept = 1024;
+    if (opacities_.size() >= kKept)
+        opacities_.clear();
+    Opacity o;
+    static_cast<KeptFrom&>(o) = KeptFrom{texture, d.image, version, r, renders_};
+    o.opaque = all == 0xff000000u;
+    opacities_.emplace(d.image, o);
+    return o.opaque;
 }
 
 void Renderer::blendSolid(uint32_t argb, const Box& box, uint8_t opacity, const Color3B& color,
@@ -689,7 +906,7 @@ void Renderer::blendSolid(uint32_t argb, const Box& box, uint8_t opacity, const 
 
 bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box& region,
                               const pixman_transform_t& sampling, Box area, bool sliding,
-                              const Box& box, uint8_t opacity, const Color3B& color,
+                              const Parts& parts, uint8_t opacity, const Color3B& color,
                               BlendMode blend) {
     // The copy covers the placement inside the target, sampled from its own corner: target
     // pixel (x, y) samples where the copy's pixel (x - area.x0, y - area.y0) does. A sliding
@@ -751,30 +968,36 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
     }
     ScaledCopy& c = *found;
     c.lastUse = renders_;
+    const int stride = pixman_image_get_stride(image);
+    uint32_t* regionBits = reinterpret_cast<uint32_t*>(
+        reinterpret_cast<uint8_t*>(pixman_image_get_data(image)) +
+        static_cast<size_t>(region.y0) * stride + static_cast<size_t>(region.x0) * 4);
+    const SpanPainter::Picture picture{regionBits, stride / 4, region.x1 - region.x0,
+                                       region.y1 - region.y0};
     if (!c.copy) {
         // Every kept copy was drawn last frame or this one, so one given way to would be made
         // again within the frame: over the budget the picture draws directly instead.
         const size_t bytes = static_cast<size_t>(aw) * ah * 4;
         if (scaledBytes_ + bytes > getCopyBudget())
             return false;
-        pixman_image_t* copy = pixman_image_create_bits(PIXMAN_a8r8g8b8, aw, ah, nullptr, 0);
-        if (!copy)
+        size_t held = bytes;
+        bool fresh = false;
+        uint32_t* bits = copyBits(&held, &fresh);
+        if (!bits)
             return false;
-        const int stride = pixman_image_get_stride(image);
-        uint32_t* regionBits = reinterpret_cast<uint32_t*>(
-            reinterpret_cast<uint8_t*>(pixman_image_get_data(image)) +
-            static_cast<size_t>(region.y0) * stride + static_cast<size_t>(region.x0) * 4);
-        const int rw = region.x1 - region.x0, rh = region.y1 - region.y0;
-        if (AxisScaler::takes(local)) {
-            AxisScaler(SpanPainter::Picture{regionBits, stride / 4, rw, rh}, local, bilinear)
-                .sampleRows(0, 0, aw, ah, pixman_image_get_data(copy),
-                            pixman_image_get_stride(copy) / 4);
-        } else {
-            // Quarter turns.
-            pixman_image_t* view =
-                pixman_image_create_bits(PIXMAN_a8r8g8b8, rw, rh, regionBits, stride);
+        // Every pixel is written before it is drawn: the copy needs no clearing.
+        pixman_image_t* copy = pixman_image_create_bits(PIXMAN_a8r8g8b8, aw, ah, bits, aw * 4);
+        if (!copy) {
+            keepBits(bits, held);
+            return false;
+        }
+        if (!AxisScaler::takes(local)) {
+            // Quarter turns, made whole at once.
+            pixman_image_t* view = pixman_image_create_bits(PIXMAN_a8r8g8b8, picture.width,
+                                                            picture.height, regionBits, stride);
             if (!view) {
                 pixman_image_unref(copy);
+                keepBits(bits, held);
                 return false;
             }
             pixman_image_set_transform(view, &local);
@@ -783,14 +1006,50 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
             pixman_image_set_repeat(view, PIXMAN_REPEAT_PAD);
             pixman_image_composite32(PIXMAN_OP_SRC, view, nullptr, copy, 0, 0, 0, 0, 0, 0, aw, ah);
             pixman_image_unref(view);
+            c.rows = ah;
+        } else {
+            c.rows = 0;
         }
         c.copy = copy;
+        c.bits = bits;
+        c.bytes = held;
+        c.fresh = fresh;
         scaledBytes_ += bytes;
         ++copiesMade_;
     }
+    if (c.rows < ah) {
+        // Rows are sampled into the copy as it is drawn. A new block's pages fault as they are
+        // first written, which costs more than the sampling: a frame writes only so many of them
+        // and the picture's other rows draw directly until the copy is whole.
+        int rows = ah - c.rows;
+        if (c.fresh) {
+            const size_t rowBytes = static_cast<size_t>(aw) * 4;
+            const size_t room =
+                freshBytes_ < getFreshBytesPerRender() ? getFreshBytesPerRender() - freshBytes_ : 0;
+            rows = std::min<int64_t>(rows, static_cast<int64_t>(room / rowBytes));
+            freshBytes_ += static_cast<size_t>(rows) * rowBytes;
+        }
+        if (rows > 0) {
+            AxisScaler(picture, local, bilinear)
+                .sampleRows(0, c.rows, aw, c.rows + rows,
+                            pixman_image_get_data(c.copy) + static_cast<size_t>(c.rows) * aw, aw);
+            c.rows += rows;
+        }
+    }
     // The copy's pixels are the samples the direct composite would blend, so the result is the
-    // same to the byte.
-    blendBox(c.copy, box.x0 - area.x0, box.y0 - area.y0, box, opacity, color, blend);
+    // same to the byte; the rows not made yet draw directly.
+    for (const Box& box : parts) {
+        const int made = std::min(box.y1, area.y0 + c.rows);
+        if (made > box.y0) {
+            blendBox(c.copy, box.x0 - area.x0, box.y0 - area.y0, Box{box.x0, box.y0, box.x1, made},
+                     opacity, color, blend);
+        }
+        if (made < box.y1) {
+            drawAxisScaled(regionBits, stride / 4, picture.width, picture.height, sampling,
+                           Box{box.x0, std::max(made, box.y0), box.x1, box.y1}, opacity, color,
+                           blend);
+        }
+    }
     return true;
 }
 
@@ -851,6 +1110,11 @@ void Renderer::drawAxisScaled(const uint32_t* bits, int stride, int width, int h
     }
 }
 
+size_t Renderer::getFreshBytesPerRender() const {
+    // An eighth of the screen: some 1.4 MB at 1360 x 2048, a millisecond of page faults.
+    return static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4 / 8;
+}
+
 size_t Renderer::getCopyBudget() const {
     // A few screens' worth: the copies a busy frame holds at once (a background, a pop-up's
     // shade and panel), without letting copies outgrow what the screen itself needs.
@@ -878,7 +1142,74 @@ void Renderer::dropScaledCopy(ScaledCopy& c) {
         scaledBytes_ -= static_cast<size_t>(c.area.x1 - c.area.x0) * (c.area.y1 - c.area.y0) * 4;
         pixman_image_unref(c.copy);
         c.copy = nullptr;
+        keepBits(c.bits, c.bytes);
+        c.bits = nullptr;
+        c.bytes = 0;
     }
+}
+
+uint32_t* Renderer::copyBits(size_t* bytes, bool* fresh) {
+    // The smallest spare that holds the copy and wastes at most a fifth of it.
+    const size_t wanted = *bytes;
+    auto best = spares_.end();
+    for (auto it = spares_.begin(); it != spares_.end(); ++it) {
+        if (it->bytes >= wanted && it->bytes - wanted <= wanted / 5 &&
+            (best == spares_.end() || it->bytes < best->bytes)) {
+            best = it;
+        }
+    }
+    if (best != spares_.end()) {
+        uint32_t* bits = best->bits;
+        *bytes = best->bytes;
+        spareBytes_ -= best->bytes;
+        spares_.erase(best);
+        *fresh = false;
+        return bits;
+    }
+    // A new block is rounded up to an eighth of its power of two, so that copies of near sizes
+    // (one picture's at two placements, the panels of two screens) can take each other's.
+    size_t step = 1;
+    while (step * 16 <= wanted)
+        step *= 2;
+    const size_t held = (wanted + step - 1) / step * step;
+    // The room it takes comes out of the spares first, the longest kept first.
+    while (!spares_.empty() && heldBytes_ + held > getCopyBudget()) {
+        std::free(spares_.front().bits);
+        spareBytes_ -= spares_.front().bytes;
+        heldBytes_ -= spares_.front().bytes;
+        spares_.erase(spares_.begin());
+    }
+    auto* bits = static_cast<uint32_t*>(std::malloc(held));
+    if (bits) {
+        *bytes = held;
+        *fresh = true;
+        heldBytes_ += held;
+    }
+    return bits;
+}
+
+void Renderer::keepBits(uint32_t* bits, size_t bytes) {
+    if (!bits)
+        return;
+    // Kept only while the copies and the spares together stay within the budget.
+    if (heldBytes_ > getCopyBudget()) {
+        std::free(bits);
+        heldBytes_ -= bytes;
+        return;
+    }
+    spares_.push_back(Spare{bits, bytes, renders_});
+    spareBytes_ += bytes;
+}
+
+void Renderer::releaseSpares(uint64_t olderThan) {
+    // Spares are kept in the order they were let go.
+    auto kept = spares_.begin();
+    for (; kept != spares_.end() && kept->kept < olderThan; ++kept) {
+        std::free(kept->bits);
+        spareBytes_ -= kept->bytes;
+        heldBytes_ -= kept->bytes;
+    }
+    spares_.erase(spares_.begin(), kept);
 }
 
 void Renderer::blendBox(pixman_image_t* source, int srcX, int srcY, const Box& box, uint8_t opacity,
@@ -973,6 +1304,7 @@ void Renderer::drawTexture(const Node* node, const TextureQuad& quad) {
 void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vector<Vec2>& positions,
                              const std::vector<Vec2>& texels, const std::vector<int>& indices,
                              uint8_t opacity, const Color3B& color, BlendMode blend) {
+    flush();
     pixman_image_t* target = getTarget();
     if (!node || !texture || !target || opacity == 0 || positions.size() != texels.size())
         return;
@@ -1185,6 +1517,7 @@ void Renderer::drawTrianglesComposited(const Node* node, Texture* texture,
 }
 
 void Renderer::fillRect(const Node* node, const Rect& rect, const Color4B& color) {
+    flush();
     pixman_image_t* target = getTarget();
     if (!node || !target || color.a == 0 || rect.size.width == 0 || rect.size.height == 0)
         return;

@@ -70,12 +70,17 @@ class Renderer {
     void setFilter(Filter filter) { filter_ = filter; }
     Filter getFilter() const { return filter_; }
 
-    // Fills the whole target, ignoring clips.
+    // Fills the whole target, ignoring clips. Outside a render and off-screen passes, the fill
+    // of the screen waits for the next render (which leaves it out under a picture covering
+    // the screen) or for the target to be looked at.
     void clear(const Color4B& color = Color4B(0, 0, 0, 0));
 
     // Draws `root` and its subtree. `rootParent` stands for the root's parent's world transform:
     // identity draws the root with only its own transform (a scene, or a render target's
-    // capture); a parent's world transform draws the root where it shows on screen.
+    // capture); a parent's world transform draws the root where it shows on screen. The
+    // pictures drawn within are gathered and painted when the render ends (or before an
+    // off-screen pass, a fill or a mesh), leaving out any wholly under an opaque picture drawn
+    // after it: the target shows them only then.
     void render(Node* root, const AffineTransform& rootParent = AffineTransform::identity());
 
     // Maps the node's points to target pixels (x right, y down) through the node's transforms
@@ -133,7 +138,14 @@ class Renderer {
     static constexpr double kCopyScreens = 3.5;
     size_t getCopyBudget() const;
     size_t getCopiedBytes() const { return scaledBytes_; }
+    // Memory held by the copies' pixels and by those of copies let go, kept for the next ones
+    // (within the budget, give or take the rounding of blocks).
+    size_t getHeldBytes() const { return heldBytes_; }
+    // Bytes of new memory a render writes into copies; their other rows wait for later renders.
+    size_t getFreshBytesPerRender() const;
     uint64_t getCopiesMade() const { return copiesMade_; }
+    // Pictures left out so far, each wholly under an opaque one drawn after it in its render.
+    uint64_t getHiddenDraws() const { return hiddenDraws_; }
 
   private:
     // Double-precision affine map (same layout as AffineTransform).
@@ -169,6 +181,46 @@ class Renderer {
     void composite(pixman_image_t* image, const Box& region, const Affine& regionToPixel,
                    uint8_t opacity, const Color3B& color, BlendMode blend = BlendMode::Normal,
                    Texture* texture = nullptr, const Node* node = nullptr);
+    // A picture placed in target pixels, waiting in a render's list to be painted.
+    struct Draw {
+        pixman_image_t* image;  // referenced while it waits
+        Box region;             // texels
+        Affine m;               // region texel to target pixel, snapped
+        Box placed;             // the pixels it covers, before the clip (unless a blit)
+        Box box;                // those it paints
+        uint8_t opacity;
+        Color3B color;
+        BlendMode blend;
+        WeakPtr<Texture> texture;
+        Filter filter;
+        bool sliding;
+        bool blit;           // whole pixels at its own size
+        bool clear = false;  // the screen's clear (no image): its box filled with clearColour
+        pixman_color_t clearColour{};
+    };
+    // The pixels of a box to paint: all of it, or what lies around a hole inside it.
+    class Parts {
+      public:
+        Parts() = default;
+        explicit Parts(const Box& box) : count_(1) { boxes_[0] = box; }
+        Parts(const Box& box, const Box& hole);
+        const Box* begin() const { return boxes_; }
+        const Box* end() const { return boxes_ + count_; }
+
+      private:
+        Box boxes_[4];
+        int count_ = 0;
+    };
+    static bool isRectilinear(const Affine& m);
+    static void fillBox(pixman_image_t* target, const pixman_color_t& colour, const Box& box);
+    // Fills the screen with a clear still waiting for a render.
+    void applyClear() const;
+    void paint(const Draw& draw, const Parts& parts);
+    // Paints the gathered draws, leaving out those wholly under an opaque picture painted
+    // after them.
+    void flush();
+    // Whether the draw paints every pixel of its box opaque whatever lies below.
+    bool covers(const Draw& draw);
     // Where a node's one picture, square to the grid, was last drawn, to tell a sliding one.
     struct Placement {
         double a = 0, d = 0, tx = 0, ty = 0;
@@ -199,13 +251,23 @@ class Renderer {
         bool bilinear = true;
         pixman_transform_t sampling{};   // copy pixel to region texel
         pixman_image_t* copy = nullptr;  // made the second time the same sampling is drawn
+        uint32_t* bits = nullptr;        // the copy's pixels, from copyBits
+        size_t bytes = 0;                // held by them, a little over the copy's own
+        int rows = 0;                    // of the copy sampled so far, from its top
+        bool fresh = false;              // its pixels came new from the system
     };
+    // Pixels for a copy of at least `bytes` (set to what they hold): a let-go copy's when one
+    // fits, whose pages are already the process's; null when out of memory.
+    uint32_t* copyBits(size_t* bytes, bool* fresh);
+    // Keeps a let-go copy's pixels for the next copies, within the budget and for a while.
+    void keepBits(uint32_t* bits, size_t bytes);
+    void releaseSpares(uint64_t olderThan);
     // Draws through a kept copy when the same texture region was last drawn with the same
     // sampling; false when it drew nothing (the caller composites directly). `area` is the
     // placement in target pixels; a `sliding` picture keeps a copy of all of it.
     bool drawScaledCopy(Texture* texture, pixman_image_t* image, const Box& region,
-                        const pixman_transform_t& sampling, Box area, bool sliding, const Box& box,
-                        uint8_t opacity, const Color3B& color, BlendMode blend);
+                        const pixman_transform_t& sampling, Box area, bool sliding,
+                        const Parts& parts, uint8_t opacity, const Color3B& color, BlendMode blend);
     void dropScaledCopy(ScaledCopy& copy);
     // The hulls of a texture region's non-clear texels, found the second time it is drawn turned
     // (a picture turned for one frame never pays for them) and kept while its pixels stay;
@@ -244,11 +306,32 @@ class Renderer {
     std::unordered_multimap<const pixman_image_t*, ScaledCopy> scaledCopies_;  // by source
     size_t scaledBytes_ = 0;                                                   // held by the copies
     std::unordered_multimap<const pixman_image_t*, KeptHulls> hulls_;          // by source
+    // Pixels of copies let go, kept for new ones: a new block costs a page fault every 4 KiB
+    // at its first touch, more than sampling the copy itself.
+    struct Spare {
+        uint32_t* bits;
+        size_t bytes;
+        uint64_t kept;  // the render it was let go in
+    };
+    std::vector<Spare> spares_;
+    size_t spareBytes_ = 0;
+    size_t heldBytes_ = 0;             // by the copies' pixels and the spares
+    size_t freshBytes_ = 0;            // new memory written into copies this render
     pixman_image_t* strip_ = nullptr;  // scratch of drawAxisScaled
     uint64_t copiesMade_ = 0;
     std::unordered_map<const Node*, Placement> placements_;
     bool wholePixelMotion_ = false;
     uint64_t renders_ = 0;  // outermost renders so far
+    std::vector<Draw> pending_;
+    mutable bool clearPending_ = false;
+    pixman_color_t clearColour_{};
+    std::vector<Parts> parts_;  // scratch of flush
+    // Whether a texture region's texels are all opaque, by the texture's image.
+    struct Opacity : KeptFrom {
+        bool opaque = false;
+    };
+    std::unordered_multimap<const pixman_image_t*, Opacity> opacities_;
+    uint64_t hiddenDraws_ = 0;
 };
 
 }  // namespace eng

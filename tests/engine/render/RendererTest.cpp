@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <string>
 
 #include "engine/base/WeakPtr.h"
 #include "engine/scene/Node.h"
@@ -568,6 +569,169 @@ TEST_F(RendererTest, CopiesPastTheBudgetDrawDirectlyWithoutTakingTurns) {
     }
     EXPECT_EQ(renderer.getCopiesMade(), fit + 1);
     EXPECT_EQ(renderer.getCopiedBytes(), 3 * screen);
+}
+
+// A copy in new memory is sampled a band of rows a render (each first write of a page costs a
+// fault), the rows not made yet drawn directly: every frame shows the direct composite. Once
+// the picture is gone its pixels are kept, and a picture of that size that comes next takes
+// them and is copied whole at once; unused for some seconds they are let go.
+TEST_F(RendererTest, CopiesInNewMemoryAreMadeByBandsAndTheirPixelsServeTheNext) {
+    auto picture = [](int shift) {
+        return makeImage(20, 14, [shift](int x, int y) {
+            return Color4B(static_cast<uint8_t>(x * 12 + shift), static_cast<uint8_t>(y * 17), 90,
+                           static_cast<uint8_t>(100 + x * 7));
+        });
+    };
+    Sprite* layer = cornerSprite(root_.get(), picture(0));
+    layer->setScale(1.5f);  // exactly the screen
+    const Image direct = draw(root_.get(), 30, 21, kBlack, Renderer::Filter::Bilinear);
+    Renderer renderer(30, 21);
+    const size_t screen = size_t{30} * 21 * 4;
+    ASSERT_GT(screen, 2 * renderer.getFreshBytesPerRender());
+    auto frame = [&] {
+        renderer.clear(kBlack);
+        renderer.render(root_.get());
+        return renderer.readPixels().pixels;
+    };
+    // Seen once, then made over the renders that follow.
+    const size_t bands = (screen + renderer.getFreshBytesPerRender() - 1) /
+                         (renderer.getFreshBytesPerRender() / (30 * 4) * (30 * 4));
+    for (size_t i = 0; i < bands + 2; ++i)
+        ASSERT_EQ(frame(), direct.pixels) << "frame " << i;
+    EXPECT_EQ(renderer.getCopiesMade(), 1u);
+    EXPECT_EQ(renderer.getCopiedBytes(), screen);
+    const size_t held = renderer.getHeldBytes();
+    EXPECT_GE(held, screen);
+    EXPECT_LE(held, screen + screen / 8);
+
+    // Another picture in its place: the same bytes held, the copy whole on its second frame.
+    layer->removeFromParent();
+    cornerSprite(root_.get(), picture(40))->setScale(1.5f);
+    const Image next = draw(root_.get(), 30, 21, kBlack, Renderer::Filter::Bilinear);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(frame(), next.pixels) << "frame " << i;
+    EXPECT_EQ(renderer.getCopiesMade(), 2u);
+    EXPECT_EQ(renderer.getHeldBytes(), held);
+
+    // Unused for some seconds, the pixels go.
+    root_->removeAllChildren();
+    for (int i = 0; i < 700; ++i)
+        frame();
+    EXPECT_EQ(renderer.getHeldBytes(), 0u);
+}
+
+// Pictures wholly under an opaque picture drawn later in the render are left out, those partly
+// under it are drawn around it, and the frame's bytes are those of drawing everything (here: the
+// lower pictures and the cover drawn in two renders, which cannot leave anything out). A cover that
+// lets anything through hides nothing.
+struct CoverCase {
+    const char* name;
+    bool translucentTexel;
+    uint8_t opacity;
+    Color3B tint;
+    BlendMode blend;
+    float rotation;
+    uint64_t hidden;
+};
+
+class CoverTest : public RendererTest, public ::testing::WithParamInterface<CoverCase> {};
+
+TEST_P(CoverTest, HiddenPicturesAreLeftOutWithTheSameBytes) {
+    const CoverCase& c = GetParam();
+    RefPtr<Node> lower = Node::create();
+    RefPtr<Node> upper = Node::create();
+    auto shade = [](int shift) {
+        return makeImage(6, 5, [shift](int x, int y) {
+            return Color4B(static_cast<uint8_t>(40 * x + shift), static_cast<uint8_t>(50 * y), 90,
+                           static_cast<uint8_t>(90 + 20 * x));
+        });
+    };
+    cornerSprite(lower.get(), shade(0), 4, 3)->setScale(1.5f);
+    cornerSprite(lower.get(), shade(30), 9, 6)->setBlendMode(BlendMode::Additive);
+    // Reaching past the cover: drawn around it, scaled, turned and tinted.
+    cornerSprite(lower.get(), shade(60), 1, 1)->setScale(1.3f);
+    cornerSprite(lower.get(), shade(90), 18, 9)->setRotation(20);
+    Sprite* tinted = cornerSprite(lower.get(), shade(120), 5, 12);
+    tinted->setScale(1.7f);
+    tinted->setColor(Color3B(90, 200, 255));
+    Sprite* cover = cornerSprite(
+        upper.get(),
+        makeImage(8, 6,
+                  [&c](int x, int y) {
+                      const bool hole = c.translucentTexel && x == 7 && y == 5;
+                      return Color4B(static_cast<uint8_t>(30 * x), static_cast<uint8_t>(40 * y),
+                                     200, hole ? 254 : 255);
+                  }),
+        2.2f, 1.6f);
+    cover->setScale(2.5f);
+    cover->setOpacity(c.opacity);
+    cover->setColor(c.tint);
+    cover->setBlendMode(c.blend);
+    cover->setRotation(c.rotation);
+    root_->addChild(lower.get());
+    root_->addChild(upper.get());
+
+    Renderer apart(28, 20);
+    apart.setFilter(Renderer::Filter::Bilinear);
+    apart.clear(Color4B(20, 40, 60, 200));
+    apart.render(lower.get());
+    apart.render(upper.get());
+    EXPECT_EQ(apart.getHiddenDraws(), 0u);
+
+    Renderer renderer(28, 20);
+    renderer.setFilter(Renderer::Filter::Bilinear);
+    // The second and third frames draw through kept copies.
+    for (uint64_t frame = 1; frame <= 3; ++frame) {
+        renderer.clear(Color4B(20, 40, 60, 200));
+        renderer.render(root_.get());
+        EXPECT_EQ(renderer.readPixels().pixels, apart.readPixels().pixels) << "frame " << frame;
+        EXPECT_EQ(renderer.getHiddenDraws(), frame * c.hidden) << "frame " << frame;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CoverTest,
+    ::testing::Values(
+        CoverCase{"opaque", false, 255, Color3B::WHITE, BlendMode::Normal, 0, 2},
+        CoverCase{"oneTexelTranslucent", true, 255, Color3B::WHITE, BlendMode::Normal, 0, 0},
+        CoverCase{"faded", false, 254, Color3B::WHITE, BlendMode::Normal, 0, 0},
+        CoverCase{"tinted", false, 255, Color3B(200, 255, 255), BlendMode::Normal, 0, 0},
+        CoverCase{"added", false, 255, Color3B::WHITE, BlendMode::Additive, 0, 0},
+        CoverCase{"turned", false, 255, Color3B::WHITE, BlendMode::Normal, 3, 0}),
+    [](const ::testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
+
+// The screen's clear waits for the render: under a picture covering the screen it is left out,
+// and one looked at before any render shows the clear.
+TEST_F(RendererTest, AClearUnderAPictureCoveringTheScreenIsLeftOut) {
+    const Image picture = makeImage(6, 4, [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(40 * x), static_cast<uint8_t>(60 * y), 120, 255);
+    });
+    cornerSprite(root_.get(), picture)->setScale(2);
+    Renderer renderer(12, 8);
+    renderer.clear(kWhite);
+    EXPECT_EQ(pixelAt(renderer.readPixels(), 5, 5), kWhite);
+    renderer.clear(Color4B(200, 10, 10, 255));
+    renderer.render(root_.get());
+    EXPECT_EQ(renderer.getHiddenDraws(), 1u);
+    EXPECT_EQ(renderer.readPixels().pixels,
+              draw(root_.get(), 12, 8, kClear, Renderer::Filter::Bilinear).pixels);
+}
+
+// A cover repainted with a translucent texel no longer hides what lies under it.
+TEST_F(RendererTest, ARepaintedCoverIsLookedAtAgain) {
+    cornerSprite(root_.get(), solidImage(3, 3, Color4B(250, 10, 10, 255)), 2, 2);
+    Image opaque = solidImage(8, 8, Color4B(10, 200, 10, 255));
+    Sprite* cover = cornerSprite(root_.get(), opaque);
+    Renderer renderer(8, 8);
+    renderer.render(root_.get());
+    EXPECT_EQ(renderer.getHiddenDraws(), 1u);
+    Image holed = opaque;
+    holed.pixels[(3 * 8 + 3) * 4 + 3] = 0;
+    cover->getTexture()->updateRectWithImage(holed, 0, 0, 8, 8);
+    renderer.clear();
+    renderer.render(root_.get());
+    EXPECT_EQ(renderer.getHiddenDraws(), 1u);
+    EXPECT_EQ(pixelAt(renderer.readPixels(), 3, 3), Color4B(250, 10, 10, 255));
 }
 
 // On a renderer drawing frame after frame, a picture on the move, at its own size or scaled,
