@@ -191,7 +191,7 @@ class Renderer {
         uint8_t opacity;
         Color3B color;
         BlendMode blend;
-        WeakPtr<Texture> texture;
+        RefPtr<Texture> texture;  // held, not watched: a weak handle costs a look-up a draw
         Filter filter;
         bool sliding;
         bool blit;           // whole pixels at its own size
