@@ -73,19 +73,63 @@ WIDE_TARGET inline __m256i blendTwo(const uint16_t* blended, const int32_t* at,
     return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(pairs, sides), w), 14);
 }
 
+// Pixels k .. k + 7 as blendColumns makes them.
+WIDE_TARGET inline void blendEight(const uint16_t* blended, const int32_t* at,
+                                   const int32_t* weights, int k, uint32_t* out) {
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i low = _mm256_packus_epi32(blendTwo(blended, at, weights, k),
+                                            blendTwo(blended, at, weights, k + 2));
+    const __m256i high = _mm256_packus_epi32(blendTwo(blended, at, weights, k + 4),
+                                             blendTwo(blended, at, weights, k + 6));
+    const __m256i bytes = _mm256_packus_epi16(low, high);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
+                        _mm256_permutevar8x32_epi32(bytes, order));
+}
+
 // blendColumns eight pixels at a time.
 WIDE_TARGET void blendColumnsWide(const uint16_t* blended, const int32_t* at,
                                   const int32_t* weights, int count, uint32_t* out) {
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     int k = 0;
+    for (; k + 8 <= count; k += 8)
+        blendEight(blended, at, weights, k, out);
+    blendColumns(blended, at + k, weights + k, count - k, out + k);
+}
+
+// blendColumnsWide for a step of exactly half a texel: the weights alternate between two values
+// and each pair of pixels from one whose weight is under 64 blends the same two columns, the
+// next pair the two one column on. Eight pixels then take columns at[k] .. at[k] + 4 with fixed
+// shuffles and no look-ups, wherever the edges' clamp leaves them so.
+WIDE_TARGET void blendColumnsHalfWide(const uint16_t* blended, const int32_t* at,
+                                      const int32_t* weights, int count, uint32_t* out) {
+    int k = 0;
+    if (count > 0 && (static_cast<uint32_t>(weights[0]) >> 16) >= 64) {
+        blendColumns(blended, at, weights, 1, out);
+        k = 1;
+    }
+    if (k + 1 >= count) {
+        blendColumns(blended, at + k, weights + k, count - k, out + k);
+        return;
+    }
+    const __m256i even = _mm256_set1_epi32(weights[k]), odd = _mm256_set1_epi32(weights[k + 1]);
     for (; k + 8 <= count; k += 8) {
-        const __m256i low = _mm256_packus_epi32(blendTwo(blended, at, weights, k),
-                                                blendTwo(blended, at, weights, k + 2));
-        const __m256i high = _mm256_packus_epi32(blendTwo(blended, at, weights, k + 4),
-                                                 blendTwo(blended, at, weights, k + 6));
-        const __m256i bytes = _mm256_packus_epi16(low, high);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
-                            _mm256_permutevar8x32_epi32(bytes, order));
+        if (at[k + 7] != at[k] + 3) {
+            blendEight(blended, at, weights, k, out);
+            continue;
+        }
+        const uint16_t* l = blended + 4 * at[k];
+        const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l));
+        const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l + 4));
+        // Each channel of columns at[k] + j and the next side by side: j = 0 and 2, 1 and 3.
+        const __m256i first = _mm256_unpacklo_epi16(left, right);
+        const __m256i second = _mm256_unpackhi_epi16(left, right);
+        // Pixels 0 and 4, 1 and 5, 2 and 6, 3 and 7.
+        const __m256i p04 = _mm256_srli_epi32(_mm256_madd_epi16(first, even), 14);
+        const __m256i p15 = _mm256_srli_epi32(_mm256_madd_epi16(first, odd), 14);
+        const __m256i p26 = _mm256_srli_epi32(_mm256_madd_epi16(second, even), 14);
+        const __m256i p37 = _mm256_srli_epi32(_mm256_madd_epi16(second, odd), 14);
+        const __m256i bytes =
+            _mm256_packus_epi16(_mm256_packus_epi32(p04, p15), _mm256_packus_epi32(p26, p37));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), bytes);
     }
     blendColumns(blended, at + k, weights + k, count - k, out + k);
 }
@@ -176,7 +220,7 @@ void AxisScaler::sampleRowBilinear(const Tap& row, uint32_t* out) {
 #if defined(AXIS_SCALER_WIDE)
     if (wide_) {
         rows = blendRowsWide;
-        columns = blendColumnsWide;
+        columns = stepX_ == 0x8000 ? blendColumnsHalfWide : blendColumnsWide;
     }
 #endif
     rows(top + from, bottom + from, to - from + 1, row.weight, inside);
