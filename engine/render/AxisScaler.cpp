@@ -174,23 +174,28 @@ void AxisScaler::sampleRows(int x0, int y0, int x1, int y1, uint32_t* out, int o
     if (x1 <= x0 || y1 <= y0 || picture_.width <= 0 || picture_.height <= 0)
         return;
     const int count = x1 - x0;
-    at_.resize(static_cast<size_t>(count));
-    weights_.resize(static_cast<size_t>(count));
-    first_ = picture_.width;
-    last_ = -1;
-    for (int k = 0; k < count; ++k) {
-        const Tap c = tap(stepX_ * (x0 + k) + centreX_, picture_.width);
-        at_[k] = c.at;
-        // The weights as the column blend takes them: (w << 16) | (128 - w).
-        weights_[k] = (c.weight << 16) | (128 - c.weight);
-        first_ = std::min(first_, c.at);
-        last_ = std::max(last_, c.at + (bilinear_ ? 1 : 0));
-    }
-    if (bilinear_) {
-        // Column offsets into the row blend.
-        for (int32_t& at : at_)
-            at -= first_;
-        blended_.resize(static_cast<size_t>(last_ - first_ + 1) * 4);
+    // Strips of one picture mostly cover the same columns: their taps are kept from the last.
+    if (x0 != tapsX0_ || x1 != tapsX1_) {
+        tapsX0_ = x0;
+        tapsX1_ = x1;
+        at_.resize(static_cast<size_t>(count));
+        weights_.resize(static_cast<size_t>(count));
+        first_ = picture_.width;
+        last_ = -1;
+        for (int k = 0; k < count; ++k) {
+            const Tap c = tap(stepX_ * (x0 + k) + centreX_, picture_.width);
+            at_[k] = c.at;
+            // The weights as the column blend takes them: (w << 16) | (128 - w).
+            weights_[k] = (c.weight << 16) | (128 - c.weight);
+            first_ = std::min(first_, c.at);
+            last_ = std::max(last_, c.at + (bilinear_ ? 1 : 0));
+        }
+        if (bilinear_) {
+            // Column offsets into the row blend.
+            for (int32_t& at : at_)
+                at -= first_;
+            blended_.resize(static_cast<size_t>(last_ - first_ + 1) * 4);
+        }
     }
     for (int y = y0; y < y1; ++y) {
         uint32_t* row = out + static_cast<int64_t>(y - y0) * outStride;

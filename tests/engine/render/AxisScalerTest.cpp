@@ -75,11 +75,13 @@ TEST_P(AxisScalerTest, SamplesAsPixmanDoesWithPaddedEdges) {
         std::vector<uint32_t> drawn(static_cast<size_t>(w) * h, 0xdeadbeef);
         AxisScaler scaler(SpanPainter::Picture{regionBits, stride / 4, rw, rh}, fixed, c.bilinear);
         // In strips, as a strip-by-strip draw makes them, one starting on an even row and one on
-        // an odd row.
+        // an odd row, and between two of them two rows drawn again over fewer columns.
         for (const auto& [from, to] :
              {std::pair(0, h / 2), std::pair(h / 2, h / 2 + 1), std::pair(h / 2 + 1, h)}) {
             scaler.sampleRows(x0, y0 + from, x0 + w, y0 + to,
                               drawn.data() + static_cast<size_t>(from) * w, w);
+            if (from == 0)
+                scaler.sampleRows(x0 + 3, y0 + 40, x0 + w - 5, y0 + 42, &drawn[40 * w + 3], w);
         }
         int wrong = 0;
         for (int y = 0; y < h; ++y) {
