@@ -58,18 +58,18 @@ WIDE_TARGET void blendRowsWide(const uint32_t* top, const uint32_t* bottom, int 
     blendRows(top + k, bottom + k, count - k, w, out + 4 * k);
 }
 
-// Pixels k and k + 1 as blendColumns makes them, each channel in 32 bits.
-WIDE_TARGET inline __m256i blendTwo(const uint16_t* blended, const int32_t* at,
-                                    const int32_t* weights, int k) {
+// Pixels k + j and k + j + 1 as blendColumns makes them, each channel in 32 bits; `weights`
+// holds those of pixels k .. k + 7.
+WIDE_TARGET inline __m256i blendTwo(const uint16_t* blended, const int32_t* at, __m256i weights,
+                                    int k, int j) {
     // Left and right of each channel side by side, in each 128-bit half.
     const __m256i sides = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0,
                                            1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
     const __m256i pairs = _mm256_setr_m128i(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(blended + 4 * at[k])),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(blended + 4 * at[k + 1])));
-    const __m256i w =
-        _mm256_setr_epi32(weights[k], weights[k], weights[k], weights[k], weights[k + 1],
-                          weights[k + 1], weights[k + 1], weights[k + 1]);
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(blended + 4 * at[k + j])),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(blended + 4 * at[k + j + 1])));
+    const __m256i w = _mm256_permutevar8x32_epi32(
+        weights, _mm256_setr_epi32(j, j, j, j, j + 1, j + 1, j + 1, j + 1));
     return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(pairs, sides), w), 14);
 }
 
@@ -77,10 +77,11 @@ WIDE_TARGET inline __m256i blendTwo(const uint16_t* blended, const int32_t* at,
 WIDE_TARGET inline void blendEight(const uint16_t* blended, const int32_t* at,
                                    const int32_t* weights, int k, uint32_t* out) {
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    const __m256i low = _mm256_packus_epi32(blendTwo(blended, at, weights, k),
-                                            blendTwo(blended, at, weights, k + 2));
-    const __m256i high = _mm256_packus_epi32(blendTwo(blended, at, weights, k + 4),
-                                             blendTwo(blended, at, weights, k + 6));
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + k));
+    const __m256i low =
+        _mm256_packus_epi32(blendTwo(blended, at, w, k, 0), blendTwo(blended, at, w, k, 2));
+    const __m256i high =
+        _mm256_packus_epi32(blendTwo(blended, at, w, k, 4), blendTwo(blended, at, w, k, 6));
     const __m256i bytes = _mm256_packus_epi16(low, high);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
                         _mm256_permutevar8x32_epi32(bytes, order));
