@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/base/WeakPtr.h"
+#include "engine/render/AxisScaler.h"
 #include "engine/render/PixmanImage.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
@@ -581,5 +582,31 @@ void BM_MeshAgainstSprite(benchmark::State& state) {
     state.counters["vs_sprite"] = median(ratios);
 }
 BENCHMARK(BM_MeshAgainstSprite)->Unit(benchmark::kMicrosecond);
+
+// A 680 x 1024 picture sampled bilinear into a 1360 x 2048 frame in 32-row strips, as a screen's
+// first frames at 2 x draw it: at exactly 2 x and at a scale off the grid.
+void BM_AxisScaler(benchmark::State& state, double scale) {
+    std::vector<uint32_t> texels(static_cast<size_t>(kWidth) * kHeight);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = static_cast<uint32_t>(i * 2654435761u) | 0xff000000u;
+    constexpr int kOutWidth = 2 * kWidth, kOutHeight = 2 * kHeight;
+    std::vector<uint32_t> out(static_cast<size_t>(kOutWidth) * kOutHeight);
+    pixman_transform_t map;
+    pixman_transform_init_scale(&map, pixman_double_to_fixed(1 / scale),
+                                pixman_double_to_fixed(1 / scale));
+    eng::AxisScaler scaler(eng::SpanPainter::Picture{texels.data(), kWidth, kWidth, kHeight}, map,
+                           true);
+    std::vector<double> ns;
+    for (auto _ : state) {
+        ns.push_back(timedNs([&] {
+            for (int y = 0; y < kOutHeight; y += 32)
+                scaler.sampleRows(0, y, kOutWidth, y + 32, out.data() + y * kOutWidth, kOutWidth);
+        }));
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["sample_us"] = median(ns) / 1000;
+}
+BENCHMARK_CAPTURE(BM_AxisScaler, twice, 2.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_AxisScaler, off_grid, 2.116)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

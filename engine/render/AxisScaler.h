@@ -45,7 +45,8 @@ class AxisScaler {
     // Of the pixels being sampled: each one's first texel column (from first_ on, bilinear; from
     // 0, nearest) and its weights packed as (w << 16) | (128 - w).
     std::vector<int32_t> at_, weights_;
-    int first_ = 0, last_ = 0;  // texel columns the row blend covers, -1 .. width
+    int first_ = 0, last_ = 0;     // texel columns the row blend covers, -1 .. width
+    int tapsX0_ = 0, tapsX1_ = 0;  // the pixel columns at_ and weights_ are for
     // A row blend's channels in 16 bits (b, g, r, a a texel), from column first_ - 1 on.
     std::vector<uint16_t> blended_;
 };

@@ -7,6 +7,7 @@
 #include <pixman.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/PixmanImage.h"
@@ -20,6 +21,8 @@ struct ScaleCase {
     double scaleX, scaleY;  // pixels a texel
     double offsetX, offsetY;
     bool bilinear;
+    int pictureWidth = 35, pictureHeight = 23;
+    int x0 = -7;  // the first pixel column sampled
 };
 
 void PrintTo(const ScaleCase& c, std::ostream* os) {
@@ -39,7 +42,7 @@ TEST_P(AxisScalerTest, SamplesAsPixmanDoesWithPaddedEdges) {
                        static_cast<uint8_t>((x * y) % 256), a);
     });
     pixman_image_t* whole = createPremultipliedImage(atlas);
-    const int rx = 3, ry = 2, rw = 35, rh = 23;
+    const int rx = 3, ry = 2, rw = c.pictureWidth, rh = c.pictureHeight;
     const int stride = pixman_image_get_stride(whole);
     uint32_t* regionBits = reinterpret_cast<uint32_t*>(
         reinterpret_cast<uint8_t*>(pixman_image_get_data(whole)) + ry * stride + rx * 4);
@@ -55,7 +58,7 @@ TEST_P(AxisScalerTest, SamplesAsPixmanDoesWithPaddedEdges) {
     ASSERT_TRUE(AxisScaler::takes(fixed));
 
     // Past the picture on every side, so the padding shows too.
-    const int x0 = -7, y0 = -5, w = 173, h = 131;
+    const int x0 = c.x0, y0 = -5, w = 173, h = 131;
     pixman_image_t* expected = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
     pixman_transform_t moved = fixed;
     moved.matrix[0][2] += fixed.matrix[0][0] * x0;
@@ -71,9 +74,15 @@ TEST_P(AxisScalerTest, SamplesAsPixmanDoesWithPaddedEdges) {
         SpanPainter::setVectorUnits(vectors);
         std::vector<uint32_t> drawn(static_cast<size_t>(w) * h, 0xdeadbeef);
         AxisScaler scaler(SpanPainter::Picture{regionBits, stride / 4, rw, rh}, fixed, c.bilinear);
-        // In two calls, the second over other columns, as a strip-by-strip draw makes them.
-        scaler.sampleRows(x0, y0, x0 + w, y0 + h / 2, drawn.data(), w);
-        scaler.sampleRows(x0, y0 + h / 2, x0 + w, y0 + h, drawn.data() + (h / 2) * w, w);
+        // In strips, as a strip-by-strip draw makes them, one starting on an even row and one on
+        // an odd row, and between two of them two rows drawn again over fewer columns.
+        for (const auto& [from, to] :
+             {std::pair(0, h / 2), std::pair(h / 2, h / 2 + 1), std::pair(h / 2 + 1, h)}) {
+            scaler.sampleRows(x0, y0 + from, x0 + w, y0 + to,
+                              drawn.data() + static_cast<size_t>(from) * w, w);
+            if (from == 0)
+                scaler.sampleRows(x0 + 3, y0 + 40, x0 + w - 5, y0 + 42, &drawn[40 * w + 3], w);
+        }
         int wrong = 0;
         for (int y = 0; y < h; ++y) {
             const uint32_t* want = reinterpret_cast<const uint32_t*>(
@@ -94,17 +103,21 @@ TEST_P(AxisScalerTest, SamplesAsPixmanDoesWithPaddedEdges) {
         pixman_image_unref(image);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AxisScalerTest,
-                         ::testing::Values(ScaleCase{"twice_on_whole_pixels", 2, 2, 0, 0, true},
-                                           ScaleCase{"enlarged_off_the_grid", 2.6, 2.6, 3.3, -1.7,
-                                                     true},
-                                           ScaleCase{"logo_scale", 2.1151, 2.1151, 0.4, 2.25, true},
-                                           ScaleCase{"shrunk", 0.57, 0.61, 10.2, 7.9, true},
-                                           ScaleCase{"one_way", 4.5, 0.9, -2.5, 4.0, true},
-                                           ScaleCase{"mirrored", -2.2, 1.8, 120.3, 3.1, true},
-                                           ScaleCase{"stretched_shade", 85, 128, 0, 0, true},
-                                           ScaleCase{"nearest", 1.7, 2.3, 1.2, 0.6, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AxisScalerTest,
+    ::testing::Values(ScaleCase{"twice_on_whole_pixels", 2, 2, 0, 0, true},
+                      // Exactly 2 x, the first pixel on the other weight,
+                      // even sizes and starts.
+                      ScaleCase{"twice_half_texel_on", 2, 2, 1, -3, true, 34, 22, -6},
+                      ScaleCase{"twice_from_inside", 2, 2, 1, 0, true, 35, 22, 5},
+                      ScaleCase{"enlarged_off_the_grid", 2.6, 2.6, 3.3, -1.7, true},
+                      ScaleCase{"logo_scale", 2.1151, 2.1151, 0.4, 2.25, true},
+                      ScaleCase{"shrunk", 0.57, 0.61, 10.2, 7.9, true},
+                      ScaleCase{"one_way", 4.5, 0.9, -2.5, 4.0, true},
+                      ScaleCase{"mirrored", -2.2, 1.8, 120.3, 3.1, true},
+                      ScaleCase{"stretched_shade", 85, 128, 0, 0, true},
+                      ScaleCase{"nearest", 1.7, 2.3, 1.2, 0.6, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace eng
