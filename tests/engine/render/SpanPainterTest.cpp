@@ -493,11 +493,10 @@ class MeshTest : public ::testing::TestWithParam<MeshCase> {
     void TearDown() override { AutoreleasePool::drain(); }
 };
 
-TEST_P(MeshTest, OnePassMatchesEachTriangleCompositedByPixman) {
-    const MeshCase& c = GetParam();
-    // 16 x 16 cells: 512 triangles, some of them poking past the target's left side.
-    const Mesh mesh = gridMesh(16, -6.5f, 3.25f, 90.0f, 64.0f);
-    RefPtr<Texture> texture = Texture::createWithImage(softPicture(64, 64));
+// Draws the mesh over a picture of `size` texels and checks it against each of its triangles
+// composited by pixman.
+void expectMeshAsPixman(const MeshCase& c, const Mesh& mesh, int size) {
+    RefPtr<Texture> texture = Texture::createWithImage(softPicture(size, size));
     RefPtr<Node> node = Node::create();
     pixman_image_t* drawn = background();
     {
@@ -513,6 +512,13 @@ TEST_P(MeshTest, OnePassMatchesEachTriangleCompositedByPixman) {
     EXPECT_TRUE(sameBytes(drawn, expected));
     for (pixman_image_t* image : {drawn, expected, picture})
         pixman_image_unref(image);
+}
+
+TEST_P(MeshTest, OnePassMatchesEachTriangleCompositedByPixman) {
+    const MeshCase& c = GetParam();
+    // 16 x 16 cells: 512 triangles, some of them poking past the target's left side.
+    const Mesh mesh = gridMesh(16, -6.5f, 3.25f, 90.0f, 64.0f);
+    expectMeshAsPixman(c, mesh, 64);
 }
 
 // An even grid whose every triangle has the same texel map, exactly: spans of neighbours meet
@@ -528,29 +534,13 @@ TEST_P(MeshTest, TrianglesOfOneMapMatchEachCompositedByPixman) {
                         mesh.indices.begin() + 60);
     for (int corner : {0, 7 * 9 + 5, 3 * 9 + 8})  // grid corners: the grid's own map
         mesh.indices.push_back(corner);
-    RefPtr<Texture> texture = Texture::createWithImage(softPicture(48, 48));
-    RefPtr<Node> node = Node::create();
-    pixman_image_t* expected = background();
-    pixman_image_t* picture = copyPremultipliedImage(texture->getPremultipliedImage());
-    referenceTriangles(expected, picture, mesh, c.opacity, c.color, c.blend,
-                       c.filter == Renderer::Filter::Bilinear);
     // With and without the processor's vector units, where it has them.
     for (bool vectors : {true, false}) {
         SCOPED_TRACE(vectors ? "vector rows" : "scalar rows");
         SpanPainter::setVectorUnits(vectors);
-        pixman_image_t* drawn = background();
-        {
-            Renderer renderer(drawn);
-            renderer.setFilter(c.filter);
-            renderer.drawTriangles(node.get(), texture.get(), mesh.positions, mesh.texels,
-                                   mesh.indices, c.opacity, c.color, c.blend);
-        }
-        EXPECT_TRUE(sameBytes(drawn, expected));
-        pixman_image_unref(drawn);
+        expectMeshAsPixman(c, mesh, 48);
     }
     SpanPainter::setVectorUnits(true);
-    for (pixman_image_t* image : {expected, picture})
-        pixman_image_unref(image);
 }
 
 // Two meshes of different maps over each other, then some of the first again: where spans of a
@@ -566,22 +556,7 @@ TEST_P(MeshTest, OverlappingTrianglesGoInTheirOrder) {
     for (int i : over.indices)
         mesh.indices.push_back(base + i);
     mesh.indices.insert(mesh.indices.end(), again.begin(), again.end());
-    RefPtr<Texture> texture = Texture::createWithImage(softPicture(64, 64));
-    RefPtr<Node> node = Node::create();
-    pixman_image_t* drawn = background();
-    {
-        Renderer renderer(drawn);
-        renderer.setFilter(c.filter);
-        renderer.drawTriangles(node.get(), texture.get(), mesh.positions, mesh.texels, mesh.indices,
-                               c.opacity, c.color, c.blend);
-    }
-    pixman_image_t* expected = background();
-    pixman_image_t* picture = copyPremultipliedImage(texture->getPremultipliedImage());
-    referenceTriangles(expected, picture, mesh, c.opacity, c.color, c.blend,
-                       c.filter == Renderer::Filter::Bilinear);
-    EXPECT_TRUE(sameBytes(drawn, expected));
-    for (pixman_image_t* image : {drawn, expected, picture})
-        pixman_image_unref(image);
+    expectMeshAsPixman(c, mesh, 64);
 }
 
 INSTANTIATE_TEST_SUITE_P(

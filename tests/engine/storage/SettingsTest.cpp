@@ -38,6 +38,15 @@ size_t countLogLines(const std::string& fragment) {
     return count;
 }
 
+// Runs `sql` on the store's file through a connection of its own; whether it opened and ran.
+bool runSql(const TempDir& dir, const char* sql) {
+    sqlite3* db = nullptr;
+    const bool ran = sqlite3_open((dir / "settings.db").c_str(), &db) == SQLITE_OK &&
+                     sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ran;
+}
+
 // Keys are bound as parameters, so quotes and SQL in them are just characters.
 const std::string kOddKey = "it's \"odd\"; DROP TABLE settings; --";
 
@@ -198,14 +207,9 @@ TEST(SettingsTest, BatchWithAFailedWriteLeavesNothingOfItInTheFile) {
         Engine::getInstance().getLog().clear();
         TempDir dir;
         { Settings settings(dir.path()); }
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((dir / "settings.db").c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "CREATE TRIGGER refuse BEFORE INSERT ON settings "
-                               "WHEN NEW.key = 'day4' BEGIN SELECT RAISE(ABORT, 'disk full'); END",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
+        ASSERT_TRUE(runSql(dir,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON settings "
+                           "WHEN NEW.key = 'day4' BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
         {
             SlowDisk disk;
             Settings settings(dir.path());
@@ -743,14 +747,9 @@ TEST(SettingsTest, AJournalLeftInAReadOnlyFolderIsLeftAlone) {
 // A sound database of another program, without our table, is neither adopted nor moved aside.
 TEST(SettingsTest, ADatabaseOfAnotherProgramIsLeftAlone) {
     TempDir dir;
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir / "settings.db").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE scores(name TEXT, points INTEGER);"
-                           "INSERT INTO scores VALUES('achievementNum', 7)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_TRUE(runSql(dir,
+                       "CREATE TABLE scores(name TEXT, points INTEGER);"
+                       "INSERT INTO scores VALUES('achievementNum', 7)"));
     const std::string before = readFile(dir / "settings.db");
     for (int start = 0; start < 2; ++start) {
         Engine::getInstance().getLog().clear();
