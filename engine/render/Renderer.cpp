@@ -784,6 +784,16 @@ void Renderer::flush() {
         return Box{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
                    std::min(a.y1, b.y1)};
     };
+    // Bounds of all that is drawn before each draw: one clear of them has nothing to hide.
+    before_.resize(pending_.size());
+    Box drawn;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        before_[i] = drawn;
+        const Box& b = pending_[i].box;
+        drawn = drawn.empty() ? b
+                              : Box{std::min(drawn.x0, b.x0), std::min(drawn.y0, b.y0),
+                                    std::max(drawn.x1, b.x1), std::max(drawn.y1, b.y1)};
+    }
     for (size_t i = pending_.size(); i-- > 0;) {
         const Draw& d = pending_[i];
         Parts& parts = parts_[i];
@@ -810,10 +820,7 @@ void Renderer::flush() {
                 continue;
         }
         // Only a picture with something before it to hide is looked at.
-        bool hides = false;
-        for (size_t j = 0; j < i && !hides; ++j)
-            hides = !overlap(pending_[j].box, d.box).empty();
-        if (hides && covers(d)) {
+        if (!overlap(before_[i], d.box).empty() && covers(d)) {
             covering[slot] = d.box;
             coverCount = std::max(coverCount, slot + 1);
         }

@@ -326,6 +326,7 @@ class Renderer {
     mutable bool clearPending_ = false;
     pixman_color_t clearColour_{};
     std::vector<Parts> parts_;  // scratch of flush
+    std::vector<Box> before_;   // scratch of flush: the bounds of the draws before each
     // Whether a texture region's texels are all opaque, by the texture's image.
     struct Opacity : KeptFrom {
         bool opaque = false;
