@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/actions/Action.h"
+#include "engine/actions/RepeatForever.h"
+#include "engine/actions/Sequence.h"
 #include "engine/base/WeakPtr.h"
 #include "engine/scene/Node.h"
 
@@ -50,7 +52,8 @@ void ActionManager::addAction(Action* action, Node* target) {
         element->target = target;
     }
     action->retain();
-    const Entry entry{action, {}, frame_ + 1, false, false};
+    Sequence* repeated = RepeatForever::repeatedSequence(action);
+    const Entry entry{action, {repeated, nullptr}, frame_ + 1, false, false, repeated != nullptr};
     if (element->size++ == 0) {
         element->first = entry;
     } else {
@@ -203,6 +206,17 @@ bool ActionManager::stepEntry(size_t e, size_t i, Node* target, float dt, bool n
         return true;
     // Alive to the end of the frame: removed entries keep their hold until the sweep.
     Action* action = entry->action;
+    if (entry->repeatsSequence && entry->started) {
+        Sequence* sequence = repeatedSequence(*entry);
+        RepeatForever::stepSequence(static_cast<RepeatForever*>(action), sequence, dt);
+        Element* element = &elements_[e];
+        if (element->dead)
+            return false;
+        entry = &element->at(i);
+        if (note && !entry->removed && entry->parts[1] != sequence->activePart())
+            entry->parts[1] = sequence->activePart();
+        return target->isRunning() && !target->isPaused();
+    }
     if (!entry->started) {
         entry->started = true;
         action->startWithTarget(target);
@@ -232,7 +246,8 @@ void ActionManager::prefetch(size_t e) const {
     // No checks: a hint never faults, so a null, dead or stale address costs only a fetch.
     const Element& element = elements_[ahead];
     Node::prefetchHot(element.target);
-    Action::prefetchObject(element.first.action);
+    if (!element.first.repeatsSequence)
+        Action::prefetchObject(element.first.action);
     Action::prefetchObject(element.first.parts[0]);
     Action::prefetchObject(element.first.parts[1]);
 }
@@ -244,6 +259,11 @@ void ActionManager::noteParts(Entry& entry) {
         if (noted != part)
             noted = part;  // written on change only: the element's line stays clean
     }
+}
+
+Sequence* ActionManager::repeatedSequence(const Entry& entry) {
+    // Held by the repeat, which the entry retains; stored among the noted parts, hence const.
+    return static_cast<Sequence*>(const_cast<Action*>(entry.parts[0]));
 }
 
 bool ActionManager::sweep(Element& element, std::vector<Action*>& released) {
