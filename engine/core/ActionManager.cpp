@@ -17,9 +17,10 @@ namespace {
 // element kFetchDistance ahead has its target, action and the parts noted at its last step asked
 // for: plain addresses, no loads through them.
 constexpr size_t kFetchDistance = 16;
-// Fewer targets than this (a few MiB of lines a frame) stay in the last-level cache from frame to
-// frame: noting and fetching ahead would cost more than the waits it hides.
-constexpr size_t kPrefetchFrom = 8192;
+// Fewer targets than this (a few hundred bytes of lines each a frame) stay in the core's own cache
+// (L2) from frame to frame: noting and fetching ahead would cost more than the waits it hides.
+// Past it their lines come from the shared cache or memory, and fetching ahead pays.
+constexpr size_t kPrefetchFrom = 1024;
 
 }  // namespace
 

@@ -318,11 +318,11 @@ TEST_F(ActionTiming, RepeatedSequenceHonoursStopsPausesAndExitsMidRun) {
     }
 }
 
-// Past some thousands of targets a frame notes and fetches ahead what each step reads: the
+// Past a thousand targets a frame notes and fetches ahead what each step reads: the
 // steps themselves stay as in a small scene, a second repeat on one target included.
 TEST_F(ActionTiming, RepeatedSequencesStepAlikeInALargeScene) {
     std::vector<RefPtr<Node>> targets;
-    for (int i = 0; i < 9000; ++i) {
+    for (int i = 0; i < 1100; ++i) {
         targets.emplace_back(Node::create());
         harness.scene()->addChild(targets.back().get());
         targets.back()->runAction(RepeatForever::create(Sequence::create(
