@@ -201,6 +201,11 @@ void ActionManager::update(float dt) {
     compact();
 }
 
+Sequence* ActionManager::repeatedSequence(const Entry& entry) {
+    // Held by the repeat, which the entry retains; stored among the noted parts, hence const.
+    return static_cast<Sequence*>(const_cast<Action*>(entry.parts[0]));
+}
+
 bool ActionManager::stepEntry(size_t e, size_t i, Node* target, float dt, bool note) {
     Entry* entry = &elements_[e].at(i);
     if (entry->removed || entry->eligibleFrom > frame_)
@@ -260,11 +265,6 @@ void ActionManager::noteParts(Entry& entry) {
         if (noted != part)
             noted = part;  // written on change only: the element's line stays clean
     }
-}
-
-Sequence* ActionManager::repeatedSequence(const Entry& entry) {
-    // Held by the repeat, which the entry retains; stored among the noted parts, hence const.
-    return static_cast<Sequence*>(const_cast<Action*>(entry.parts[0]));
 }
 
 bool ActionManager::sweep(Element& element, std::vector<Action*>& released) {
