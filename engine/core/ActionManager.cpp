@@ -201,7 +201,7 @@ void ActionManager::update(float dt) {
     compact();
 }
 
-Sequence* ActionManager::repeatedSequence(const Entry& entry) {
+inline Sequence* ActionManager::repeatedSequence(const Entry& entry) {
     // Held by the repeat, which the entry retains; stored among the noted parts, hence const.
     return static_cast<Sequence*>(const_cast<Action*>(entry.parts[0]));
 }

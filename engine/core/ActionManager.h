@@ -78,7 +78,7 @@ class ActionManager {
     // parts noted for it.
     void prefetch(size_t e) const;
     static void noteParts(Entry& entry);
-    static Sequence* repeatedSequence(const Entry& entry);
+    static inline Sequence* repeatedSequence(const Entry& entry);
     // Starts when due and steps the element's entry `i`, noting its parts when `note`; false
     // when the element's loop must stop (its target gone, stopped or paused).
     inline bool stepEntry(size_t e, size_t i, Node* target, float dt, bool note);
