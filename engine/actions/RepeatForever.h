@@ -29,7 +29,7 @@ class RepeatForever final : public ActionInterval {
             return;
         }
         inner->stepInRepeat(dt);
-        if (partDone(*inner))
+        if (inner->isDone())  // bound statically: the sequence's class is final
             repeat->runAgain();
     }
 
