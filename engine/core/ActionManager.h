@@ -44,7 +44,7 @@ class ActionManager {
     struct Entry {
         Action* action;  // retained
         // Noted after the entry's last step, when they were in the cache; may be stale, and only
-        // ever fetched ahead, never read through.
+        // ever fetched ahead, never read through (but for a repeated sequence's, see below).
         const Action* parts[kParts];
         uint64_t eligibleFrom;
         bool started;
