@@ -40,6 +40,17 @@ void RepeatForever::step(float dt) {
     } else {
         stepPart(*inner_, dt);
     }
+    runAgain();
+}
+
+Sequence* RepeatForever::repeatedSequence(Action* action) {
+    auto* repeat = dynamic_cast<RepeatForever*>(action);
+    return repeat && repeat->inner_ && isSequence(*repeat->inner_)
+               ? static_cast<Sequence*>(repeat->inner_)
+               : nullptr;
+}
+
+void RepeatForever::runAgain() {
     while (target_ && partDone(*inner_)) {
         const float overshoot = inner_->getOvershoot();
         inner_->stop();

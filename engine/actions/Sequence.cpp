@@ -49,12 +49,6 @@ void Sequence::stop() {
     ActionInterval::stop();
 }
 
-const Action* Sequence::activePart() const {
-    if (part_)
-        return part_;
-    return current_ < count_ ? steps_[current_].action : nullptr;
-}
-
 void Sequence::update(float t) {
     if (goOn(t))
         return;

@@ -22,7 +22,11 @@ class Sequence final : public ActionInterval {
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
-    const Action* activePart() const override;
+    const Action* activePart() const override {
+        if (part_)
+            return part_;
+        return current_ < count_ ? steps_[current_].action : nullptr;
+    }
     // step() inline, for a repeat: most frames only go on with the started part.
     void stepInRepeat(float dt) {
         clearFirstTick();

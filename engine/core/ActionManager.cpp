@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/actions/Action.h"
+#include "engine/actions/RepeatForever.h"
+#include "engine/actions/Sequence.h"
 #include "engine/base/WeakPtr.h"
 #include "engine/scene/Node.h"
 
@@ -15,9 +17,10 @@ namespace {
 // element kFetchDistance ahead has its target, action and the parts noted at its last step asked
 // for: plain addresses, no loads through them.
 constexpr size_t kFetchDistance = 16;
-// Fewer targets than this (a few MiB of lines a frame) stay in the last-level cache from frame to
-// frame: noting and fetching ahead would cost more than the waits it hides.
-constexpr size_t kPrefetchFrom = 8192;
+// Fewer targets than this (a few hundred bytes of lines each a frame) stay in the core's own cache
+// (L2) from frame to frame: noting and fetching ahead would cost more than the waits it hides.
+// Past it their lines come from the shared cache or memory, and fetching ahead pays.
+constexpr size_t kPrefetchFrom = 1024;
 
 }  // namespace
 
@@ -50,7 +53,8 @@ void ActionManager::addAction(Action* action, Node* target) {
         element->target = target;
     }
     action->retain();
-    const Entry entry{action, {}, frame_ + 1, false, false};
+    Sequence* repeated = RepeatForever::repeatedSequence(action);
+    const Entry entry{action, {repeated, nullptr}, frame_ + 1, false, false, repeated != nullptr};
     if (element->size++ == 0) {
         element->first = entry;
     } else {
@@ -197,12 +201,28 @@ void ActionManager::update(float dt) {
     compact();
 }
 
+inline Sequence* ActionManager::repeatedSequence(const Entry& entry) {
+    // Held by the repeat, which the entry retains; stored among the noted parts, hence const.
+    return static_cast<Sequence*>(const_cast<Action*>(entry.parts[0]));
+}
+
 bool ActionManager::stepEntry(size_t e, size_t i, Node* target, float dt, bool note) {
     Entry* entry = &elements_[e].at(i);
     if (entry->removed || entry->eligibleFrom > frame_)
         return true;
     // Alive to the end of the frame: removed entries keep their hold until the sweep.
     Action* action = entry->action;
+    if (entry->repeatsSequence && entry->started) {
+        Sequence* sequence = repeatedSequence(*entry);
+        RepeatForever::stepSequence(static_cast<RepeatForever*>(action), sequence, dt);
+        Element* element = &elements_[e];
+        if (element->dead)
+            return false;
+        entry = &element->at(i);
+        if (note && !entry->removed && entry->parts[1] != sequence->activePart())
+            entry->parts[1] = sequence->activePart();
+        return target->isRunning() && !target->isPaused();
+    }
     if (!entry->started) {
         entry->started = true;
         action->startWithTarget(target);
@@ -232,7 +252,8 @@ void ActionManager::prefetch(size_t e) const {
     // No checks: a hint never faults, so a null, dead or stale address costs only a fetch.
     const Element& element = elements_[ahead];
     Node::prefetchHot(element.target);
-    Action::prefetchObject(element.first.action);
+    if (!element.first.repeatsSequence)
+        Action::prefetchObject(element.first.action);
     Action::prefetchObject(element.first.parts[0]);
     Action::prefetchObject(element.first.parts[1]);
 }

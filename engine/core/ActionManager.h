@@ -9,6 +9,7 @@ namespace eng {
 
 class Action;
 class Node;
+class Sequence;
 
 // Owns and steps running actions. Targets are stepped in order of first use, their actions in
 // start order. An action added at any time is first stepped in the next frame, and only while its
@@ -43,11 +44,14 @@ class ActionManager {
     struct Entry {
         Action* action;  // retained
         // Noted after the entry's last step, when they were in the cache; may be stale, and only
-        // ever fetched ahead, never read through.
+        // ever fetched ahead, never read through (but for a repeated sequence's, see below).
         const Action* parts[kParts];
         uint64_t eligibleFrom;
         bool started;
         bool removed;
+        // The action repeats a sequence for ever, and parts[0] is that sequence from the start:
+        // once started, a frame steps the sequence without reading the repeat.
+        bool repeatsSequence;
     };
     // A target's entries in start order, the first one inline: most targets run one action at a
     // time, so a frame reads it without another indirection, and an element is one cache line.
@@ -74,6 +78,7 @@ class ActionManager {
     // parts noted for it.
     void prefetch(size_t e) const;
     static void noteParts(Entry& entry);
+    static inline Sequence* repeatedSequence(const Entry& entry);
     // Starts when due and steps the element's entry `i`, noting its parts when `note`; false
     // when the element's loop must stop (its target gone, stopped or paused).
     inline bool stepEntry(size_t e, size_t i, Node* target, float dt, bool note);

@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
+#include "engine/base/Pooled.h"
 #include "engine/base/Types.h"
 #include "engine/base/WeakPtr.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
 
-// What a frame reads fills the first 62 bytes, the key last.
-struct Scheduler::Timer {
+// What a frame reads fills the first 62 bytes, the key last; from a pool, whose blocks start a
+// cache line, those bytes are one line.
+struct Scheduler::Timer : Pooled<Timer> {
     Callback callback;
     double elapsed = 0;  // since scheduling or the last run
     uint64_t eligibleFrom;
@@ -23,11 +25,10 @@ struct Scheduler::Timer {
 
 namespace {
 
-// The element this far ahead has its target, timer list and first timer fetched while the current
-// one runs: addresses the element holds, no loads through them.
+// The element this far ahead has its target and first timer fetched while the current one runs
+// (its further timers, few targets have any, are not): addresses the element holds, no loads
+// through them.
 constexpr size_t kPrefetchAhead = 16;
-// The bytes of a timer a frame reads.
-constexpr size_t kTimerHotBytes = 62;
 // Fewer targets than this stay in the cache from frame to frame: the hints would only cost.
 constexpr size_t kPrefetchFrom = 1024;
 
@@ -180,10 +181,7 @@ void Scheduler::prefetch(size_t e) const {
     if (ahead.dead)
         return;
     Node::prefetchHot(ahead.target);
-    __builtin_prefetch(ahead.timers.data());
-    const char* first = reinterpret_cast<const char*>(ahead.first);
-    __builtin_prefetch(first);
-    __builtin_prefetch(first + kTimerHotBytes - 1);
+    __builtin_prefetch(ahead.first);
 }
 
 void Scheduler::update(float dt) {
@@ -199,18 +197,20 @@ void Scheduler::update(float dt) {
             prefetch(e);
         if (elements_[e].dead)
             continue;
-        const std::vector<Timer*>& timers = elements_[e].timers;
-        const bool due = std::any_of(timers.begin(), timers.end(), [&](const Timer* t) {
-            return !t->removed && t->eligibleFrom <= frame_;
-        });
+        const Element& element = elements_[e];
+        bool due = false;
+        for (size_t i = 0; i < element.timers.size() && !due; ++i) {
+            const Timer* timer = timerAt(element, i);
+            due = !timer->removed && timer->eligibleFrom <= frame_;
+        }
         if (!due)
             continue;
-        Node* target = elements_[e].target;
+        Node* target = element.target;
         if (!target->isRunning() || target->isPaused())
             continue;
         RefPtr<Node> keepTarget(target);
         for (size_t i = 0; i < elements_[e].timers.size(); ++i) {
-            Timer* timer = elements_[e].timers[i];
+            Timer* timer = timerAt(elements_[e], i);
             if (timer->removed || timer->eligibleFrom > frame_)
                 continue;
             run(target, timer, dt);

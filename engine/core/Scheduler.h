@@ -44,10 +44,13 @@ class Scheduler {
     struct Element {
         Node* target;
         std::vector<Timer*> timers;  // in scheduling order
-        Timer* first = nullptr;      // timers' first, fetched ahead without reading the list
+        Timer* first = nullptr;      // timers' first: a frame reads no list for one timer
         bool dead = false;           // the target is gone; never touch it again
         bool swept = false;          // emptied outside a frame, waiting to leave elements_
     };
+    static Timer* timerAt(const Element& element, size_t i) {
+        return i == 0 ? element.first : element.timers[i];
+    }
     // The target's element, found through the slot the target keeps.
     Element* find(const Node* target);
     const Element* find(const Node* target) const;

@@ -277,6 +277,69 @@ TEST_F(ActionTiming, RepeatForeverWithCallbackThenDelayRunsAtOnceThenEveryPeriod
     EXPECT_EQ(at, (std::vector<uint64_t>{1, 6, 12, 18, 24, 30}));
 }
 
+// A repeated sequence of a move of 1 px a frame for six frames and a count, interrupted after
+// its third frame: 30 frames in, where the move and the count stand.
+TEST_F(ActionTiming, RepeatedSequenceHonoursStopsPausesAndExitsMidRun) {
+    struct Interruption {
+        std::string name;
+        std::function<void(Node*, Action*repeat, Sequence*sequence)> at3, at9;
+        float x;
+        int count;
+    };
+    auto none = [](Node*, Action*, Sequence*) {};
+    const std::vector<Interruption> cases = {
+        {"none", none, none, 30, 5},
+        {"repeat stopped by hand", [](Node*, Action* r, Sequence*) { r->stop(); }, none, 3, 0},
+        // Its sequence alone stopped: the repeat starts it again when its run would have ended.
+        {"sequence stopped by hand", [](Node*, Action*, Sequence* s) { s->stop(); }, none, 27, 4},
+        {"node paused for six frames", [](Node* n, Action*, Sequence*) { n->pause(); },
+         [](Node* n, Action*, Sequence*) { n->resume(); }, 24, 4},
+        {"node out of the scene for six frames",
+         [](Node* n, Action*, Sequence*) { n->removeFromParentAndCleanup(false); },
+         [this](Node* n, Action*, Sequence*) { harness.scene()->addChild(n); }, 24, 4},
+        {"actions stopped", [](Node* n, Action*, Sequence*) { n->stopAllActions(); }, none, 3, 0},
+    };
+    for (const Interruption& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<Node> target(Node::create());
+        harness.scene()->addChild(target.get());
+        int count = 0;
+        Sequence* sequence =
+            Sequence::create({MoveBy::create(0.1f, {6, 0}), CallFunc::create([&] { ++count; })});
+        Action* repeat = target->runAction(RepeatForever::create(sequence));
+        harness.advanceFrames(3);
+        c.at3(target.get(), repeat, sequence);
+        harness.advanceFrames(6);
+        c.at9(target.get(), repeat, sequence);
+        harness.advanceFrames(21);
+        EXPECT_NEAR(target->getPositionX(), c.x, 1e-3);
+        EXPECT_EQ(count, c.count);
+        target->removeFromParent();
+    }
+}
+
+// Past a thousand targets a frame notes and fetches ahead what each step reads: the
+// steps themselves stay as in a small scene, a second repeat on one target included.
+TEST_F(ActionTiming, RepeatedSequencesStepAlikeInALargeScene) {
+    std::vector<RefPtr<Node>> targets;
+    for (int i = 0; i < 1100; ++i) {
+        targets.emplace_back(Node::create());
+        harness.scene()->addChild(targets.back().get());
+        targets.back()->runAction(RepeatForever::create(Sequence::create(
+            {MoveBy::create(0.1f, {6, 0}), ScaleTo::create(0.05f, 2.0f), ScaleTo::create(0, 1)})));
+    }
+    targets[5]->runAction(RepeatForever::create(
+        Sequence::create({DelayTime::create(0.02f), RotateBy::create(0.03f, 30)})));
+    harness.advanceFrames(40);  // four runs and the fifth's first move
+    for (const RefPtr<Node>& target : {targets.front(), targets[5], targets.back()}) {
+        EXPECT_NEAR(target->getPositionX(), 28, 1e-3);
+        EXPECT_EQ(target->getScaleX(), 1.0f);
+    }
+    EXPECT_NEAR(targets[5]->getRotation(), 390, 1e-3);  // thirteen turns, the next in its delay
+    for (const RefPtr<Node>& target : targets)
+        target->removeFromParent();
+}
+
 TEST_F(ActionTiming, CallbacksOfOneFrameRunInTimeOrder) {
     std::vector<std::string> order;
     auto mark = [&](const std::string& s) {
