@@ -811,11 +811,13 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
     }
     const double u0 = centreX_ / 65536.0, v0 = centreY_ / 65536.0;
     const int count = hulls.count();
-    std::vector<PictureHulls::Point> pixels;
-    for (int k = 0; k < count; ++k)
-        for (int i = 0, n = hulls.cornerCount(k); i < n; ++i) {
+    const double inverse = 1 / det;
+    std::vector<PictureHulls::Point> pixels(static_cast<size_t>(hulls.cornerTotal()));
+    for (int k = 0, at = 0; k < count; ++k)
+        for (int i = 0, n = hulls.cornerCount(k); i < n; ++i, ++at) {
             const double u = hulls.corners(k)[i].x - u0, v = hulls.corners(k)[i].y - v0;
-            pixels.push_back({(d * u - b * v) / det, (a * v - c * u) / det});
+            pixels[static_cast<size_t>(at)] = {(d * u - b * v) * inverse,
+                                               (a * v - c * u) * inverse};
         }
     // Each hull's rows, its spans on them found first, a hull at a time: the walk down its
     // sides steps from row to row in a tight loop, and only the rows' joining goes row by row.
@@ -876,9 +878,8 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
                 const double slope = (q.x - p.x) / (q.y - p.y);
                 const int end =
                     std::min(w.bottom, static_cast<int>(floorToInt64(std::min(q.y, y1 + 0.0))));
-                double x = p.x + (y - p.y) * slope;
-                for (; y <= end; ++y, x += slope)
-                    xs[y - w.top] = x;
+                for (; y <= end; ++y)
+                    xs[y - w.top] = p.x + (y - p.y) * slope;
             }
         }
         Span* out = spans.data() + w.spans;
