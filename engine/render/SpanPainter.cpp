@@ -883,23 +883,25 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
             }
         }
         Span* out = spans.data() + w.spans;
-        const double* forwards = sides.data();
-        const double* backwards = forwards + rows;
-        for (int r = 0; r < rows; ++r) {
-            double lo = std::min(forwards[r], backwards[r]);
-            double hi = std::max(forwards[r], backwards[r]);
-            if (r == 0) {
-                for (double x : level) {
-                    if (x != HUGE_VAL) {
-                        lo = std::min(lo, x);
-                        hi = std::max(hi, x);
-                    }
-                }
+        double* forwards = sides.data();
+        double* backwards = forwards + rows;
+        for (double x : level) {
+            if (x != HUGE_VAL) {
+                const double lo = std::min({forwards[0], backwards[0], x});
+                backwards[0] = std::max({forwards[0], backwards[0], x});
+                forwards[0] = lo;
             }
-            const int left = std::max(x0, ceilToInt(std::max(lo, x0 - 1.0)));
-            const int right =
-                std::min(x1, static_cast<int>(floorToInt64(std::min(hi, x1 + 0.0))) + 1);
-            out[r] = {left, right};
+        }
+        // Whole pixels by hand (no library call, and a loop the compiler may widen): the
+        // crossings are held to x0 - 1 .. x1 first.
+        const double lowest = x0 - 1.0, highest = x1;
+        for (int r = 0; r < rows; ++r) {
+            const double lo = std::max(std::min(forwards[r], backwards[r]), lowest);
+            const double hi = std::min(std::max(forwards[r], backwards[r]), highest);
+            const int l = static_cast<int>(lo), h = static_cast<int>(hi);  // toward zero
+            const int ceiling = l + (static_cast<double>(l) < lo ? 1 : 0);
+            const int floor = h - (static_cast<double>(h) > hi ? 1 : 0);
+            out[r] = {std::max(x0, ceiling), std::min(x1, floor + 1)};
         }
     }
     // Spans parted by fewer pixels than this go as one: the gap's reads cost less than another
