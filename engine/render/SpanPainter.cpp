@@ -819,6 +819,16 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
             pixels[static_cast<size_t>(at)] = {(d * u - b * v) * inverse,
                                                (a * v - c * u) * inverse};
         }
+    // Corners this far out come of a map near to flat: its reach goes the general way, and the
+    // crossings below stay well inside 32.32 fixed point.
+    constexpr double kReach = 1 << 20;
+    for (const PictureHulls::Point& p : pixels) {
+        if (!(std::fabs(p.x) < kReach && std::fabs(p.y) < kReach)) {
+            paintReach(x0, y0, x1, y1);
+            return;
+        }
+    }
+    auto fixed = [](double v) { return floorToInt64(v * 4294967296.0); };
     // Each hull's rows, its spans on them found first, a hull at a time: the walk down its
     // sides steps from row to row in a tight loop, and only the rows' joining goes row by row.
     struct Walk {
@@ -827,7 +837,7 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
     };
     Walk walks[PictureHulls::kMostHulls];
     std::vector<Span> spans;
-    std::vector<double> sides;
+    std::vector<int64_t> sides;
     int walking = 0, first = y1, last = y0;
     for (int k = 0, from = 0; k < count; from += hulls.cornerCount(k++)) {
         const PictureHulls::Point* corners = pixels.data() + from;
@@ -853,15 +863,16 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
         const int rows = w.bottom - w.top + 1;
         spans.resize(spans.size() + static_cast<size_t>(rows));
         sides.resize(2 * static_cast<size_t>(rows));
-        // Each side's crossing of each row, from the top corner down, forwards and backwards
-        // round the hull: an edge holds the rows down to its lower corner, its crossing found
-        // at its first and stepped on after (the hulls reach well past what the steps' rounding
-        // could lose). A level edge lies on its row, the top one: both its ends count there.
-        double level[2];
+        // Each side's crossing of each row in 32.32 fixed point, from the top corner down,
+        // forwards and backwards round the hull: an edge holds the rows down to its lower
+        // corner, its crossing found at the first and stepped on (the hulls reach well past
+        // what the steps' rounding could lose). A level edge lies on its row, the top one: both
+        // its ends count there.
+        int64_t level[2];
         for (int s = 0; s < 2; ++s) {
-            double* xs = sides.data() + s * static_cast<size_t>(rows);
+            int64_t* xs = sides.data() + s * static_cast<size_t>(rows);
             const int step = s == 0 ? 1 : n - 1;
-            level[s] = HUGE_VAL;
+            level[s] = INT64_MAX;
             for (int at = top, y = w.top; y <= w.bottom;) {
                 const int next = (at + step) % n;
                 const PictureHulls::Point& p = corners[at];
@@ -870,38 +881,41 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
                 if (q.y < y)
                     continue;
                 if (!(q.y > p.y)) {
-                    xs[y - w.top] = p.x;
-                    level[s] = q.x;
+                    xs[y - w.top] = fixed(p.x);
+                    level[s] = fixed(q.x);
                     ++y;
                     continue;
                 }
-                const double slope = (q.x - p.x) / (q.y - p.y);
+                // Steeper than the corners' reach only on an edge less than a row high.
+                const double slope =
+                    std::clamp((q.x - p.x) / (q.y - p.y), -2.0 * kReach, 2.0 * kReach);
                 const int end =
                     std::min(w.bottom, static_cast<int>(floorToInt64(std::min(q.y, y1 + 0.0))));
-                for (; y <= end; ++y)
-                    xs[y - w.top] = p.x + (y - p.y) * slope;
+                int64_t x = fixed(p.x + (y - p.y) * slope);
+                const int64_t by = fixed(slope);
+                for (; y <= end; ++y, x += by)
+                    xs[y - w.top] = x;
             }
         }
         Span* out = spans.data() + w.spans;
-        double* forwards = sides.data();
-        double* backwards = forwards + rows;
-        for (double x : level) {
-            if (x != HUGE_VAL) {
-                const double lo = std::min({forwards[0], backwards[0], x});
+        int64_t* forwards = sides.data();
+        int64_t* backwards = forwards + rows;
+        for (int64_t x : level) {
+            if (x != INT64_MAX) {
+                const int64_t lo = std::min({forwards[0], backwards[0], x});
                 backwards[0] = std::max({forwards[0], backwards[0], x});
                 forwards[0] = lo;
             }
         }
-        // Whole pixels by hand (no library call, and a loop the compiler may widen): the
-        // crossings are held to x0 - 1 .. x1 first.
-        const double lowest = x0 - 1.0, highest = x1;
+        // The first pixel not left of the row's first crossing, and the last not right of its
+        // second, held to x0 - 1 .. x1.
+        const int64_t lowest = fixed(x0 - 1.0), highest = fixed(x1);
         for (int r = 0; r < rows; ++r) {
-            const double lo = std::max(std::min(forwards[r], backwards[r]), lowest);
-            const double hi = std::min(std::max(forwards[r], backwards[r]), highest);
-            const int l = static_cast<int>(lo), h = static_cast<int>(hi);  // toward zero
-            const int ceiling = l + (static_cast<double>(l) < lo ? 1 : 0);
-            const int floor = h - (static_cast<double>(h) > hi ? 1 : 0);
-            out[r] = {std::max(x0, ceiling), std::min(x1, floor + 1)};
+            const int64_t lo = std::max(std::min(forwards[r], backwards[r]), lowest);
+            const int64_t hi = std::min(std::max(forwards[r], backwards[r]), highest);
+            const int left = static_cast<int>((lo + ((int64_t{1} << 32) - 1)) >> 32);
+            const int right = static_cast<int>(hi >> 32) + 1;
+            out[r] = {std::max(x0, left), std::min(x1, right)};
         }
     }
     // Spans parted by fewer pixels than this go as one: the gap's reads cost less than another
