@@ -886,13 +886,13 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
                     ++y;
                     continue;
                 }
-                // Steeper than the corners' reach only on an edge less than a row high.
-                const double slope =
-                    std::clamp((q.x - p.x) / (q.y - p.y), -2.0 * kReach, 2.0 * kReach);
                 const int end =
                     std::min(w.bottom, static_cast<int>(floorToInt64(std::min(q.y, y1 + 0.0))));
-                int64_t x = fixed(p.x + (y - p.y) * slope);
-                const int64_t by = fixed(slope);
+                int64_t x = fixed(p.x + (q.x - p.x) * ((y - p.y) / (q.y - p.y)));
+                // A step steeper than the corners' reach belongs to an edge less than a row
+                // high, which takes none.
+                const int64_t by =
+                    fixed(std::clamp((q.x - p.x) / (q.y - p.y), -2.0 * kReach, 2.0 * kReach));
                 for (; y <= end; ++y, x += by)
                     xs[y - w.top] = x;
             }
