@@ -17,6 +17,9 @@ constexpr int kLongestRun = kWedges / 4;
 // How far the hulls reach past the squares, well past the painter's rounding in mapping them to
 // pixels.
 constexpr double kMargin = 1.0 / 64;
+// How much a hull may grow, as a share of its area, to lose corners: a corner passed costs the
+// walk about as much as a few dozen pixels painted.
+constexpr double kMostGrowth = 1.0 / 128;
 
 // The wedge of direction dx, dy: equal steps of the angle's diamond form, |dx| + |dy| = 1, which
 // needs no arc tangent (any split into wedges is sound; this one is near even).
@@ -109,6 +112,59 @@ bool before(const PictureHulls::Point& a, const PictureHulls::Point& b) {
     return a.y < b.y || (a.y == b.y && a.x < b.x);
 }
 
+double areaOf(const std::vector<PictureHulls::Point>& corners) {
+    double twice = 0;  // the shoelace sum round the hull
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const PictureHulls::Point& p = corners[i];
+        const PictureHulls::Point& q = corners[(i + 1) % corners.size()];
+        twice += p.x * q.y - q.x * p.y;
+    }
+    return std::fabs(twice) / 2;
+}
+
+// Fewer corners for a convex hull, each step taking out the edge whose neighbours, drawn on
+// until they meet, add the least area, while the hull grows by no more than kMostGrowth: it
+// stays convex and holds all it held, and its walk has fewer corners to pass.
+void fewerCorners(std::vector<PictureHulls::Point>* hull) {
+    using Point = PictureHulls::Point;
+    std::vector<Point>& v = *hull;
+    const double most = areaOf(v) * kMostGrowth;
+    double added = 0;
+    while (v.size() > 4) {
+        const size_t n = v.size();
+        size_t best = n;
+        double least = HUGE_VAL;
+        Point meet{};
+        for (size_t i = 0; i < n; ++i) {
+            const Point& a = v[(i + n - 1) % n];
+            const Point& b = v[i];
+            const Point& c = v[(i + 1) % n];
+            const Point& d = v[(i + 2) % n];
+            // b + t (b - a) = c + s (c - d), t and s positive.
+            const double ux = b.x - a.x, uy = b.y - a.y, wx = c.x - d.x, wy = c.y - d.y;
+            const double denominator = ux * wy - uy * wx;
+            if (!(std::fabs(denominator) > 1e-12))
+                continue;
+            const double t = ((c.x - b.x) * wy - (c.y - b.y) * wx) / denominator;
+            const double s = ((c.x - b.x) * uy - (c.y - b.y) * ux) / denominator;
+            if (!(t > 0 && s > 0))
+                continue;
+            const Point p{b.x + t * ux, b.y + t * uy};
+            const double area = std::fabs(cross(b, p, c)) / 2;
+            if (area < least) {
+                least = area;
+                best = i;
+                meet = p;
+            }
+        }
+        if (best == n || added + least > most)
+            return;
+        added += least;
+        v[best] = meet;
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>((best + 1) % n));
+    }
+}
+
 }  // namespace
 
 PictureHulls::PictureHulls(const uint32_t* bits, int stride, int width, int height) {
@@ -192,6 +248,7 @@ PictureHulls::PictureHulls(const uint32_t* bits, int stride, int width, int heig
             hull[k++] = sorted[i];
         }
         hull.resize(k - 1);
+        fewerCorners(&hull);
         add(hull);
     }
     finish(width, height);
@@ -200,13 +257,7 @@ PictureHulls::PictureHulls(const uint32_t* bits, int stride, int width, int heig
 void PictureHulls::add(const std::vector<Point>& corners) {
     points_.insert(points_.end(), corners.begin(), corners.end());
     starts_.push_back(static_cast<int>(points_.size()));
-    double twice = 0;  // the shoelace sum round the hull
-    for (size_t i = 0; i < corners.size(); ++i) {
-        const Point& p = corners[i];
-        const Point& q = corners[(i + 1) % corners.size()];
-        twice += p.x * q.y - q.x * p.y;
-    }
-    share_ += std::fabs(twice) / 2;
+    share_ += areaOf(corners);
 }
 
 void PictureHulls::finish(int width, int height) {

@@ -24,6 +24,8 @@ class PictureHulls {
     // Hull k's corners in order round it.
     const Point* corners(int k) const { return points_.data() + starts_[k]; }
     int cornerCount(int k) const { return starts_[k + 1] - starts_[k]; }
+    // All the hulls' corners.
+    int cornerTotal() const { return starts_.back(); }
     // Their summed area against the square the picture's samples reach: near 1 or above, they
     // pass over next to nothing (a picture with few clear texels gets one hull round it all).
     double share() const { return share_; }

@@ -810,111 +810,138 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
         return;
     }
     const double u0 = centreX_ / 65536.0, v0 = centreY_ / 65536.0;
-    // Each hull's two sides from its top corner down to its bottom one, and the edge each is
-    // on.
-    struct Side {
-        int at, next;  // the edge's upper and lower corners
-        int step;      // 1 forwards round the hull, -1 backwards
-        double slope;  // pixels along per row down the edge, unless level
-        bool level;
-    };
-    struct Walk {
-        const PictureHulls::Point* corners;
-        int count;
-        int top, bottom;  // rows
-        Side sides[2];
-    };
-    auto onEdge = [](const Walk& w, Side& side) {
-        const PictureHulls::Point& p = w.corners[side.at];
-        const PictureHulls::Point& q = w.corners[side.next];
-        side.level = !(q.y > p.y);
-        side.slope = side.level ? 0 : (q.x - p.x) / (q.y - p.y);
-    };
-    auto following = [](const Walk& w, int at, int step) {
-        at += step;
-        return at == w.count ? 0 : at < 0 ? w.count - 1 : at;
-    };
     const int count = hulls.count();
-    std::vector<PictureHulls::Point> pixels;
-    for (int k = 0; k < count; ++k)
-        for (int i = 0, n = hulls.cornerCount(k); i < n; ++i) {
+    const double inverse = 1 / det;
+    std::vector<PictureHulls::Point> pixels(static_cast<size_t>(hulls.cornerTotal()));
+    for (int k = 0, at = 0; k < count; ++k)
+        for (int i = 0, n = hulls.cornerCount(k); i < n; ++i, ++at) {
             const double u = hulls.corners(k)[i].x - u0, v = hulls.corners(k)[i].y - v0;
-            pixels.push_back({(d * u - b * v) / det, (a * v - c * u) / det});
+            pixels[static_cast<size_t>(at)] = {(d * u - b * v) * inverse,
+                                               (a * v - c * u) * inverse};
         }
+    // Corners this far out come of a map near to flat: its reach goes the general way, and the
+    // crossings below stay well inside 32.32 fixed point.
+    constexpr double kReach = 1 << 20;
+    for (const PictureHulls::Point& p : pixels) {
+        if (!(std::fabs(p.x) < kReach && std::fabs(p.y) < kReach)) {
+            paintReach(x0, y0, x1, y1);
+            return;
+        }
+    }
+    auto fixed = [](double v) { return floorToInt64(v * 4294967296.0); };
+    // Each hull's rows, its spans on them found first, a hull at a time: the walk down its
+    // sides steps from row to row in a tight loop, and only the rows' joining goes row by row.
+    struct Walk {
+        int top, bottom;  // rows
+        int spans;        // where its rows' spans start in `spans`
+    };
     Walk walks[PictureHulls::kMostHulls];
+    std::vector<Span> spans;
+    std::vector<int64_t> sides;
     int walking = 0, first = y1, last = y0;
     for (int k = 0, from = 0; k < count; from += hulls.cornerCount(k++)) {
-        Walk& w = walks[walking];
-        w.corners = pixels.data() + from;
-        w.count = hulls.cornerCount(k);
+        const PictureHulls::Point* corners = pixels.data() + from;
+        const int n = hulls.cornerCount(k);
         int top = 0;
         double low = -HUGE_VAL;
-        for (int i = 0; i < w.count; ++i) {
-            if (w.corners[i].y < w.corners[top].y)
+        for (int i = 0; i < n; ++i) {
+            if (corners[i].y < corners[top].y)
                 top = i;
-            low = std::max(low, w.corners[i].y);
+            low = std::max(low, corners[i].y);
         }
-        const double high = w.corners[top].y;
+        const double high = corners[top].y;
         if (!(high < y1 && low >= y0))
             continue;
+        Walk& w = walks[walking++];
         w.top = std::max(y0, ceilToInt(std::max(high, y0 - 1.0)));
         w.bottom = std::min(y1 - 1, static_cast<int>(floorToInt64(std::min(low, y1 + 0.0))));
-        for (int side = 0; side < 2; ++side) {
-            const int step = side == 0 ? 1 : -1;
-            w.sides[side] = {top, following(w, top, step), step, 0, false};
-            onEdge(w, w.sides[side]);
-        }
+        w.spans = static_cast<int>(spans.size());
         first = std::min(first, w.top);
         last = std::max(last, w.bottom);
-        ++walking;
+        if (w.bottom < w.top)
+            continue;
+        const int rows = w.bottom - w.top + 1;
+        spans.resize(spans.size() + static_cast<size_t>(rows));
+        sides.resize(2 * static_cast<size_t>(rows));
+        // Each side's crossing of each row in 32.32 fixed point, from the top corner down,
+        // forwards and backwards round the hull: an edge holds the rows down to its lower
+        // corner, its crossing found at the first and stepped on (the hulls reach well past
+        // what the steps' rounding could lose). A level edge lies on its row, the top one: both
+        // its ends count there.
+        int64_t level[2];
+        for (int s = 0; s < 2; ++s) {
+            int64_t* xs = sides.data() + s * static_cast<size_t>(rows);
+            const int step = s == 0 ? 1 : n - 1;
+            level[s] = INT64_MAX;
+            for (int at = top, y = w.top; y <= w.bottom;) {
+                const int next = (at + step) % n;
+                const PictureHulls::Point& p = corners[at];
+                const PictureHulls::Point& q = corners[next];
+                at = next;
+                if (q.y < y)
+                    continue;
+                if (!(q.y > p.y)) {
+                    xs[y - w.top] = fixed(p.x);
+                    level[s] = fixed(q.x);
+                    ++y;
+                    continue;
+                }
+                const int end =
+                    std::min(w.bottom, static_cast<int>(floorToInt64(std::min(q.y, y1 + 0.0))));
+                int64_t x = fixed(p.x + (q.x - p.x) * ((y - p.y) / (q.y - p.y)));
+                // A step steeper than the corners' reach belongs to an edge less than a row
+                // high, which takes none.
+                const int64_t by =
+                    fixed(std::clamp((q.x - p.x) / (q.y - p.y), -2.0 * kReach, 2.0 * kReach));
+                for (; y <= end; ++y, x += by)
+                    xs[y - w.top] = x;
+            }
+        }
+        Span* out = spans.data() + w.spans;
+        int64_t* forwards = sides.data();
+        int64_t* backwards = forwards + rows;
+        for (int64_t x : level) {
+            if (x != INT64_MAX) {
+                const int64_t lo = std::min({forwards[0], backwards[0], x});
+                backwards[0] = std::max({forwards[0], backwards[0], x});
+                forwards[0] = lo;
+            }
+        }
+        // The first pixel not left of the row's first crossing, and the last not right of its
+        // second, held to x0 - 1 .. x1.
+        const int64_t lowest = fixed(x0 - 1.0), highest = fixed(x1);
+        for (int r = 0; r < rows; ++r) {
+            const int64_t lo = std::max(std::min(forwards[r], backwards[r]), lowest);
+            const int64_t hi = std::min(std::max(forwards[r], backwards[r]), highest);
+            const int left = static_cast<int>((lo + ((int64_t{1} << 32) - 1)) >> 32);
+            const int right = static_cast<int>(hi >> 32) + 1;
+            out[r] = {std::max(x0, left), std::min(x1, right)};
+        }
     }
     // Spans parted by fewer pixels than this go as one: the gap's reads cost less than another
     // start and a part-filled group.
     constexpr int kJoinGap = 8;
     for (int y = first; y <= last; ++y) {
-        Span spans[PictureHulls::kMostHulls];
+        Span row[PictureHulls::kMostHulls];
         int found = 0;
         for (int k = 0; k < walking; ++k) {
-            Walk& w = walks[k];
+            const Walk& w = walks[k];
             if (y < w.top || y > w.bottom)
                 continue;
-            double lo = HUGE_VAL, hi = -HUGE_VAL;
-            for (Side& side : w.sides) {
-                if (w.corners[side.next].y < y) {
-                    do {
-                        side.at = side.next;
-                        side.next = following(w, side.next, side.step);
-                    } while (w.corners[side.next].y < y);
-                    onEdge(w, side);
-                }
-                const PictureHulls::Point& p = w.corners[side.at];
-                if (side.level) {
-                    // A level edge on this row.
-                    const double other = w.corners[side.next].x;
-                    lo = std::min({lo, p.x, other});
-                    hi = std::max({hi, p.x, other});
-                } else {
-                    const double x = p.x + (y - p.y) * side.slope;
-                    lo = std::min(lo, x);
-                    hi = std::max(hi, x);
-                }
-            }
-            const int left = std::max(x0, ceilToInt(std::max(lo, x0 - 1.0)));
-            const int right =
-                std::min(x1, static_cast<int>(floorToInt64(std::min(hi, x1 + 0.0))) + 1);
-            if (left >= right)
+            const Span span = spans[static_cast<size_t>(w.spans + y - w.top)];
+            if (span.left >= span.right)
                 continue;
             int at = found++;
-            for (; at > 0 && spans[at - 1].left > left; --at)
-                spans[at] = spans[at - 1];
-            spans[at] = {left, right};
+            for (; at > 0 && row[at - 1].left > span.left; --at)
+                row[at] = row[at - 1];
+            row[at] = span;
         }
         for (int k = 0; k < found;) {
-            int right = spans[k].right;
+            int right = row[k].right;
             int next = k + 1;
-            for (; next < found && spans[next].left <= right + kJoinGap; ++next)
-                right = std::max(right, spans[next].right);
-            paintRow(y, spans[k].left, right);
+            for (; next < found && row[next].left <= right + kJoinGap; ++next)
+                right = std::max(right, row[next].right);
+            paintRow(y, row[k].left, right);
             k = next;
         }
     }

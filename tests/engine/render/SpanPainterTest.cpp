@@ -628,7 +628,7 @@ TEST_F(MeshTest, NeighbouringTrianglesNeitherGapNorOverlap) {
 // reads a non-clear texel must be painted, with the bytes of pixman's composite over the whole
 // target.
 void expectHullsPaintAsPixman(pixman_image_t* picture, const PictureHulls& hulls, double degrees,
-                              double scale) {
+                              double scale, float centreX = 48.3f, float centreY = 47.6f) {
     const int w = pixman_image_get_width(picture), h = pixman_image_get_height(picture);
     const SpanPainter::Picture texels{pixman_image_get_data(picture),
                                       pixman_image_get_stride(picture) / 4, w, h};
@@ -638,8 +638,8 @@ void expectHullsPaintAsPixman(pixman_image_t* picture, const PictureHulls& hulls
     place.b = static_cast<float>(std::sin(r) * scale);
     place.c = static_cast<float>(-std::sin(r) * scale);
     place.d = static_cast<float>(std::cos(r) * scale);
-    place.tx = 48.3f - (place.a * w + place.c * h) / 2;
-    place.ty = 47.6f - (place.b * w + place.d * h) / 2;
+    place.tx = centreX - (place.a * w + place.c * h) / 2;
+    place.ty = centreY - (place.b * w + place.d * h) / 2;
     pixman_transform_t fixed = pixelToTexel(place);
     struct Blend {
         uint8_t opacity;
@@ -717,6 +717,18 @@ TEST(PictureHullsTest, NoSampleOfAVisibleTexelIsPassedOver) {
         }
         pixman_image_unref(picture);
     }
+}
+
+// Quarter turns placed in 64ths of a pixel put the hulls' corners, and so level edges, on whole
+// rows and columns of pixels: the walk takes both ends of such an edge.
+TEST(PictureHullsTest, CornersOnWholeRowsPaintAsPixman) {
+    pixman_image_t* star = createPremultipliedImage(starPicture(40, 5, 0.4));
+    const PictureHulls hulls = hullsOf(star);
+    for (double degrees : {0.0, 90.0, 180.0, 270.0}) {
+        for (int k : {0, 1, 31, 32, 33, 63})
+            expectHullsPaintAsPixman(star, hulls, degrees, 1, 48 + k / 64.0f, 47 + k / 64.0f);
+    }
+    pixman_image_unref(star);
 }
 
 // A star keeps a hull per ray (the gaps hold none); a star of more rays than there are hulls
