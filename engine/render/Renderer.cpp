@@ -846,6 +846,18 @@ bool Renderer::openLane(const Draw& d, const Plan& plan, const Parts& parts, int
                                        c.area.y1 - c.area.y0, c.bits, (c.area.x1 - c.area.x0) * 4});
         if (!lane->copy)
             return false;
+        if (plan.fromRow < c.rows && !AxisScaler::takes(c.sampling)) {
+            // A quarter turn's rows are sampled by pixman, from a view of the lane's own.
+            lane->source = view(Pixels{PIXMAN_a8r8g8b8, plan.width, plan.height, plan.regionBits,
+                                       plan.image.stride});
+            if (!lane->source)
+                return false;
+            pixman_image_set_transform(lane->source, &c.sampling);
+            pixman_image_set_filter(lane->source,
+                                    c.bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
+                                    nullptr, 0);
+            pixman_image_set_repeat(lane->source, PIXMAN_REPEAT_PAD);
+        }
     }
     if ((plan.path == Path::Blit || plan.path == Path::Composite) && !lane->source)
         return false;
@@ -1188,12 +1200,6 @@ Renderer::ScaledCopy* Renderer::settleScaledCopy(Texture* texture, pixman_image_
     }
     ScaledCopy& c = *found;
     c.lastUse = renders_;
-    const int stride = pixman_image_get_stride(image);
-    uint32_t* regionBits = reinterpret_cast<uint32_t*>(
-        reinterpret_cast<uint8_t*>(pixman_image_get_data(image)) +
-        static_cast<size_t>(region.y0) * stride + static_cast<size_t>(region.x0) * 4);
-    const SpanPainter::Picture picture{regionBits, stride / 4, region.x1 - region.x0,
-                                       region.y1 - region.y0};
     if (!c.copy) {
         // Every kept copy was drawn last frame or this one, so one given way to would be made
         // again within the frame: over the budget the picture draws directly instead.
@@ -1211,25 +1217,7 @@ Renderer::ScaledCopy* Renderer::settleScaledCopy(Texture* texture, pixman_image_
             keepBits(bits, held);
             return nullptr;
         }
-        if (!AxisScaler::takes(local)) {
-            // Quarter turns, made whole at once.
-            pixman_image_t* view = pixman_image_create_bits(PIXMAN_a8r8g8b8, picture.width,
-                                                            picture.height, regionBits, stride);
-            if (!view) {
-                pixman_image_unref(copy);
-                keepBits(bits, held);
-                return nullptr;
-            }
-            pixman_image_set_transform(view, &local);
-            pixman_image_set_filter(view, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
-                                    nullptr, 0);
-            pixman_image_set_repeat(view, PIXMAN_REPEAT_PAD);
-            pixman_image_composite32(PIXMAN_OP_SRC, view, nullptr, copy, 0, 0, 0, 0, 0, 0, aw, ah);
-            pixman_image_unref(view);
-            c.rows = ah;
-        } else {
-            c.rows = 0;
-        }
+        c.rows = 0;
         c.copy = copy;
         c.bits = bits;
         c.bytes = held;
@@ -1241,7 +1229,8 @@ Renderer::ScaledCopy* Renderer::settleScaledCopy(Texture* texture, pixman_image_
     // first written, which costs more than the sampling: a frame writes only so many of them and
     // the picture's other rows draw directly until the copy is whole.
     int rows = ah - c.rows;
-    if (c.fresh) {
+    // Quarter turns, sampled by pixman, are made whole at once.
+    if (c.fresh && AxisScaler::takes(c.sampling)) {
         const size_t rowBytes = static_cast<size_t>(aw) * 4;
         const size_t room =
             freshBytes_ < getFreshBytesPerRender() ? getFreshBytesPerRender() - freshBytes_ : 0;
@@ -1261,7 +1250,10 @@ void Renderer::drawScaledCopy(Lane& lane, const Draw& d, const Plan& plan, const
     // The rows settled for this render that lie in the lane's band are sampled by the lane.
     const int from = static_cast<int>(std::max<int64_t>(plan.fromRow, int64_t{lane.y0} - area.y0));
     const int to = static_cast<int>(std::min<int64_t>(c.rows, int64_t{lane.y1} - area.y0));
-    if (from < to) {
+    if (from < to && lane.source) {
+        pixman_image_composite32(PIXMAN_OP_SRC, lane.source, nullptr, lane.copy, 0, from, 0, 0, 0,
+                                 from, aw, to - from);
+    } else if (from < to) {
         AxisScaler(SpanPainter::Picture{plan.regionBits, plan.stride, plan.width, plan.height},
                    c.sampling, c.bilinear)
             .sampleRows(0, from, aw, to, c.bits + static_cast<size_t>(from) * aw, aw);

@@ -840,6 +840,10 @@ struct BandCase {
     Renderer::Filter filter = Renderer::Filter::Bilinear;
 };
 
+void PrintTo(const BandCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BandTest : public RendererTest, public ::testing::WithParamInterface<BandCase> {};
 
 TEST_P(BandTest, ManyLanesPaintTheBytesOfOne) {
@@ -904,6 +908,13 @@ INSTANTIATE_TEST_SUITE_P(
                      Sprite* s = sprite(root, 320, 240, 0);
                      s->setScale(2);
                      s->setOpacity(90);
+                 }},
+        BandCase{"quarterTurnedScaled",
+                 [](Node* root, auto sprite) {
+                     Sprite* s = sprite(root, 230, 300, 0);
+                     s->setRotation(90);
+                     s->setScale(1.55f);
+                     s->setPosition(-30.6f, 420.3f);
                  }},
         BandCase{"turned",
                  [](Node* root, auto sprite) {
