@@ -281,7 +281,19 @@ void Renderer::clear(const Color4B& color) {
         clearColour_ = fill;
         return;
     }
-    fillBox(getTarget(), fill, Box{0, 0, width_, height_});
+    // Painted as a draw, so that a screen's fill is shared among the lanes (on a new target the
+    // first touch of its pages costs more than the fill itself).
+    const Draw d = clearing(fill);
+    paint(d, Parts(d.box));
+}
+
+Renderer::Draw Renderer::clearing(const pixman_color_t& colour) const {
+    Draw fill{nullptr, Box{},          Affine{},          Box{},   Box{0, 0, width_, height_},
+              255,     Color3B::WHITE, BlendMode::Normal, nullptr, filter_,
+              false,   false};
+    fill.clearColour = colour;
+    fill.clear = true;
+    return fill;
 }
 
 void Renderer::render(Node* root, const AffineTransform& rootParent) {
@@ -324,12 +336,7 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
     }
     if (!savedRoot && clearPending_ && targets_.empty()) {
         clearPending_ = false;
-        Draw fill{nullptr, Box{},          Affine{},          Box{},   Box{0, 0, width_, height_},
-                  255,     Color3B::WHITE, BlendMode::Normal, nullptr, filter_,
-                  false,   false};
-        fill.clearColour = clearColour_;
-        fill.clear = true;
-        pending_.push_back(std::move(fill));
+        pending_.push_back(clearing(clearColour_));
     }
     root->visit(*this);
     if (!savedRoot)

@@ -279,6 +279,8 @@ class Renderer {
     void paintLane(const Draw& draw, const Plan& plan, const Parts& parts, Lane& lane);
     static bool isRectilinear(const Affine& m);
     static void fillBox(pixman_image_t* target, const pixman_color_t& colour, const Box& box);
+    // A draw filling the whole target with `colour`.
+    Draw clearing(const pixman_color_t& colour) const;
     // Fills the screen with a clear still waiting for a render.
     void applyClear() const;
     void paint(const Draw& draw, const Parts& parts);
