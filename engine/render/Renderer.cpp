@@ -694,6 +694,11 @@ bool Renderer::settle(const Draw& d, const Parts& parts, Plan* plan) {
         plan->path = Path::Clear;
         return true;
     }
+    if (d.blit) {
+        // Whole-pixel placement: no resampling, pixman's plain blit straight from the texels.
+        plan->path = Path::Blit;
+        return true;
+    }
     pixman_image_t* image = d.image;
     const Box& region = d.region;
     plan->image = pixelsOf(image);
@@ -703,11 +708,6 @@ bool Renderer::settle(const Draw& d, const Parts& parts, Plan* plan) {
     plan->regionBits = reinterpret_cast<uint32_t*>(
         reinterpret_cast<uint8_t*>(plan->image.bits) +
         static_cast<size_t>(region.y0) * plan->image.stride + static_cast<size_t>(region.x0) * 4);
-    if (d.blit) {
-        // Whole-pixel placement: no resampling, pixman's plain blit straight from the texels.
-        plan->path = Path::Blit;
-        return true;
-    }
     const Affine& m = d.m;
     if (!pixelToImage(m.a, m.b, m.c, m.d, m.tx, m.ty, &plan->fixed))
         return false;
@@ -751,16 +751,27 @@ bool Renderer::settle(const Draw& d, const Parts& parts, Plan* plan) {
 }
 
 int Renderer::bandsOf(const Draw& d, const Plan& plan, const Parts& parts, int cuts[]) const {
+    using Path = Plan::Path;
+    // Most draws are small: their box at the dearest weight tells at once.
+    constexpr int kDearest = 12;
+    int64_t bound = int64_t{d.box.x1 - d.box.x0} * (d.box.y1 - d.box.y0);
+    if (plan.path == Path::Copy)
+        bound += int64_t{plan.area.x1 - plan.area.x0} * (plan.area.y1 - plan.area.y0);
+    if (bound * kDearest < kBandedCost || lanes_ < 2)
+        return 1;
     const int lanes = std::min(lanes_, WorkerPool::shared().getLanes());
     if (lanes < 2)
         return 1;
-    using Path = Plan::Path;
-    // Each pixel's cost against a plain blit's, as measured at 2 x: a faded or tinted blend is
-    // about twice a plain one, sampling some four times, pixman's general fetch more.
-    const int blend = d.opacity < 255 || !(d.color == Color3B::WHITE) ? 2 : 1;
+    // Each pixel's cost against a fill's, as measured at 2 x: a plain blend reads the target too
+    // (about twice a fill), a faded or tinted one twice that, sampling some six times a fill,
+    // pixman's general fetch more. Waking the lanes costs tens of microseconds and leaves the
+    // target's rows in their caches, so a screen's fill at 1 x stays on one lane.
+    const int blend = d.opacity < 255 || !(d.color == Color3B::WHITE) ? 4 : 2;
     int weight = blend;
     switch (plan.path) {
         case Path::Clear:
+            weight = 1;
+            break;
         case Path::Blit:
         case Path::Solid:
         case Path::Copy:
@@ -768,13 +779,13 @@ int Renderer::bandsOf(const Draw& d, const Plan& plan, const Parts& parts, int c
         case Path::Tinted:
         case Path::Turned:
         case Path::AxisScaled:
-            weight = 4;
+            weight = 6;
             break;
         case Path::Composite:
-            weight = 8;
+            weight = kDearest;
             break;
     }
-    constexpr int kSampled = 4;  // a copy's row sampled, a pixel; or drawn directly
+    constexpr int kSampled = 6;  // a copy's row sampled, a pixel; or drawn directly
     int y0 = INT_MAX, y1 = INT_MIN;
     int64_t most = 0;
     for (const Box& box : parts) {
@@ -821,7 +832,6 @@ int Renderer::bandsOf(const Draw& d, const Plan& plan, const Parts& parts, int c
 bool Renderer::openLane(const Draw& d, const Plan& plan, const Parts& parts, int k, int bands,
                         const int cuts[], Lane* lane) {
     using Path = Plan::Path;
-    *lane = Lane{};
     lane->y0 = k == 0 ? INT_MIN : cuts[k - 1];
     lane->y1 = k == bands - 1 ? INT_MAX : cuts[k];
     lane->own = k == 0;
@@ -837,7 +847,7 @@ bool Renderer::openLane(const Draw& d, const Plan& plan, const Parts& parts, int
     if (!lane->target)
         return false;
     if (plan.path == Path::Blit) {
-        lane->source = lane->own ? d.image : view(plan.image);
+        lane->source = lane->own ? d.image : view(pixelsOf(d.image));
     } else if (plan.path == Path::Composite) {
         // Sampling outside the region must see transparency, not the atlas neighbours.
         const bool whole = d.region.x0 == 0 && d.region.y0 == 0 &&
@@ -899,29 +909,28 @@ void Renderer::paint(const Draw& d, const Parts& parts) {
     if (!settle(d, parts, &plan))
         return;
     int cuts[WorkerPool::kMostLanes];
-    int bands = bandsOf(d, plan, parts, cuts);
-    Lane lanes[WorkerPool::kMostLanes];
-    int opened = 0;
-    while (opened < bands && openLane(d, plan, parts, opened, bands, cuts, &lanes[opened]))
-        ++opened;
-    if (opened < bands) {
-        // Short of memory: one lane paints it all, if it can.
+    const int bands = bandsOf(d, plan, parts, cuts);
+    if (bands > 1) {
+        Lane lanes[WorkerPool::kMostLanes];
+        int opened = 0;
+        while (opened < bands && openLane(d, plan, parts, opened, bands, cuts, &lanes[opened]))
+            ++opened;
+        if (opened == bands) {
+            ++bandedDraws_;
+            WorkerPool::shared().run(bands, [&](int k) {
+                paintLane(d, plan, parts.rows(lanes[k].y0, lanes[k].y1), lanes[k]);
+            });
+        }
         for (int k = 0; k < opened; ++k)
             closeLane(lanes[k]);
-        bands = 1;
-        if (!openLane(d, plan, parts, 0, 1, cuts, &lanes[0]))
+        if (opened == bands)
             return;
+        // Short of memory: one lane paints it all, if it can.
     }
-    if (bands == 1) {
-        paintLane(d, plan, parts, lanes[0]);
-    } else {
-        ++bandedDraws_;
-        WorkerPool::shared().run(bands, [&](int k) {
-            paintLane(d, plan, parts.rows(lanes[k].y0, lanes[k].y1), lanes[k]);
-        });
-    }
-    for (int k = 0; k < bands; ++k)
-        closeLane(lanes[k]);
+    Lane lane;
+    if (openLane(d, plan, parts, 0, 1, cuts, &lane))
+        paintLane(d, plan, parts, lane);
+    closeLane(lane);
 }
 
 void Renderer::paintLane(const Draw& d, const Plan& plan, const Parts& parts, Lane& lane) {

@@ -151,9 +151,9 @@ class Renderer {
     uint64_t getHiddenDraws() const { return hiddenDraws_; }
 
     // A picture whose painting costs at least this (its pixels, each weighted by its kind's cost
-    // against a blit's) is painted by several threads at once, each over a band of its rows: a
+    // against a fill's) is painted by several threads at once, each over a band of its rows: a
     // lane a band. Every pixel gets the same operations either way, so the bytes are the same.
-    static constexpr int64_t kBandedCost = 256 * 1024;
+    static constexpr int64_t kBandedCost = 1024 * 1024;
     // At most this many lanes (1 .. WorkerPool::kMostLanes; the shared pool's own cap holds too).
     void setLanes(int lanes) { lanes_ = lanes; }
     // Pictures painted in bands so far.
@@ -257,7 +257,7 @@ class Renderer {
     struct Plan {
         enum class Path { Clear, Blit, Solid, Copy, Tinted, Turned, AxisScaled, Composite };
         Path path = Path::Clear;
-        Pixels image;                    // the draw's
+        Pixels image;                    // the draw's, unless a blit
         uint32_t* regionBits = nullptr;  // its region's first texel
         int stride = 0;                  // texels
         int width = 0, height = 0;       // of the region
@@ -270,8 +270,8 @@ class Renderer {
     };
     // Settles how `draw` paints `parts`; false when it paints nothing.
     bool settle(const Draw& draw, const Parts& parts, Plan* plan);
-    // Lane k of `bands` (rows from cuts[k - 1] to cuts[k]), with what it paints from; false
-    // when out of memory.
+    // Sets the new `lane` as lane k of `bands` (rows from cuts[k - 1] to cuts[k]), with what it
+    // paints from; false when out of memory (closeLane lets go what it made).
     bool openLane(const Draw& draw, const Plan& plan, const Parts& parts, int k, int bands,
                   const int cuts[], Lane* lane);
     static void closeLane(Lane& lane);

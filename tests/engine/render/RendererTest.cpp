@@ -838,6 +838,7 @@ struct BandCase {
     const char* name;
     void (*add)(Node* root, Sprite* (*sprite)(Node*, int w, int h, int clearEvery));
     Renderer::Filter filter = Renderer::Filter::Bilinear;
+    uint64_t bandedPerFrame = 3;  // the clear, the screen's picture and the case's
 };
 
 void PrintTo(const BandCase& c, std::ostream* os) {
@@ -863,10 +864,12 @@ TEST_P(BandTest, ManyLanesPaintTheBytesOfOne) {
         parent->addChild(s);
         return s;
     };
-    sprite(root_.get(), 640, 480, 0);
+    constexpr int kWidth = 1280, kHeight = 960;
+    ASSERT_GE(int64_t{kWidth} * kHeight, Renderer::kBandedCost);  // a fill's cost a pixel
+    sprite(root_.get(), kWidth, kHeight, 0);
     c.add(root_.get(), sprite);
     auto frames = [&](int lanes, uint64_t* banded) {
-        Renderer renderer(640, 480);
+        Renderer renderer(kWidth, kHeight);
         renderer.setLanes(lanes);
         renderer.setFilter(c.filter);
         std::vector<std::vector<uint8_t>> out;
@@ -882,7 +885,7 @@ TEST_P(BandTest, ManyLanesPaintTheBytesOfOne) {
     const auto one = frames(1, &once);
     const auto many = frames(4, &banded);
     EXPECT_EQ(once, 0u);
-    EXPECT_GE(banded, 10u * 2);  // the clear and the screen's picture, at least
+    EXPECT_EQ(banded, 10u * c.bandedPerFrame);
     for (size_t frame = 0; frame < one.size(); ++frame)
         EXPECT_TRUE(one[frame] == many[frame]) << "frame " << frame;
 }
@@ -890,47 +893,47 @@ TEST_P(BandTest, ManyLanesPaintTheBytesOfOne) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, BandTest,
     ::testing::Values(
-        BandCase{"blit", [](Node*, auto) {}},
+        BandCase{"blit", [](Node*, auto) {}, Renderer::Filter::Bilinear, 2},
         BandCase{"blitFaded",
-                 [](Node* root, auto sprite) { sprite(root, 500, 400, 0)->setOpacity(150); }},
+                 [](Node* root, auto sprite) { sprite(root, 1000, 800, 0)->setOpacity(150); }},
         BandCase{"scaled",
                  [](Node* root, auto sprite) {
-                     Sprite* s = sprite(root, 300, 220, 0);
+                     Sprite* s = sprite(root, 600, 440, 0);
                      s->setScaleX(1.93f);
                      s->setScaleY(1.71f);
-                     s->setPosition(3.4f, 1.2f);
+                     s->setPosition(6.8f, 2.4f);
                  }},
         BandCase{"scaledNearest",
-                 [](Node* root, auto sprite) { sprite(root, 300, 220, 0)->setScale(1.93f); },
+                 [](Node* root, auto sprite) { sprite(root, 600, 440, 0)->setScale(1.93f); },
                  Renderer::Filter::Nearest},
         BandCase{"twiceFaded",
                  [](Node* root, auto sprite) {
-                     Sprite* s = sprite(root, 320, 240, 0);
+                     Sprite* s = sprite(root, 640, 480, 0);
                      s->setScale(2);
                      s->setOpacity(90);
                  }},
         BandCase{"quarterTurnedScaled",
                  [](Node* root, auto sprite) {
-                     Sprite* s = sprite(root, 230, 300, 0);
+                     Sprite* s = sprite(root, 460, 600, 0);
                      s->setRotation(90);
                      s->setScale(1.55f);
-                     s->setPosition(-30.6f, 420.3f);
+                     s->setPosition(-61.2f, 840.6f);
                  }},
         BandCase{"turned",
                  [](Node* root, auto sprite) {
-                     Sprite* s = sprite(root, 400, 380, 0);
-                     s->setPosition(100, 60);
+                     Sprite* s = sprite(root, 800, 760, 0);
+                     s->setPosition(200, 120);
                      s->setRotation(20);
                  }},
         BandCase{"turnedWithHulls",
                  [](Node* root, auto sprite) {
-                     Sprite* s = sprite(root, 420, 400, 60);
-                     s->setPosition(120, 40);
+                     Sprite* s = sprite(root, 840, 800, 120);
+                     s->setPosition(240, 80);
                      s->setRotation(-33);
                  }},
         BandCase{"tinted",
                  [](Node* root, auto sprite) {
-                     Sprite* s = sprite(root, 330, 260, 0);
+                     Sprite* s = sprite(root, 660, 520, 0);
                      s->setScale(1.6f);
                      s->setColor(Color3B(90, 200, 140));
                  }},
@@ -939,33 +942,34 @@ INSTANTIATE_TEST_SUITE_P(
                      Sprite* s = Sprite::createWithTexture(
                          Texture::createWithImage(solidImage(8, 8, Color4B(60, 20, 10, 153))));
                      s->setAnchorPoint(Vec2(0, 0));
-                     s->setScaleX(75);
-                     s->setScaleY(55);
+                     s->setScaleX(150);
+                     s->setScaleY(110);
                      s->setOpacity(180);
                      root->addChild(s);
                  }},
         BandCase{"additive",
                  [](Node* root, auto sprite) {
-                     Sprite* s = sprite(root, 400, 300, 0);
+                     Sprite* s = sprite(root, 800, 600, 0);
                      s->setScale(1.5f);
                      s->setBlendMode(BlendMode::Additive);
                  }},
         BandCase{"multipliedTurned",
                  [](Node* root, auto sprite) {
-                     Sprite* s = sprite(root, 360, 300, 0);
-                     s->setPosition(150, 60);
+                     Sprite* s = sprite(root, 720, 600, 0);
+                     s->setPosition(300, 120);
                      s->setRotation(12);
                      s->setBlendMode(BlendMode::Multiply);
                  }},
         BandCase{"partlyUnderACover",
                  [](Node* root, auto sprite) {
-                     Sprite* s = sprite(root, 330, 250, 0);
+                     Sprite* s = sprite(root, 660, 500, 0);
                      s->setScale(1.9f);
                      s->setOpacity(200);
+                     // Opaque, drawn later: the picture under it paints only around it.
                      Sprite* cover = Sprite::createWithTexture(Texture::createWithImage(
-                         makeImage(200, 150, [](int x, int y) { return numbered(x % 6, y % 6); })));
+                         makeImage(400, 300, [](int x, int y) { return numbered(x % 6, y % 6); })));
                      cover->setAnchorPoint(Vec2(0, 0));
-                     cover->setPosition(180, 120);
+                     cover->setPosition(360, 240);
                      root->addChild(cover);
                  }}),
     [](const ::testing::TestParamInfo<BandCase>& info) { return std::string(info.param.name); });
