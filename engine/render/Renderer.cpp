@@ -753,7 +753,7 @@ bool Renderer::settle(const Draw& d, const Parts& parts, Plan* plan) {
 int Renderer::bandsOf(const Draw& d, const Plan& plan, const Parts& parts, int cuts[]) const {
     using Path = Plan::Path;
     // Most draws are small: their box at the dearest weight tells at once.
-    constexpr int kDearest = 12;
+    constexpr int kDearest = 24;
     int64_t bound = int64_t{d.box.x1 - d.box.x0} * (d.box.y1 - d.box.y0);
     if (plan.path == Path::Copy)
         bound += int64_t{plan.area.x1 - plan.area.x0} * (plan.area.y1 - plan.area.y0);
@@ -762,11 +762,12 @@ int Renderer::bandsOf(const Draw& d, const Plan& plan, const Parts& parts, int c
     const int lanes = std::min(lanes_, WorkerPool::shared().getLanes());
     if (lanes < 2)
         return 1;
-    // Each pixel's cost against a fill's, as measured at 2 x: a plain blend reads the target too
-    // (about twice a fill), a faded or tinted one twice that, sampling some six times a fill,
-    // pixman's general fetch more. Waking the lanes costs tens of microseconds and leaves the
-    // target's rows in their caches, so a screen's fill at 1 x stays on one lane.
-    const int blend = d.opacity < 255 || !(d.color == Color3B::WHITE) ? 4 : 2;
+    // Each pixel's cost against a fill's, as measured at 2 x: a plain blend reads the target
+    // and the picture (some four times a fill), a faded or tinted one twice that, sampling
+    // some twelve times, pixman's general fetch more. Waking the lanes costs tens of
+    // microseconds and leaves the target's rows in their caches, so a screen's fill at 1 x
+    // stays on one lane.
+    const int blend = d.opacity < 255 || !(d.color == Color3B::WHITE) ? 8 : 4;
     int weight = blend;
     switch (plan.path) {
         case Path::Clear:
@@ -779,13 +780,13 @@ int Renderer::bandsOf(const Draw& d, const Plan& plan, const Parts& parts, int c
         case Path::Tinted:
         case Path::Turned:
         case Path::AxisScaled:
-            weight = 6;
+            weight = 12;
             break;
         case Path::Composite:
             weight = kDearest;
             break;
     }
-    constexpr int kSampled = 6;  // a copy's row sampled, a pixel; or drawn directly
+    constexpr int kSampled = 12;  // a copy's row sampled, a pixel; or drawn directly
     int y0 = INT_MAX, y1 = INT_MIN;
     int64_t most = 0;
     for (const Box& box : parts) {
