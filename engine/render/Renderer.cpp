@@ -824,7 +824,7 @@ int Renderer::bandsOf(const Draw& d, const Plan& plan, const Parts& parts, int c
     int64_t sum = 0;
     for (int y = y0; y < y1 && count < lanes - 1; ++y) {
         sum += rowCost(y);
-        if (sum * lanes >= total * (count + 1) && (count == 0 || cuts[count - 1] < y + 1))
+        if (sum * lanes >= total * (count + 1))
             cuts[count++] = y + 1;
     }
     return count + 1;
