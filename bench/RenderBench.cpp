@@ -445,6 +445,8 @@ void BM_TurningLight(benchmark::State& state) {
     const eng::Image light = lightPicture();
     pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, nullptr, 0);
     eng::Renderer renderer(target);
+    // One lane: the figure weighs the turned painting against a blit, not threads against one.
+    renderer.setLanes(1);
     eng::RefPtr<eng::Node> turned = centredSprite(light, 340, 560);
     eng::RefPtr<eng::Node> upright = centredSprite(light, 340, 560);
     eng::Node* spinning = turned->getChildren().front();
@@ -558,6 +560,8 @@ void BM_MeshAgainstSprite(benchmark::State& state) {
     meshRoot->addChild(mesh);
     pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, nullptr, 0);
     eng::Renderer renderer(target);
+    // One lane: meshes are painted on one, so the sprite is too for the pair to weigh alike.
+    renderer.setLanes(1);
     std::vector<double> meshNs, spriteNs, ratios;
     bool meshFirst = true;
     for (auto _ : state) {

@@ -10,5 +10,10 @@ cmake --build --preset dev -j "$jobs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --preset dev -j "$jobs"
+# The worker pool and the renderer's pictures painted by several threads, under ThreadSanitizer.
+cmake --preset tsan >/dev/null
+cmake --build build/tsan --target tests_engine -j "$jobs"
+TSAN_OPTIONS="halt_on_error=1" build/tsan/tests/tests_engine \
+    --gtest_filter='WorkerPool.*:*BandTest.*:RendererTest.*:*CoverTest.*' --gtest_brief=1
 JOBS=$jobs scripts/tidy.sh
 scripts/format.sh --check

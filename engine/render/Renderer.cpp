@@ -19,6 +19,9 @@ namespace eng {
 namespace {
 
 constexpr const char* kTag = "render";
+// Rows drawAxisScaled samples at a time: short enough to stay in cache between sampling and
+// blending.
+constexpr int kStripRows = 32;
 constexpr double kEpsilon = 1e-6;
 
 // Drops what went more than `keep` renders undrawn, or whose texture is gone.
@@ -231,13 +234,15 @@ Renderer::~Renderer() {
         pixman_image_unref(pushed);
     if (target_)
         pixman_image_unref(target_);
-    for (const auto& [key, image] : solids_)
-        pixman_image_unref(image);
+    for (Scratch& scratch : scratch_) {
+        for (const auto& [key, image] : scratch.solids)
+            pixman_image_unref(image);
+        if (scratch.strip)
+            pixman_image_unref(scratch.strip);
+    }
     for (auto& [source, copy] : scaledCopies_)
         dropScaledCopy(copy);
     releaseSpares(renders_ + 1);
-    if (strip_)
-        pixman_image_unref(strip_);
 }
 
 pixman_image_t* Renderer::getTarget() const {
@@ -276,7 +281,19 @@ void Renderer::clear(const Color4B& color) {
         clearColour_ = fill;
         return;
     }
-    fillBox(getTarget(), fill, Box{0, 0, width_, height_});
+    // Painted as a draw, so that a screen's fill is shared among the lanes (on a new target the
+    // first touch of its pages costs more than the fill itself).
+    const Draw d = clearing(fill);
+    paint(d, Parts(d.box));
+}
+
+Renderer::Draw Renderer::clearing(const pixman_color_t& colour) const {
+    Draw fill{nullptr, Box{},          Affine{},          Box{},   Box{0, 0, width_, height_},
+              255,     Color3B::WHITE, BlendMode::Normal, nullptr, filter_,
+              false,   false};
+    fill.clearColour = colour;
+    fill.clear = true;
+    return fill;
 }
 
 void Renderer::render(Node* root, const AffineTransform& rootParent) {
@@ -319,12 +336,7 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
     }
     if (!savedRoot && clearPending_ && targets_.empty()) {
         clearPending_ = false;
-        Draw fill{nullptr, Box{},          Affine{},          Box{},   Box{0, 0, width_, height_},
-                  255,     Color3B::WHITE, BlendMode::Normal, nullptr, filter_,
-                  false,   false};
-        fill.clearColour = clearColour_;
-        fill.clear = true;
-        pending_.push_back(std::move(fill));
+        pending_.push_back(clearing(clearColour_));
     }
     root->visit(*this);
     if (!savedRoot)
@@ -563,16 +575,17 @@ void Renderer::drawImage(pixman_image_t* image, const AffineTransform& imageToPi
               opacity, color);
 }
 
-pixman_image_t* Renderer::solidFill(uint32_t argb, bool componentAlpha) {
+pixman_image_t* Renderer::solidFill(Scratch& scratch, uint32_t argb, bool componentAlpha) {
+    std::vector<std::pair<uint64_t, pixman_image_t*>>& solids = scratch.solids;
     const uint64_t key = (static_cast<uint64_t>(componentAlpha) << 32) | argb;
-    for (const auto& [k, image] : solids_)
+    for (const auto& [k, image] : solids)
         if (k == key)
             return image;
     // A few colours serve a frame (opacities, tints); the oldest gives way beyond that.
     constexpr size_t kKept = 32;
-    if (solids_.size() >= kKept) {
-        pixman_image_unref(solids_.front().second);
-        solids_.erase(solids_.begin());
+    if (solids.size() >= kKept) {
+        pixman_image_unref(solids.front().second);
+        solids.erase(solids.begin());
     }
     pixman_image_t* image =
         solid((argb >> 16) & 255, (argb >> 8) & 255, argb & 255, (argb >> 24) & 255);
@@ -580,7 +593,7 @@ pixman_image_t* Renderer::solidFill(uint32_t argb, bool componentAlpha) {
         return nullptr;
     if (componentAlpha)
         pixman_image_set_component_alpha(image, 1);
-    solids_.emplace_back(key, image);
+    solids.emplace_back(key, image);
     return image;
 }
 
@@ -652,118 +665,346 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
     paint(d, Parts(d.box));
 }
 
-void Renderer::paint(const Draw& d, const Parts& parts) {
+Renderer::Pixels Renderer::pixelsOf(pixman_image_t* image) {
+    return Pixels{pixman_image_get_format(image), pixman_image_get_width(image),
+                  pixman_image_get_height(image), pixman_image_get_data(image),
+                  pixman_image_get_stride(image)};
+}
+
+pixman_image_t* Renderer::viewOf(const Pixels& pixels) {
+    return pixman_image_create_bits(pixels.format, pixels.width, pixels.height, pixels.bits,
+                                    pixels.stride);
+}
+
+Renderer::Parts Renderer::Parts::rows(int y0, int y1) const {
+    Parts out;
+    for (const Box& box : *this) {
+        const Box cut{box.x0, std::max(box.y0, y0), box.x1, std::min(box.y1, y1)};
+        if (!cut.empty())
+            out.boxes_[out.count_++] = cut;
+    }
+    return out;
+}
+
+bool Renderer::settle(const Draw& d, const Parts& parts, Plan* plan) {
+    using Path = Plan::Path;
+    if (parts.begin() == parts.end())
+        return false;
     if (d.clear) {
-        for (const Box& box : parts)
-            fillBox(target_, d.clearColour, box);
-        return;
+        plan->path = Path::Clear;
+        return true;
+    }
+    if (d.blit) {
+        // Whole-pixel placement: no resampling, pixman's plain blit straight from the texels.
+        plan->path = Path::Blit;
+        return true;
     }
     pixman_image_t* image = d.image;
     const Box& region = d.region;
+    plan->image = pixelsOf(image);
+    plan->stride = plan->image.stride / 4;
+    plan->width = region.x1 - region.x0;
+    plan->height = region.y1 - region.y0;
+    plan->regionBits = reinterpret_cast<uint32_t*>(
+        reinterpret_cast<uint8_t*>(plan->image.bits) +
+        static_cast<size_t>(region.y0) * plan->image.stride + static_cast<size_t>(region.x0) * 4);
     const Affine& m = d.m;
-    const uint8_t opacity = d.opacity;
-    const Color3B& color = d.color;
-    const BlendMode blend = d.blend;
-    pixman_image_t* target = getTarget();
-    // Every setter that changes something makes pixman recompute the image's flags at the next
-    // composite, so each draw sets only what it needs and leaves it for the next (pixman skips a
-    // setter that changes nothing).
-    if (d.blit) {
-        // Whole-pixel placement: no resampling, pixman's plain blit straight from the texels
-        // (with no transform the filter reads each texel once whichever it is).
-        pixman_image_set_transform(image, nullptr);
-        pixman_image_set_repeat(image, PIXMAN_REPEAT_NONE);
-        for (const Box& box : parts) {
-            blendBox(image, box.x0 - static_cast<int>(m.tx) + region.x0,
-                     box.y0 - static_cast<int>(m.ty) + region.y0, box, opacity, color, blend);
-        }
-        return;
-    }
-    const int iw = region.x1 - region.x0;
-    const int ih = region.y1 - region.y0;
+    if (!pixelToImage(m.a, m.b, m.c, m.d, m.tx, m.ty, &plan->fixed))
+        return false;
     const bool rectilinear = isRectilinear(m);
-    Texture* texture = d.texture.get();
-    const bool sliding = d.sliding;
-    const Box& placed = d.placed;
-
-    pixman_transform_t fixed;
-    if (!pixelToImage(m.a, m.b, m.c, m.d, m.tx, m.ty, &fixed))
-        return;
-    const int stride = pixman_image_get_stride(image);
-    uint32_t* regionBits = reinterpret_cast<uint32_t*>(
-        reinterpret_cast<uint8_t*>(pixman_image_get_data(image)) +
-        static_cast<size_t>(region.y0) * stride + static_cast<size_t>(region.x0) * 4);
-    const bool argb = pixman_image_get_format(image) == PIXMAN_a8r8g8b8;
+    const bool argb = plan->image.format == PIXMAN_a8r8g8b8;
     if (rectilinear && argb) {
         // A picture of one colour (a stretched shade) samples that colour everywhere.
-        uint32_t only = 0;
-        if (oneColour(regionBits, stride / 4, iw, ih, &only)) {
-            for (const Box& box : parts) {
-                if (only != 0)
-                    blendSolid(only, box, opacity, color, blend);
+        if (oneColour(plan->regionBits, plan->stride, plan->width, plan->height, &plan->only)) {
+            plan->path = Path::Solid;
+            return plan->only != 0;
+        }
+        if (d.texture) {
+            plan->area = d.placed;
+            plan->copy = settleScaledCopy(d.texture.get(), image, region, plan->fixed, &plan->area,
+                                          d.sliding, &plan->fromRow);
+            if (plan->copy) {
+                plan->path = Path::Copy;
+                return true;
             }
-            return;
         }
-        if (texture && drawScaledCopy(texture, image, region, fixed, placed, sliding, parts,
-                                      opacity, color, blend)) {
-            return;
-        }
-        if (!(color == Color3B::WHITE) && !tintedInCopy(blend)) {
+        if (!(d.color == Color3B::WHITE) && !tintedInCopy(d.blend)) {
             // pixman has no scaled path for a tint's two passes (its general fetch is some ten
             // times slower): the rows painted once give the same bytes.
-            SpanPainter painter(target, SpanPainter::Picture{regionBits, stride / 4, iw, ih},
-                                filter_ == Filter::Bilinear, SpanPainter::Edges::Pad, opacity,
-                                color, blend);
-            painter.setTransform(fixed);
+            plan->path = Path::Tinted;
+            return true;
+        }
+    }
+    if (!rectilinear && argb && !tintedInCopy(d.blend)) {
+        // Turned: only the pixels whose samples reach the picture change. Hulls that cover
+        // nearly all the picture's reach save less than they cost to walk.
+        constexpr double kWorthWalking = 0.8;
+        const PictureHulls* hulls =
+            hullsOf(d.texture.get(), image, region, plan->regionBits, plan->stride);
+        plan->hulls = hulls && hulls->share() < kWorthWalking ? hulls : nullptr;
+        plan->path = Path::Turned;
+        return true;
+    }
+    plan->path =
+        rectilinear && argb && AxisScaler::takes(plan->fixed) ? Path::AxisScaled : Path::Composite;
+    return true;
+}
+
+int Renderer::bandsOf(const Draw& d, const Plan& plan, const Parts& parts, int cuts[]) const {
+    using Path = Plan::Path;
+    // Most draws are small: their box at the dearest weight tells at once.
+    constexpr int kDearest = 24;
+    int64_t bound = int64_t{d.box.x1 - d.box.x0} * (d.box.y1 - d.box.y0);
+    if (plan.path == Path::Copy)
+        bound += int64_t{plan.area.x1 - plan.area.x0} * (plan.area.y1 - plan.area.y0);
+    if (bound * kDearest < kBandedCost || lanes_ < 2)
+        return 1;
+    const int lanes = std::min(lanes_, WorkerPool::shared().getLanes());
+    if (lanes < 2)
+        return 1;
+    // Each pixel's cost against a fill's, as measured at 2 x: a plain blend reads the target
+    // and the picture (some four times a fill), a faded or tinted one twice that, sampling
+    // some twelve times, pixman's general fetch more. Waking the lanes costs tens of
+    // microseconds and leaves the target's rows in their caches, so a screen's fill at 1 x
+    // stays on one lane.
+    const int blend = d.opacity < 255 || !(d.color == Color3B::WHITE) ? 8 : 4;
+    int weight = blend;
+    switch (plan.path) {
+        case Path::Clear:
+            weight = 1;
+            break;
+        case Path::Blit:
+        case Path::Solid:
+        case Path::Copy:
+            break;
+        case Path::Tinted:
+        case Path::Turned:
+        case Path::AxisScaled:
+            weight = 12;
+            break;
+        case Path::Composite:
+            weight = kDearest;
+            break;
+    }
+    constexpr int kSampled = 12;  // a copy's row sampled, a pixel; or drawn directly
+    int y0 = INT_MAX, y1 = INT_MIN;
+    int64_t most = 0;
+    for (const Box& box : parts) {
+        y0 = std::min(y0, box.y0);
+        y1 = std::max(y1, box.y1);
+        most += int64_t{box.x1 - box.x0} * (box.y1 - box.y0) * std::max(weight, kSampled);
+    }
+    // A copy's rows sampled now lie in the band of their row in the target.
+    const bool copy = plan.path == Path::Copy;
+    const int aw = plan.area.x1 - plan.area.x0;
+    const int sampledFrom = copy ? plan.area.y0 + plan.fromRow : 0;
+    const int made = copy ? plan.area.y0 + plan.copy->rows : INT_MIN;
+    if (copy && made > sampledFrom) {
+        y0 = std::max(std::min(y0, sampledFrom), 0);
+        y1 = std::min(std::max(y1, made), height_);
+        most += int64_t{made - sampledFrom} * aw * kSampled;
+    }
+    if (most < kBandedCost)
+        return 1;
+    auto rowCost = [&](int y) {
+        int64_t cost = copy && y >= sampledFrom && y < made ? int64_t{aw} * kSampled : 0;
+        for (const Box& box : parts) {
+            if (y >= box.y0 && y < box.y1)
+                cost += int64_t{box.x1 - box.x0} * (copy && y >= made ? kSampled : weight);
+        }
+        return cost;
+    };
+    int64_t total = 0;
+    for (int y = y0; y < y1; ++y)
+        total += rowCost(y);
+    if (total < kBandedCost)
+        return 1;
+    // Bands of even cost.
+    int count = 0;
+    int64_t sum = 0;
+    for (int y = y0; y < y1 && count < lanes - 1; ++y) {
+        sum += rowCost(y);
+        if (sum * lanes >= total * (count + 1))
+            cuts[count++] = y + 1;
+    }
+    return count + 1;
+}
+
+bool Renderer::openLane(const Draw& d, const Plan& plan, const Parts& parts, int k, int bands,
+                        const int cuts[], Lane* lane) {
+    using Path = Plan::Path;
+    lane->y0 = k == 0 ? INT_MIN : cuts[k - 1];
+    lane->y1 = k == bands - 1 ? INT_MAX : cuts[k];
+    lane->own = k == 0;
+    lane->scratch = &scratch_[k];
+    int views = 0;
+    auto view = [&](const Pixels& pixels) {
+        pixman_image_t* made = viewOf(pixels);
+        if (made)
+            lane->views[views++] = made;
+        return made;
+    };
+    lane->target = lane->own ? getTarget() : view(pixelsOf(getTarget()));
+    if (!lane->target)
+        return false;
+    if (plan.path == Path::Blit) {
+        lane->source = lane->own ? d.image : view(pixelsOf(d.image));
+    } else if (plan.path == Path::Composite) {
+        // Sampling outside the region must see transparency, not the atlas neighbours.
+        const bool whole = d.region.x0 == 0 && d.region.y0 == 0 &&
+                           d.region.x1 == plan.image.width && d.region.y1 == plan.image.height;
+        lane->source = lane->own && whole ? d.image
+                                          : view(Pixels{plan.image.format, plan.width, plan.height,
+                                                        plan.regionBits, plan.image.stride});
+    } else if (plan.path == Path::Copy) {
+        const ScaledCopy& c = *plan.copy;
+        lane->copy = lane->own
+                         ? c.copy
+                         : view(Pixels{PIXMAN_a8r8g8b8, c.area.x1 - c.area.x0,
+                                       c.area.y1 - c.area.y0, c.bits, (c.area.x1 - c.area.x0) * 4});
+        if (!lane->copy)
+            return false;
+        if (plan.fromRow < c.rows && !AxisScaler::takes(c.sampling)) {
+            // A quarter turn's rows are sampled by pixman, from a view of the lane's own.
+            lane->source = view(Pixels{PIXMAN_a8r8g8b8, plan.width, plan.height, plan.regionBits,
+                                       plan.image.stride});
+            if (!lane->source)
+                return false;
+            pixman_image_set_transform(lane->source, &c.sampling);
+            pixman_image_set_filter(lane->source,
+                                    c.bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
+                                    nullptr, 0);
+            pixman_image_set_repeat(lane->source, PIXMAN_REPEAT_PAD);
+        }
+    }
+    if ((plan.path == Path::Blit || plan.path == Path::Composite) && !lane->source)
+        return false;
+    if (plan.path == Path::AxisScaled || plan.path == Path::Copy) {
+        // The strip is made before the lanes paint, so that a lane never allocates.
+        int widest = 0;
+        for (const Box& box : parts)
+            widest = std::max(widest, box.x1 - box.x0);
+        pixman_image_t*& strip = lane->scratch->strip;
+        if (!strip || pixman_image_get_width(strip) < widest) {
+            if (strip)
+                pixman_image_unref(strip);
+            strip = pixman_image_create_bits(PIXMAN_a8r8g8b8, std::max(widest, width_), kStripRows,
+                                             nullptr, 0);
+            if (!strip)
+                return false;
+        }
+    }
+    return true;
+}
+
+void Renderer::closeLane(Lane& lane) {
+    for (pixman_image_t*& view : lane.views) {
+        if (view)
+            pixman_image_unref(view);
+        view = nullptr;
+    }
+}
+
+void Renderer::paint(const Draw& d, const Parts& parts) {
+    Plan plan;
+    if (!settle(d, parts, &plan))
+        return;
+    int cuts[WorkerPool::kMostLanes];
+    const int bands = bandsOf(d, plan, parts, cuts);
+    if (bands > 1) {
+        Lane lanes[WorkerPool::kMostLanes];
+        int opened = 0;
+        while (opened < bands && openLane(d, plan, parts, opened, bands, cuts, &lanes[opened]))
+            ++opened;
+        if (opened == bands) {
+            ++bandedDraws_;
+            WorkerPool::shared().run(bands, [&](int k) {
+                paintLane(d, plan, parts.rows(lanes[k].y0, lanes[k].y1), lanes[k]);
+            });
+        }
+        for (int k = 0; k < opened; ++k)
+            closeLane(lanes[k]);
+        if (opened == bands)
+            return;
+        // Short of memory: one lane paints it all, if it can.
+    }
+    Lane lane;
+    if (openLane(d, plan, parts, 0, 1, cuts, &lane))
+        paintLane(d, plan, parts, lane);
+    closeLane(lane);
+}
+
+void Renderer::paintLane(const Draw& d, const Plan& plan, const Parts& parts, Lane& lane) {
+    using Path = Plan::Path;
+    const Box& region = d.region;
+    const Affine& m = d.m;
+    const SpanPainter::Picture picture{plan.regionBits, plan.stride, plan.width, plan.height};
+    const bool bilinear = d.filter == Filter::Bilinear;
+    // Every setter that changes something makes pixman recompute the image's flags at the next
+    // composite, so each draw sets only what it needs and leaves it for the next (pixman skips a
+    // setter that changes nothing). Lanes other than the caller's set only their own views.
+    switch (plan.path) {
+        case Path::Clear:
+            for (const Box& box : parts)
+                fillBox(lane.target, d.clearColour, box);
+            return;
+        case Path::Blit:
+            // With no transform the filter reads each texel once whichever it is.
+            if (lane.own) {
+                pixman_image_set_transform(lane.source, nullptr);
+                pixman_image_set_repeat(lane.source, PIXMAN_REPEAT_NONE);
+            }
+            for (const Box& box : parts) {
+                blendBox(lane, lane.source, box.x0 - static_cast<int>(m.tx) + region.x0,
+                         box.y0 - static_cast<int>(m.ty) + region.y0, box, d.opacity, d.color,
+                         d.blend);
+            }
+            return;
+        case Path::Solid:
+            for (const Box& box : parts)
+                blendSolid(lane, plan.only, box, d.opacity, d.color, d.blend);
+            return;
+        case Path::Copy:
+            drawScaledCopy(lane, d, plan, parts);
+            return;
+        case Path::Tinted: {
+            SpanPainter painter(lane.target, picture, bilinear, SpanPainter::Edges::Pad, d.opacity,
+                                d.color, d.blend);
+            painter.setTransform(plan.fixed);
             for (const Box& box : parts) {
                 for (int y = box.y0; y < box.y1; ++y)
                     painter.paintRow(y, box.x0, box.x1);
             }
             return;
         }
-    }
-    if (!rectilinear && argb && !tintedInCopy(blend)) {
-        // Turned: only the pixels whose samples reach the picture change.
-        SpanPainter painter(target, SpanPainter::Picture{regionBits, stride / 4, iw, ih},
-                            filter_ == Filter::Bilinear, SpanPainter::Edges::Transparent, opacity,
-                            color, blend);
-        painter.setTransform(fixed);
-        // Hulls that cover nearly all the picture's reach save less than they cost to walk.
-        constexpr double kWorthWalking = 0.8;
-        const PictureHulls* hulls = hullsOf(texture, image, region, regionBits, stride / 4);
-        const bool walkHulls = hulls && hulls->share() < kWorthWalking;
-        for (const Box& box : parts) {
-            if (walkHulls)
-                painter.paintHulls(*hulls, box.x0, box.y0, box.x1, box.y1);
-            else
-                painter.paintReach(box.x0, box.y0, box.x1, box.y1);
-        }
-        return;
-    }
-    if (rectilinear && argb && AxisScaler::takes(fixed)) {
-        for (const Box& box : parts)
-            drawAxisScaled(regionBits, stride / 4, iw, ih, fixed, box, opacity, color, blend);
-        return;
-    }
-    pixman_image_t* source = image;
-    pixman_image_t* view = nullptr;
-    if (region.x0 != 0 || region.y0 != 0 || region.x1 != pixman_image_get_width(image) ||
-        region.y1 != pixman_image_get_height(image)) {
-        // Sampling outside the region must see transparency, not the atlas neighbours.
-        view = pixman_image_create_bits(pixman_image_get_format(image), iw, ih, regionBits, stride);
-        if (!view)
+        case Path::Turned: {
+            SpanPainter painter(lane.target, picture, bilinear, SpanPainter::Edges::Transparent,
+                                d.opacity, d.color, d.blend);
+            painter.setTransform(plan.fixed);
+            for (const Box& box : parts) {
+                if (plan.hulls)
+                    painter.paintHulls(*plan.hulls, box.x0, box.y0, box.x1, box.y1);
+                else
+                    painter.paintReach(box.x0, box.y0, box.x1, box.y1);
+            }
             return;
-        source = view;
+        }
+        case Path::AxisScaled:
+            for (const Box& box : parts) {
+                drawAxisScaled(lane, plan.regionBits, plan.stride, plan.width, plan.height,
+                               plan.fixed, box, d.opacity, d.color, d.blend, bilinear);
+            }
+            return;
+        case Path::Composite:
+            pixman_image_set_transform(lane.source, &plan.fixed);
+            pixman_image_set_filter(
+                lane.source, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
+            pixman_image_set_repeat(lane.source,
+                                    isRectilinear(m) ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
+            for (const Box& box : parts)
+                blendBox(lane, lane.source, box.x0, box.y0, box, d.opacity, d.color, d.blend);
+            return;
     }
-    pixman_image_set_transform(source, &fixed);
-    pixman_image_set_filter(
-        source, filter_ == Filter::Nearest ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR,
-        nullptr, 0);
-    pixman_image_set_repeat(source, rectilinear ? PIXMAN_REPEAT_PAD : PIXMAN_REPEAT_NONE);
-    for (const Box& box : parts)
-        blendBox(source, box.x0, box.y0, box, opacity, color, blend);
-    if (view)
-        pixman_image_unref(view);
 }
 
 void Renderer::flush() {
@@ -893,8 +1134,8 @@ bool Renderer::covers(const Draw& d) {
     return o.opaque;
 }
 
-void Renderer::blendSolid(uint32_t argb, const Box& box, uint8_t opacity, const Color3B& color,
-                          BlendMode blend) {
+void Renderer::blendSolid(Lane& lane, uint32_t argb, const Box& box, uint8_t opacity,
+                          const Color3B& color, BlendMode blend) {
     if (color == Color3B::WHITE) {
         // The opacity folded into the colour: what a solid mask would give, in one fill.
         if (opacity < 255) {
@@ -906,21 +1147,22 @@ void Renderer::blendSolid(uint32_t argb, const Box& box, uint8_t opacity, const 
         }
         opacity = 255;
     }
-    pixman_image_t* fill = solidFill(argb, false);
+    pixman_image_t* fill = solidFill(*lane.scratch, argb, false);
     if (fill)
-        blendBox(fill, 0, 0, box, opacity, color, blend);
+        blendBox(lane, fill, 0, 0, box, opacity, color, blend);
 }
 
-bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box& region,
-                              const pixman_transform_t& sampling, Box area, bool sliding,
-                              const Parts& parts, uint8_t opacity, const Color3B& color,
-                              BlendMode blend) {
+Renderer::ScaledCopy* Renderer::settleScaledCopy(Texture* texture, pixman_image_t* image,
+                                                 const Box& region,
+                                                 const pixman_transform_t& sampling, Box* placed,
+                                                 bool sliding, int* fromRow) {
     // The copy covers the placement inside the target, sampled from its own corner: target
     // pixel (x, y) samples where the copy's pixel (x - area.x0, y - area.y0) does. A sliding
     // picture's copy covers its whole placement, so a panel sliding in from past the edges keeps
     // it all the way, unless the placement is far larger than the target.
+    Box area = *placed;
     if (area.empty())
-        return false;
+        return nullptr;
     const int64_t placedPixels = int64_t{area.x1 - area.x0} * (area.y1 - area.y0);
     if (!sliding || placedPixels > 2 * int64_t{width_} * height_) {
         area.x0 = std::max(area.x0, 0);
@@ -928,7 +1170,7 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
         area.x1 = std::min(area.x1, width_);
         area.y1 = std::min(area.y1, height_);
         if (area.empty())
-            return false;
+            return nullptr;
     }
     pixman_transform_t local = sampling;
     for (int row = 0; row < 2; ++row) {
@@ -936,7 +1178,7 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
                                 int64_t{local.matrix[row][0]} * area.x0 +
                                 int64_t{local.matrix[row][1]} * area.y0;
         if (shifted < INT32_MIN || shifted > INT32_MAX)
-            return false;
+            return nullptr;
         local.matrix[row][2] = static_cast<pixman_fixed_t>(shifted);
     }
     const bool bilinear = filter_ == Filter::Bilinear;
@@ -971,52 +1213,28 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
         c.bilinear = bilinear;
         c.sampling = local;
         scaledCopies_.emplace(image, c);
-        return false;
+        return nullptr;
     }
     ScaledCopy& c = *found;
     c.lastUse = renders_;
-    const int stride = pixman_image_get_stride(image);
-    uint32_t* regionBits = reinterpret_cast<uint32_t*>(
-        reinterpret_cast<uint8_t*>(pixman_image_get_data(image)) +
-        static_cast<size_t>(region.y0) * stride + static_cast<size_t>(region.x0) * 4);
-    const SpanPainter::Picture picture{regionBits, stride / 4, region.x1 - region.x0,
-                                       region.y1 - region.y0};
     if (!c.copy) {
         // Every kept copy was drawn last frame or this one, so one given way to would be made
         // again within the frame: over the budget the picture draws directly instead.
         const size_t bytes = static_cast<size_t>(aw) * ah * 4;
         if (scaledBytes_ + bytes > getCopyBudget())
-            return false;
+            return nullptr;
         size_t held = bytes;
         bool fresh = false;
         uint32_t* bits = copyBits(&held, &fresh);
         if (!bits)
-            return false;
+            return nullptr;
         // Every pixel is written before it is drawn: the copy needs no clearing.
         pixman_image_t* copy = pixman_image_create_bits(PIXMAN_a8r8g8b8, aw, ah, bits, aw * 4);
         if (!copy) {
             keepBits(bits, held);
-            return false;
+            return nullptr;
         }
-        if (!AxisScaler::takes(local)) {
-            // Quarter turns, made whole at once.
-            pixman_image_t* view = pixman_image_create_bits(PIXMAN_a8r8g8b8, picture.width,
-                                                            picture.height, regionBits, stride);
-            if (!view) {
-                pixman_image_unref(copy);
-                keepBits(bits, held);
-                return false;
-            }
-            pixman_image_set_transform(view, &local);
-            pixman_image_set_filter(view, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
-                                    nullptr, 0);
-            pixman_image_set_repeat(view, PIXMAN_REPEAT_PAD);
-            pixman_image_composite32(PIXMAN_OP_SRC, view, nullptr, copy, 0, 0, 0, 0, 0, 0, aw, ah);
-            pixman_image_unref(view);
-            c.rows = ah;
-        } else {
-            c.rows = 0;
-        }
+        c.rows = 0;
         c.copy = copy;
         c.bits = bits;
         c.bytes = held;
@@ -1024,40 +1242,53 @@ bool Renderer::drawScaledCopy(Texture* texture, pixman_image_t* image, const Box
         scaledBytes_ += bytes;
         ++copiesMade_;
     }
-    if (c.rows < ah) {
-        // Rows are sampled into the copy as it is drawn. A new block's pages fault as they are
-        // first written, which costs more than the sampling: a frame writes only so many of them
-        // and the picture's other rows draw directly until the copy is whole.
-        int rows = ah - c.rows;
-        if (c.fresh) {
-            const size_t rowBytes = static_cast<size_t>(aw) * 4;
-            const size_t room =
-                freshBytes_ < getFreshBytesPerRender() ? getFreshBytesPerRender() - freshBytes_ : 0;
-            rows = std::min<int64_t>(rows, static_cast<int64_t>(room / rowBytes));
-            freshBytes_ += static_cast<size_t>(rows) * rowBytes;
-        }
-        if (rows > 0) {
-            AxisScaler(picture, local, bilinear)
-                .sampleRows(0, c.rows, aw, c.rows + rows,
-                            pixman_image_get_data(c.copy) + static_cast<size_t>(c.rows) * aw, aw);
-            c.rows += rows;
-        }
+    // Rows are sampled into the copy as it is drawn. A new block's pages fault as they are
+    // first written, which costs more than the sampling: a frame writes only so many of them and
+    // the picture's other rows draw directly until the copy is whole.
+    int rows = ah - c.rows;
+    // Quarter turns, sampled by pixman, are made whole at once.
+    if (c.fresh && AxisScaler::takes(c.sampling)) {
+        const size_t rowBytes = static_cast<size_t>(aw) * 4;
+        const size_t room =
+            freshBytes_ < getFreshBytesPerRender() ? getFreshBytesPerRender() - freshBytes_ : 0;
+        rows = std::min<int64_t>(rows, static_cast<int64_t>(room / rowBytes));
+        freshBytes_ += static_cast<size_t>(rows) * rowBytes;
+    }
+    *fromRow = c.rows;
+    c.rows += rows;
+    *placed = area;
+    return &c;
+}
+
+void Renderer::drawScaledCopy(Lane& lane, const Draw& d, const Plan& plan, const Parts& parts) {
+    const ScaledCopy& c = *plan.copy;
+    const Box& area = plan.area;
+    const int aw = area.x1 - area.x0;
+    // The rows settled for this render that lie in the lane's band are sampled by the lane.
+    const int from = static_cast<int>(std::max<int64_t>(plan.fromRow, int64_t{lane.y0} - area.y0));
+    const int to = static_cast<int>(std::min<int64_t>(c.rows, int64_t{lane.y1} - area.y0));
+    if (from < to && lane.source) {
+        pixman_image_composite32(PIXMAN_OP_SRC, lane.source, nullptr, lane.copy, 0, from, 0, 0, 0,
+                                 from, aw, to - from);
+    } else if (from < to) {
+        AxisScaler(SpanPainter::Picture{plan.regionBits, plan.stride, plan.width, plan.height},
+                   c.sampling, c.bilinear)
+            .sampleRows(0, from, aw, to, c.bits + static_cast<size_t>(from) * aw, aw);
     }
     // The copy's pixels are the samples the direct composite would blend, so the result is the
     // same to the byte; the rows not made yet draw directly.
     for (const Box& box : parts) {
         const int made = std::min(box.y1, area.y0 + c.rows);
         if (made > box.y0) {
-            blendBox(c.copy, box.x0 - area.x0, box.y0 - area.y0, Box{box.x0, box.y0, box.x1, made},
-                     opacity, color, blend);
+            blendBox(lane, lane.copy, box.x0 - area.x0, box.y0 - area.y0,
+                     Box{box.x0, box.y0, box.x1, made}, d.opacity, d.color, d.blend);
         }
         if (made < box.y1) {
-            drawAxisScaled(regionBits, stride / 4, picture.width, picture.height, sampling,
-                           Box{box.x0, std::max(made, box.y0), box.x1, box.y1}, opacity, color,
-                           blend);
+            drawAxisScaled(lane, plan.regionBits, plan.stride, plan.width, plan.height, plan.fixed,
+                           Box{box.x0, std::max(made, box.y0), box.x1, box.y1}, d.opacity, d.color,
+                           d.blend, c.bilinear);
         }
     }
-    return true;
 }
 
 const PictureHulls* Renderer::hullsOf(Texture* texture, pixman_image_t* image, const Box& region,
@@ -1092,28 +1323,26 @@ const PictureHulls* Renderer::hullsOf(Texture* texture, pixman_image_t* image, c
     return nullptr;
 }
 
-void Renderer::drawAxisScaled(const uint32_t* bits, int stride, int width, int height,
+void Renderer::drawAxisScaled(Lane& lane, const uint32_t* bits, int stride, int width, int height,
                               const pixman_transform_t& sampling, const Box& box, uint8_t opacity,
-                              const Color3B& color, BlendMode blend) {
-    // Strips short enough to stay in cache between sampling and blending.
-    constexpr int kStripRows = 32;
+                              const Color3B& color, BlendMode blend, bool bilinear) {
     const int w = box.x1 - box.x0;
-    if (!strip_ || pixman_image_get_width(strip_) < w) {
-        if (strip_)
-            pixman_image_unref(strip_);
-        strip_ =
+    pixman_image_t*& strip = lane.scratch->strip;
+    if (!strip || pixman_image_get_width(strip) < w) {
+        if (strip)
+            pixman_image_unref(strip);
+        strip =
             pixman_image_create_bits(PIXMAN_a8r8g8b8, std::max(w, width_), kStripRows, nullptr, 0);
-        if (!strip_)
+        if (!strip)
             return;
     }
-    AxisScaler scaler(SpanPainter::Picture{bits, stride, width, height}, sampling,
-                      filter_ == Filter::Bilinear);
-    uint32_t* stripBits = pixman_image_get_data(strip_);
-    const int stripStride = pixman_image_get_stride(strip_) / 4;
+    AxisScaler scaler(SpanPainter::Picture{bits, stride, width, height}, sampling, bilinear);
+    uint32_t* stripBits = pixman_image_get_data(strip);
+    const int stripStride = pixman_image_get_stride(strip) / 4;
     for (int y = box.y0; y < box.y1; y += kStripRows) {
         const int y1 = std::min(box.y1, y + kStripRows);
         scaler.sampleRows(box.x0, y, box.x1, y1, stripBits, stripStride);
-        blendBox(strip_, 0, 0, Box{box.x0, y, box.x1, y1}, opacity, color, blend);
+        blendBox(lane, strip, 0, 0, Box{box.x0, y, box.x1, y1}, opacity, color, blend);
     }
 }
 
@@ -1219,13 +1448,15 @@ void Renderer::releaseSpares(uint64_t olderThan) {
     spares_.erase(spares_.begin(), kept);
 }
 
-void Renderer::blendBox(pixman_image_t* source, int srcX, int srcY, const Box& box, uint8_t opacity,
-                        const Color3B& color, BlendMode blend) {
-    pixman_image_t* target = getTarget();
+void Renderer::blendBox(Lane& lane, pixman_image_t* source, int srcX, int srcY, const Box& box,
+                        uint8_t opacity, const Color3B& color, BlendMode blend) {
+    pixman_image_t* target = lane.target;
+    Scratch& scratch = *lane.scratch;
     int w = box.x1 - box.x0;
     int h = box.y1 - box.y0;
     if (color == Color3B::WHITE) {
-        pixman_image_t* mask = opacity < 255 ? solidFill(uint32_t{opacity} << 24, false) : nullptr;
+        pixman_image_t* mask =
+            opacity < 255 ? solidFill(scratch, uint32_t{opacity} << 24, false) : nullptr;
         pixman_image_composite32(blendOp(blend), source, mask, target, srcX, srcY, 0, 0, box.x0,
                                  box.y0, w, h);
         return;
@@ -1234,11 +1465,13 @@ void Renderer::blendBox(pixman_image_t* source, int srcX, int srcY, const Box& b
     // so a dark tint would let the background show through. Remove the destination by the
     // picture's true coverage first, then add the tinted colour. Added light removes nothing.
     if (blend == BlendMode::Normal) {
-        pixman_image_t* cover = opacity < 255 ? solidFill(uint32_t{opacity} << 24, false) : nullptr;
+        pixman_image_t* cover =
+            opacity < 255 ? solidFill(scratch, uint32_t{opacity} << 24, false) : nullptr;
         pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, source, cover, target, srcX, srcY, 0, 0,
                                  box.x0, box.y0, w, h);
     }
-    pixman_image_t* tint = solidFill(premultipliedArgb(color.r, color.g, color.b, opacity), true);
+    pixman_image_t* tint =
+        solidFill(scratch, premultipliedArgb(color.r, color.g, color.b, opacity), true);
     pixman_image_composite32(PIXMAN_OP_ADD, source, tint, target, srcX, srcY, 0, 0, box.x0, box.y0,
                              w, h);
 }
@@ -1432,8 +1665,8 @@ void Renderer::drawTrianglesComposited(const Node* node, Texture* texture,
         copyY = covered.y0;
     }
     pixman_image_t* tint =
-        copy ? solidFill(0xffffffffu, false)
-             : solidFill(premultipliedArgb(color.r, color.g, color.b, opacity), false);
+        copy ? solidFill(scratch_[0], 0xffffffffu, false)
+             : solidFill(scratch_[0], premultipliedArgb(color.r, color.g, color.b, opacity), false);
     if (!tint) {
         if (copy)
             pixman_image_unref(copy);
@@ -1529,7 +1762,8 @@ void Renderer::fillRect(const Node* node, const Rect& rect, const Color4B& color
     if (!node || !target || color.a == 0 || rect.size.width == 0 || rect.size.height == 0)
         return;
     Affine m = nodeToPixel(node);
-    pixman_image_t* src = solidFill(premultipliedArgb(color.r, color.g, color.b, color.a), false);
+    pixman_image_t* src =
+        solidFill(scratch_[0], premultipliedArgb(color.r, color.g, color.b, color.a), false);
     if (!src)
         return;
     Box clip = clipBox();

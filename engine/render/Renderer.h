@@ -2,6 +2,8 @@
 
 #include <pixman.h>
 
+#include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -10,6 +12,7 @@
 
 #include "engine/base/Types.h"
 #include "engine/base/WeakPtr.h"
+#include "engine/base/WorkerPool.h"
 #include "engine/render/PictureHulls.h"
 #include "engine/scene/Image.h"
 
@@ -147,6 +150,15 @@ class Renderer {
     // Pictures left out so far, each wholly under an opaque one drawn after it in its render.
     uint64_t getHiddenDraws() const { return hiddenDraws_; }
 
+    // A picture whose painting costs at least this (its pixels, each weighted by its kind's cost
+    // against a fill's) is painted by several threads at once, each over a band of its rows: a
+    // lane a band. Every pixel gets the same operations either way, so the bytes are the same.
+    static constexpr int64_t kBandedCost = 1024 * 1024;
+    // At most this many lanes (1 .. WorkerPool::kMostLanes; the shared pool's own cap holds too).
+    void setLanes(int lanes) { lanes_ = lanes; }
+    // Pictures painted in bands so far.
+    uint64_t getBandedDraws() const { return bandedDraws_; }
+
   private:
     // Double-precision affine map (same layout as AffineTransform).
     struct Affine {
@@ -206,13 +218,69 @@ class Renderer {
         Parts(const Box& box, const Box& hole);
         const Box* begin() const { return boxes_; }
         const Box* end() const { return boxes_ + count_; }
+        // These parts' pixels on rows y0 .. y1 - 1.
+        Parts rows(int y0, int y1) const;
 
       private:
         Box boxes_[4];
         int count_ = 0;
     };
+    // Solid fills and the strip of drawAxisScaled, one set a lane.
+    struct Scratch {
+        std::vector<std::pair<uint64_t, pixman_image_t*>> solids;
+        pixman_image_t* strip = nullptr;
+    };
+    // What one lane paints with: the rows it paints and an image to paint into. The calling
+    // thread's lane uses the renderer's own images; the others views of their pixels (pixman
+    // settles an image's flags at its first composite after a change, so lanes share none).
+    struct Lane {
+        pixman_image_t* target = nullptr;
+        int y0 = INT_MIN, y1 = INT_MAX;
+        bool own = true;
+        Scratch* scratch = nullptr;
+        pixman_image_t* source = nullptr;  // the draw's image or a view of it, for pixman
+        pixman_image_t* copy = nullptr;    // the kept copy drawn through or a view of it
+        pixman_image_t* views[3] = {};     // made for the lane, let go after it
+    };
+    // An image's pixels as a view of them would take them.
+    struct Pixels {
+        pixman_format_code_t format = PIXMAN_a8r8g8b8;
+        int width = 0, height = 0;
+        uint32_t* bits = nullptr;
+        int stride = 0;  // bytes
+    };
+    static Pixels pixelsOf(pixman_image_t* image);
+    static pixman_image_t* viewOf(const Pixels& pixels);
+    struct ScaledCopy;
+    // How a draw is painted, settled on the calling thread before its lanes paint: everything
+    // found or made lazily is found or made by then, and stays as it is while they paint.
+    struct Plan {
+        enum class Path { Clear, Blit, Solid, Copy, Tinted, Turned, AxisScaled, Composite };
+        Path path = Path::Clear;
+        Pixels image;                    // the draw's, unless a blit
+        uint32_t* regionBits = nullptr;  // its region's first texel
+        int stride = 0;                  // texels
+        int width = 0, height = 0;       // of the region
+        pixman_transform_t fixed{};      // target pixel to region texel
+        uint32_t only = 0;               // Solid: the picture's one colour
+        ScaledCopy* copy = nullptr;      // Copy: made, its rows from fromRow on sampled by lanes
+        Box area;                        // Copy: its place in target pixels
+        int fromRow = 0;
+        const PictureHulls* hulls = nullptr;  // Turned: walked when given
+    };
+    // Settles how `draw` paints `parts`; false when it paints nothing.
+    bool settle(const Draw& draw, const Parts& parts, Plan* plan);
+    // Sets the new `lane` as lane k of `bands` (rows from cuts[k - 1] to cuts[k]), with what it
+    // paints from; false when out of memory (closeLane lets go what it made).
+    bool openLane(const Draw& draw, const Plan& plan, const Parts& parts, int k, int bands,
+                  const int cuts[], Lane* lane);
+    static void closeLane(Lane& lane);
+    // Paints the rows of `parts` inside the lane's band as `plan` says.
+    void paintLane(const Draw& draw, const Plan& plan, const Parts& parts, Lane& lane);
     static bool isRectilinear(const Affine& m);
     static void fillBox(pixman_image_t* target, const pixman_color_t& colour, const Box& box);
+    // A draw filling the whole target with `colour`.
+    Draw clearing(const pixman_color_t& colour) const;
     // Fills the screen with a clear still waiting for a render.
     void applyClear() const;
     void paint(const Draw& draw, const Parts& parts);
@@ -231,8 +299,8 @@ class Renderer {
     // previous render; remembers this placement.
     bool isSliding(const Node* node, double a, double d, double tx, double ty);
     // Draws premultiplied `argb` over `box` as a picture of that one colour would draw.
-    void blendSolid(uint32_t argb, const Box& box, uint8_t opacity, const Color3B& color,
-                    BlendMode blend);
+    void blendSolid(Lane& lane, uint32_t argb, const Box& box, uint8_t opacity,
+                    const Color3B& color, BlendMode blend);
     // What something kept was made from: a texture region's pixels as they were.
     struct KeptFrom {
         WeakPtr<Texture> texture;
@@ -262,12 +330,15 @@ class Renderer {
     // Keeps a let-go copy's pixels for the next copies, within the budget and for a while.
     void keepBits(uint32_t* bits, size_t bytes);
     void releaseSpares(uint64_t olderThan);
-    // Draws through a kept copy when the same texture region was last drawn with the same
-    // sampling; false when it drew nothing (the caller composites directly). `area` is the
-    // placement in target pixels; a `sliding` picture keeps a copy of all of it.
-    bool drawScaledCopy(Texture* texture, pixman_image_t* image, const Box& region,
-                        const pixman_transform_t& sampling, Box area, bool sliding,
-                        const Parts& parts, uint8_t opacity, const Color3B& color, BlendMode blend);
+    // The kept copy to draw through when the same texture region was last drawn with the same
+    // sampling, made if new and its rows for this render counted (from *fromRow to its rows,
+    // sampled as it is painted); null when the picture draws directly. `area` is the placement
+    // in target pixels (set to the copy's); a `sliding` picture keeps a copy of all of it.
+    ScaledCopy* settleScaledCopy(Texture* texture, pixman_image_t* image, const Box& region,
+                                 const pixman_transform_t& sampling, Box* area, bool sliding,
+                                 int* fromRow);
+    // Paints the lane's rows of `parts` through the copy settled for the draw.
+    void drawScaledCopy(Lane& lane, const Draw& draw, const Plan& plan, const Parts& parts);
     void dropScaledCopy(ScaledCopy& copy);
     // The hulls of a texture region's non-clear texels, found the second time it is drawn turned
     // (a picture turned for one frame never pays for them) and kept while its pixels stay;
@@ -279,14 +350,18 @@ class Renderer {
                                 const uint32_t* regionBits, int stride);
     // Draws a picture scaled along the axes over `box`, sampled a strip of rows at a time into
     // a scratch picture and blended from there as a kept copy is.
-    void drawAxisScaled(const uint32_t* bits, int stride, int width, int height,
+    void drawAxisScaled(Lane& lane, const uint32_t* bits, int stride, int width, int height,
                         const pixman_transform_t& sampling, const Box& box, uint8_t opacity,
-                        const Color3B& color, BlendMode blend);
+                        const Color3B& color, BlendMode blend, bool bilinear);
     // Draws `source` (sampled from srcX, srcY as it stands) over the pixels of `box`.
-    void blendBox(pixman_image_t* source, int srcX, int srcY, const Box& box, uint8_t opacity,
-                  const Color3B& color, BlendMode blend);
-    // A solid fill of premultiplied `argb`, kept for reuse by this renderer.
-    pixman_image_t* solidFill(uint32_t argb, bool componentAlpha);
+    void blendBox(Lane& lane, pixman_image_t* source, int srcX, int srcY, const Box& box,
+                  uint8_t opacity, const Color3B& color, BlendMode blend);
+    // A solid fill of premultiplied `argb`, kept for reuse by the lane.
+    static pixman_image_t* solidFill(Scratch& scratch, uint32_t argb, bool componentAlpha);
+    // The calling thread's lane over all rows.
+    Lane ownLane() { return Lane{getTarget(), INT_MIN, INT_MAX, true, &scratch_[0]}; }
+    // The lanes to paint a plan with, and the rows where each band after the first begins.
+    int bandsOf(const Draw& draw, const Plan& plan, const Parts& parts, int cuts[]) const;
 
     pixman_image_t* target_ = nullptr;
     std::vector<pixman_image_t*> targets_;  // pushed off-screen passes
@@ -300,7 +375,9 @@ class Renderer {
     mutable std::vector<Frame> frames_;       // the visits in progress, outermost first
     size_t framesBase_ = 0;                   // frames below it belong to an enclosing render
     mutable std::vector<const Node*> chain_;  // scratch of walkToPixel
-    std::vector<std::pair<uint64_t, pixman_image_t*>> solids_;
+    std::array<Scratch, WorkerPool::kMostLanes> scratch_;  // a lane's each; lane 0 the caller's
+    int lanes_ = WorkerPool::kMostLanes;
+    uint64_t bandedDraws_ = 0;
     // Scratch of drawTriangles: each corner in pixels (x, y), then on the coverage's grid.
     std::vector<double> meshCorners_;
     std::unordered_multimap<const pixman_image_t*, ScaledCopy> scaledCopies_;  // by source
@@ -315,9 +392,8 @@ class Renderer {
     };
     std::vector<Spare> spares_;
     size_t spareBytes_ = 0;
-    size_t heldBytes_ = 0;             // by the copies' pixels and the spares
-    size_t freshBytes_ = 0;            // new memory written into copies this render
-    pixman_image_t* strip_ = nullptr;  // scratch of drawAxisScaled
+    size_t heldBytes_ = 0;   // by the copies' pixels and the spares
+    size_t freshBytes_ = 0;  // new memory written into copies this render
     uint64_t copiesMade_ = 0;
     std::unordered_map<const Node*, Placement> placements_;
     bool wholePixelMotion_ = false;

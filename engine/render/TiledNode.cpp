@@ -49,13 +49,12 @@ void TiledNode::visit(Renderer& renderer) {
         offscreen_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, nullptr, 0);
         if (!offscreen_)
             return;
-    } else {
-        pixman_color_t none{0, 0, 0, 0};
-        pixman_rectangle16_t all{0, 0, static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
-        pixman_image_fill_rectangles(PIXMAN_OP_SRC, offscreen_, &none, 1, &all);
     }
     if (!renderer.pushTarget(offscreen_))
         return;
+    // The renderer's clear is shared among its lanes; on a new picture, so is the first touch of
+    // its pages, which costs more than the drawing into them.
+    renderer.clear();
     Node::visit(renderer);
     renderer.popTarget();
 

@@ -831,6 +831,149 @@ TEST_F(RendererTest, OneColourPictureStretchedFillsAsItsSamplesWould) {
     }
 }
 
+// Large pictures are painted by several lanes, each over a band of rows: every path gives the
+// bytes one lane gives, frame after frame (kept copies made over several renders among them),
+// onto a clear and a translucent picture filling the screen, themselves painted in bands.
+struct BandCase {
+    const char* name;
+    void (*add)(Node* root, Sprite* (*sprite)(Node*, int w, int h, int clearEvery));
+    Renderer::Filter filter = Renderer::Filter::Bilinear;
+    uint64_t bandedPerFrame = 3;  // the clear, the screen's picture and the case's
+};
+
+void PrintTo(const BandCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BandTest : public RendererTest, public ::testing::WithParamInterface<BandCase> {};
+
+TEST_P(BandTest, ManyLanesPaintTheBytesOfOne) {
+    const BandCase& c = GetParam();
+    // A picture of w x h texels in many colours and alphas, fully clear where (x + y) /
+    // clearEvery is odd (0: nowhere), lower-left corner at the origin.
+    auto sprite = [](Node* parent, int w, int h, int clearEvery) {
+        Sprite* s =
+            Sprite::createWithTexture(Texture::createWithImage(makeImage(w, h, [&](int x, int y) {
+                if (clearEvery && (x + y) / clearEvery % 2)
+                    return kClear;
+                return Color4B(static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(y * 5),
+                               static_cast<uint8_t>((x ^ y) * 3),
+                               static_cast<uint8_t>(120 + (x * y) % 136));
+            })));
+        s->setAnchorPoint(Vec2(0, 0));
+        parent->addChild(s);
+        return s;
+    };
+    constexpr int kWidth = 1280, kHeight = 960;
+    ASSERT_GE(int64_t{kWidth} * kHeight, Renderer::kBandedCost);  // a fill's cost a pixel
+    sprite(root_.get(), kWidth, kHeight, 0);
+    c.add(root_.get(), sprite);
+    auto frames = [&](int lanes, uint64_t* banded) {
+        Renderer renderer(kWidth, kHeight);
+        renderer.setLanes(lanes);
+        renderer.setFilter(c.filter);
+        std::vector<std::vector<uint8_t>> out;
+        for (int frame = 0; frame < 10; ++frame) {
+            renderer.clear(Color4B(20, 40, 60, 200));
+            renderer.render(root_.get());
+            out.push_back(renderer.readPixels().pixels);
+        }
+        *banded = renderer.getBandedDraws();
+        return out;
+    };
+    uint64_t once = 0, banded = 0;
+    const auto one = frames(1, &once);
+    const auto many = frames(4, &banded);
+    EXPECT_EQ(once, 0u);
+    EXPECT_EQ(banded, 10u * c.bandedPerFrame);
+    for (size_t frame = 0; frame < one.size(); ++frame)
+        EXPECT_TRUE(one[frame] == many[frame]) << "frame " << frame;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, BandTest,
+    ::testing::Values(
+        BandCase{"blit", [](Node*, auto) {}, Renderer::Filter::Bilinear, 2},
+        BandCase{"blitFaded",
+                 [](Node* root, auto sprite) { sprite(root, 1000, 800, 0)->setOpacity(150); }},
+        BandCase{"scaled",
+                 [](Node* root, auto sprite) {
+                     Sprite* s = sprite(root, 600, 440, 0);
+                     s->setScaleX(1.93f);
+                     s->setScaleY(1.71f);
+                     s->setPosition(6.8f, 2.4f);
+                 }},
+        BandCase{"scaledNearest",
+                 [](Node* root, auto sprite) { sprite(root, 600, 440, 0)->setScale(1.93f); },
+                 Renderer::Filter::Nearest},
+        BandCase{"twiceFaded",
+                 [](Node* root, auto sprite) {
+                     Sprite* s = sprite(root, 640, 480, 0);
+                     s->setScale(2);
+                     s->setOpacity(90);
+                 }},
+        BandCase{"quarterTurnedScaled",
+                 [](Node* root, auto sprite) {
+                     Sprite* s = sprite(root, 460, 600, 0);
+                     s->setRotation(90);
+                     s->setScale(1.55f);
+                     s->setPosition(-61.2f, 840.6f);
+                 }},
+        BandCase{"turned",
+                 [](Node* root, auto sprite) {
+                     Sprite* s = sprite(root, 800, 760, 0);
+                     s->setPosition(200, 120);
+                     s->setRotation(20);
+                 }},
+        BandCase{"turnedWithHulls",
+                 [](Node* root, auto sprite) {
+                     Sprite* s = sprite(root, 840, 800, 120);
+                     s->setPosition(240, 80);
+                     s->setRotation(-33);
+                 }},
+        BandCase{"tinted",
+                 [](Node* root, auto sprite) {
+                     Sprite* s = sprite(root, 660, 520, 0);
+                     s->setScale(1.6f);
+                     s->setColor(Color3B(90, 200, 140));
+                 }},
+        BandCase{"oneColour",
+                 [](Node* root, auto) {
+                     Sprite* s = Sprite::createWithTexture(
+                         Texture::createWithImage(solidImage(8, 8, Color4B(60, 20, 10, 153))));
+                     s->setAnchorPoint(Vec2(0, 0));
+                     s->setScaleX(150);
+                     s->setScaleY(110);
+                     s->setOpacity(180);
+                     root->addChild(s);
+                 }},
+        BandCase{"additive",
+                 [](Node* root, auto sprite) {
+                     Sprite* s = sprite(root, 800, 600, 0);
+                     s->setScale(1.5f);
+                     s->setBlendMode(BlendMode::Additive);
+                 }},
+        BandCase{"multipliedTurned",
+                 [](Node* root, auto sprite) {
+                     Sprite* s = sprite(root, 720, 600, 0);
+                     s->setPosition(300, 120);
+                     s->setRotation(12);
+                     s->setBlendMode(BlendMode::Multiply);
+                 }},
+        BandCase{"partlyUnderACover",
+                 [](Node* root, auto sprite) {
+                     Sprite* s = sprite(root, 660, 500, 0);
+                     s->setScale(1.9f);
+                     s->setOpacity(200);
+                     // Opaque, drawn later: the picture under it paints only around it.
+                     Sprite* cover = Sprite::createWithTexture(Texture::createWithImage(
+                         makeImage(400, 300, [](int x, int y) { return numbered(x % 6, y % 6); })));
+                     cover->setAnchorPoint(Vec2(0, 0));
+                     cover->setPosition(360, 240);
+                     root->addChild(cover);
+                 }}),
+    [](const ::testing::TestParamInfo<BandCase>& info) { return std::string(info.param.name); });
+
 TEST_F(RendererTest, EmptyRendererDrawsNothing) {
     Renderer renderer(0, 5);
     cornerSprite(root_.get(), solidImage(1, 1, kWhite));
