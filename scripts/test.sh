@@ -14,6 +14,6 @@ ctest --preset dev -j "$jobs"
 cmake --preset tsan >/dev/null
 cmake --build build/tsan --target tests_engine -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1" build/tsan/tests/tests_engine \
-    --gtest_filter='WorkerPool.*:*BandTest.*:RendererTest.*:*CoverTest.*' --gtest_brief=1
+    --gtest_filter='WorkerPool.*:*BandTest.*:RendererTest.*:*CoverTest.*:TextureTest.ARenderDecodesItsWaitingPicturesTogetherAsOneByOne' --gtest_brief=1
 JOBS=$jobs scripts/tidy.sh
 scripts/format.sh --check

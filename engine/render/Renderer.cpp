@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -623,7 +624,8 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
         m.ty = roundHalfAway(m.ty);
         wholeX = wholeY = true;
     }
-    if (!image || !getTarget() || opacity == 0 || region.empty())
+    const bool waiting = !image && root_ && texture && texture->waitsForFile();
+    if ((!image && !waiting) || !getTarget() || opacity == 0 || region.empty())
         return;
     const int iw = region.x1 - region.x0;
     const int ih = region.y1 - region.y0;
@@ -658,7 +660,8 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
     if (root_) {
         // Within a render the draws are gathered, so that those hidden under an opaque picture
         // drawn later are left out.
-        pixman_image_ref(image);
+        if (image)
+            pixman_image_ref(image);
         pending_.push_back(std::move(d));
         return;
     }
@@ -1007,7 +1010,45 @@ void Renderer::paintLane(const Draw& d, const Plan& plan, const Parts& parts, La
     }
 }
 
+void Renderer::decodeWaiting() {
+    std::vector<Texture*> waiting;
+    for (const Draw& d : pending_) {
+        if (!d.clear && !d.image &&
+            std::find(waiting.begin(), waiting.end(), d.texture.get()) == waiting.end()) {
+            waiting.push_back(d.texture.get());
+        }
+    }
+    if (waiting.empty())
+        return;
+    // The largest first, so that the longest decode starts at once.
+    auto pixels = [](const Texture* t) { return int64_t{t->getPixelsWide()} * t->getPixelsHigh(); };
+    std::stable_sort(waiting.begin(), waiting.end(),
+                     [&](const Texture* a, const Texture* b) { return pixels(a) > pixels(b); });
+    // A lane reads its files into buffers of its own; all else waits for the join.
+    std::vector<Texture::FileDecode> decoded(waiting.size());
+    std::atomic<size_t> next{0};
+    const int lanes = static_cast<int>(std::min<size_t>(
+        static_cast<size_t>(std::min(lanes_, WorkerPool::shared().getLanes())), waiting.size()));
+    WorkerPool::shared().run(lanes, [&](int) {
+        for (size_t i = next++; i < waiting.size(); i = next++)
+            decoded[i] = waiting[i]->decodeFile();
+    });
+    for (size_t i = 0; i < waiting.size(); ++i)
+        waiting[i]->takeDecoded(std::move(decoded[i]));
+    for (Draw& d : pending_) {
+        if (!d.clear && !d.image) {
+            d.image = d.texture->getPremultipliedImage();
+            if (d.image)
+                pixman_image_ref(d.image);
+        }
+    }
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                  [](const Draw& d) { return !d.clear && !d.image; }),
+                   pending_.end());
+}
+
 void Renderer::flush() {
+    decodeWaiting();
     if (pending_.empty())
         return;
     // From the last draw back: one wholly inside an opaque picture painted after it is hidden;
@@ -1483,11 +1524,20 @@ void Renderer::drawTexture(const Node* node, const TextureQuad& quad) {
     double h = quad.rect.size.height;
     if (!(w > 0) || !(h > 0) || !(quad.dest.size.width != 0) || !(quad.dest.size.height != 0))
         return;
-    pixman_image_t* whole = quad.texture->getPremultipliedImage();
-    if (!whole)
-        return;
-    int texW = pixman_image_get_width(whole);
-    int texH = pixman_image_get_height(whole);
+    const bool direct = !(quad.offset[0] || quad.offset[1] || quad.offset[2] || quad.offset[3]) &&
+                        (quad.color == Color3B::WHITE || !tintedInCopy(quad.blend));
+    // Within a render a picture file still to decode is gathered by its header's size, and
+    // decoded with the render's other waiting pictures when the draws are painted.
+    pixman_image_t* whole = nullptr;
+    int texW = quad.texture->getPixelsWide();
+    int texH = quad.texture->getPixelsHigh();
+    if (!(direct && root_ && quad.texture->waitsForFile())) {
+        whole = quad.texture->getPremultipliedImage();
+        if (!whole)
+            return;
+        texW = pixman_image_get_width(whole);
+        texH = pixman_image_get_height(whole);
+    }
 
     // The picture's region in the texture, cut to the texture.
     double rx = quad.rect.origin.x;
@@ -1524,8 +1574,7 @@ void Renderer::drawTexture(const Node* node, const TextureQuad& quad) {
         toNode = compose(turn, toNode);
     }
     Affine m = compose(nodeToPixel(node), compose(toNode, toPicture));
-    if (!(quad.offset[0] || quad.offset[1] || quad.offset[2] || quad.offset[3]) &&
-        (quad.color == Color3B::WHITE || !tintedInCopy(quad.blend))) {
+    if (direct) {
         composite(whole, region, m, quad.opacity, quad.color, quad.blend, quad.texture, node);
         return;
     }

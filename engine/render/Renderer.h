@@ -289,6 +289,9 @@ class Renderer {
     void flush();
     // Whether the draw paints every pixel of its box opaque whatever lies below.
     bool covers(const Draw& draw);
+    // Decodes the picture files the gathered draws wait for, on the pool's lanes, and gives
+    // those draws their pixels.
+    void decodeWaiting();
     // Where a node's one picture, square to the grid, was last drawn, to tell a sliding one.
     struct Placement {
         double a = 0, d = 0, tx = 0, ty = 0;

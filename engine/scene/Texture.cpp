@@ -68,30 +68,59 @@ void Texture::readStraight() const {
 }
 
 void Texture::decodePending() const {
-    const std::string path = std::move(pendingFile_);
-    pendingFile_.clear();
+    const std::string path = pendingFile_;
     const int width = image_.width;
     const int height = image_.height;
     std::string why;
-    if (image_.loadPng(path, &why) && image_.width == width && image_.height == height)
+    if (image_.loadPng(path, &why) && image_.width == width && image_.height == height) {
+        pendingFile_.clear();
         return;
-    if (why.empty())
-        why = "changed since it was opened";
-    ENG_LOGW(kAssetLogTag, "unreadable picture: %s (%s)", path.c_str(), why.c_str());
-    // The size stays what the header said: sprites were laid out by it.
+    }
     image_.width = width;
     image_.height = height;
-    image_.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    dropPendingFile(why);
 }
 
-pixman_image* Texture::premultiplyPendingFile() const {
+void Texture::dropPendingFile(const std::string& why) const {
+    ENG_LOGW(kAssetLogTag, "unreadable picture: %s (%s)", pendingFile_.c_str(),
+             why.empty() ? "changed since it was opened" : why.c_str());
+    pendingFile_.clear();
+    // The size stays what the header said: sprites were laid out by it.
+    image_.pixels.assign(static_cast<size_t>(image_.width) * static_cast<size_t>(image_.height) * 4,
+                         0);
+}
+
+bool Texture::waitsForFile() const {
+    return !pendingFile_.empty() && !(premultiplied_ && premultipliedVersion_ == version_);
+}
+
+Texture::FileDecode Texture::decodeFile() const {
+    FileDecode out;
     Image decoded;
-    // A failure falls back to decodePending(), which says why once and keeps the size.
-    if (!decoded.loadPng(pendingFile_) || decoded.width != image_.width ||
-        decoded.height != image_.height) {
-        return nullptr;
+    if (decoded.loadPng(pendingFile_, &out.why) && decoded.width == image_.width &&
+        decoded.height == image_.height) {
+        out.image = createPremultipliedImageInPlace(std::move(decoded));
     }
-    return createPremultipliedImageInPlace(std::move(decoded));
+    return out;
+}
+
+void Texture::takeDecoded(FileDecode&& decoded) {
+    pixman_image* image = std::exchange(decoded.image, nullptr);
+    if (!waitsForFile()) {
+        if (image)
+            pixman_image_unref(image);
+        return;
+    }
+    setPremultipliedImage(nullptr);
+    if (!image) {
+        dropPendingFile(decoded.why);
+        image = createPremultipliedImage(image_);
+    }
+    // The straight pixels of a decoded file are decoded again if something reads them: most
+    // pictures are only ever drawn.
+    premultiplied_ = image;
+    premultipliedVersion_ = version_;
+    premultipliedShared_ = false;
 }
 
 Texture::~Texture() {
@@ -145,12 +174,13 @@ void Texture::updateRectWithImage(const Image& image, int x, int y, int width, i
 pixman_image* Texture::getPremultipliedImage() {
     if (premultiplied_ && premultipliedVersion_ == version_)
         return premultiplied_;
+    if (waitsForFile()) {
+        // A picture file still to decode goes straight to its premultiplied form.
+        takeDecoded(decodeFile());
+        return premultiplied_;
+    }
     setPremultipliedImage(nullptr);
-    // A picture file still to decode goes straight to its premultiplied form; most are only
-    // ever drawn, and the straight pixels decode again if something reads them.
-    premultiplied_ = pendingFile_.empty() ? nullptr : premultiplyPendingFile();
-    if (!premultiplied_)
-        premultiplied_ = createPremultipliedImage(getImage());
+    premultiplied_ = createPremultipliedImage(getImage());
     premultipliedVersion_ = version_;
     premultipliedShared_ = false;
     return premultiplied_;

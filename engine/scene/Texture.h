@@ -28,6 +28,21 @@ class Texture : public Ref {
     // False while the straight pixels of a picture file wait to be decoded (drawing it makes
     // only the premultiplied copy).
     bool isDecoded() const { return pendingFile_.empty(); }
+    // True while getPremultipliedImage() would have to decode the picture file first.
+    bool waitsForFile() const;
+
+    // A picture file decoded and premultiplied into a buffer of its own, away from the texture.
+    struct FileDecode {
+        pixman_image* image = nullptr;  // owned until handed to takeDecoded(); null on failure
+        std::string why;                // what was wrong with the file, on failure
+    };
+    // Decodes the waiting picture file; reads nothing but the file, its path and the header's
+    // size, so several textures' files may decode on as many threads at once.
+    FileDecode decodeFile() const;
+    // On the texture's own thread: installs a decode of the waiting file as the premultiplied
+    // pixels, or, on failure, logs why once and falls back to transparent pixels of the
+    // header's size. Nothing happens (the image is let go) once the file no longer waits.
+    void takeDecoded(FileDecode&& decoded);
     // Replaces the pixels (same or new size) and bumps the version so renderers re-upload.
     void updateWithImage(const Image& image);
     // Copies the rectangle of `image`, a picture of this texture's size, at columns x .. x +
@@ -59,9 +74,8 @@ class Texture : public Ref {
     // premultiplied pixels handed in.
     void readStraight() const;
     void decodePending() const;
-    // The pending picture file decoded and premultiplied in one buffer; null when it does not
-    // decode to its header's size.
-    pixman_image* premultiplyPendingFile() const;
+    // Gives up on the pending file: says why once, and leaves transparent pixels of its size.
+    void dropPendingFile(const std::string& why) const;
 
     mutable Image image_;
     mutable std::string pendingFile_;       // the picture file still to decode, empty once done

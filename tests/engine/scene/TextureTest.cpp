@@ -316,6 +316,79 @@ TEST_F(TextureTest, DrawingAPictureFileLeavesItsStraightPixelsToDecodeWhenRead) 
     EXPECT_EQ(assetLines(), 1u);
 }
 
+// A render gathers its pictures still to decode and decodes them together when it paints:
+// the bytes and the one line for each damaged or missing file are those of decoding each
+// picture before drawing it, and a picture that is not drawn stays to decode.
+TEST_F(TextureTest, ARenderDecodesItsWaitingPicturesTogetherAsOneByOne) {
+    struct Picture {
+        const char* name;
+        int width, height;
+        float x, y, scale, turn;
+        bool shown;  // drawn, not hidden or off the target
+    };
+    const Picture pictures[] = {
+        {"small.png", 5, 3, 10, 12, 1, 0, true},       {"large.png", 48, 36, 30, 25, 1, 0, true},
+        {"middle.png", 20, 14, 42, 30, 1.5f, 0, true}, {"turned.png", 16, 16, 20, 40, 1, 30, true},
+        {"cut.png", 4, 3, 50, 10, 2, 0, true},         {"gone.png", 4, 3, 8, 45, 1, 0, true},
+        {"hidden.png", 6, 6, 30, 30, 1, 0, false},     {"away.png", 6, 6, 500, 30, 1, 0, false},
+    };
+    const std::vector<uint8_t> good = makeImage(4, 3, 90).encodePng();
+    for (const Picture& p : pictures) {
+        if (std::string(p.name) == "cut.png") {
+            dir_.write("res/common/cut.png", std::string(good.begin(), good.begin() + 40));
+        } else if (std::string(p.name) != "gone.png") {
+            ASSERT_TRUE(makeImage(p.width, p.height, uint8_t(p.width * 7))
+                            .savePng(dir_ / ("res/common/" + std::string(p.name))));
+        }
+    }
+    struct Drawn {
+        Image pixels;
+        std::vector<std::string> lines;
+        std::vector<bool> waiting;
+    };
+    auto render = [&](bool decodeFirst) {
+        Engine::getInstance().getLog().clear();
+        RefPtr<Node> root = Node::create();
+        std::vector<RefPtr<Texture>> textures;
+        for (const Picture& p : pictures) {
+            textures.emplace_back(Texture::createWithPngFile(
+                dir_ / ("res/common/" + std::string(p.name)), p.width, p.height));
+            if (decodeFirst && p.shown)
+                textures.back()->getPremultipliedImage();
+            // Each picture twice, the second copy a little further on.
+            for (float shift : {0.0f, 6.5f}) {
+                Sprite* sprite = Sprite::createWithTexture(textures.back().get());
+                sprite->setPosition(p.x + shift, p.y + shift);
+                sprite->setScale(p.scale);
+                sprite->setRotation(p.turn);
+                sprite->setVisible(std::string(p.name) != "hidden.png");
+                root->addChild(sprite);
+            }
+        }
+        Renderer renderer(80, 60);
+        renderer.setFilter(Renderer::Filter::Bilinear);
+        renderer.clear(Color4B(30, 60, 90, 255));
+        renderer.render(root.get());
+        Drawn out{renderer.readPixels(), {}, {}};
+        for (const Log::Entry& entry : Engine::getInstance().getLog().getEntries()) {
+            if (entry.tag == kAssetLogTag)
+                out.lines.push_back(entry.text);
+        }
+        for (const RefPtr<Texture>& texture : textures)
+            out.waiting.push_back(texture->waitsForFile());
+        return out;
+    };
+    const Drawn oneByOne = render(true);
+    const Drawn together = render(false);
+    EXPECT_EQ(together.pixels.pixels, oneByOne.pixels.pixels);
+    ASSERT_EQ(together.lines.size(), 2u);
+    EXPECT_EQ(together.lines, oneByOne.lines);
+    EXPECT_NE(together.lines[0].find("cut.png"), std::string::npos);
+    EXPECT_NE(together.lines[1].find("gone.png"), std::string::npos);
+    for (size_t i = 0; i < std::size(pictures); ++i)
+        EXPECT_EQ(together.waiting[i], !pictures[i].shown) << pictures[i].name;
+}
+
 // The texture drawn turned and scaled with smoothing, so every pixel of it counts.
 Image drawn(Texture* texture) {
     RefPtr<Node> root = Node::create();
