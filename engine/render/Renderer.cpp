@@ -887,15 +887,8 @@ bool Renderer::openLane(const Draw& d, const Plan& plan, const Parts& parts, int
         int widest = 0;
         for (const Box& box : parts)
             widest = std::max(widest, box.x1 - box.x0);
-        pixman_image_t*& strip = lane->scratch->strip;
-        if (!strip || pixman_image_get_width(strip) < widest) {
-            if (strip)
-                pixman_image_unref(strip);
-            strip = pixman_image_create_bits(PIXMAN_a8r8g8b8, std::max(widest, width_), kStripRows,
-                                             nullptr, 0);
-            if (!strip)
-                return false;
-        }
+        if (!stripFor(*lane->scratch, widest))
+            return false;
     }
     return true;
 }
@@ -1364,19 +1357,23 @@ const PictureHulls* Renderer::hullsOf(Texture* texture, pixman_image_t* image, c
     return nullptr;
 }
 
+pixman_image_t* Renderer::stripFor(Scratch& scratch, int width) const {
+    pixman_image_t*& strip = scratch.strip;
+    if (!strip || pixman_image_get_width(strip) < width) {
+        if (strip)
+            pixman_image_unref(strip);
+        strip = pixman_image_create_bits(PIXMAN_a8r8g8b8, std::max(width, width_), kStripRows,
+                                         nullptr, 0);
+    }
+    return strip;
+}
+
 void Renderer::drawAxisScaled(Lane& lane, const uint32_t* bits, int stride, int width, int height,
                               const pixman_transform_t& sampling, const Box& box, uint8_t opacity,
                               const Color3B& color, BlendMode blend, bool bilinear) {
-    const int w = box.x1 - box.x0;
-    pixman_image_t*& strip = lane.scratch->strip;
-    if (!strip || pixman_image_get_width(strip) < w) {
-        if (strip)
-            pixman_image_unref(strip);
-        strip =
-            pixman_image_create_bits(PIXMAN_a8r8g8b8, std::max(w, width_), kStripRows, nullptr, 0);
-        if (!strip)
-            return;
-    }
+    pixman_image_t* strip = stripFor(*lane.scratch, box.x1 - box.x0);
+    if (!strip)
+        return;
     AxisScaler scaler(SpanPainter::Picture{bits, stride, width, height}, sampling, bilinear);
     uint32_t* stripBits = pixman_image_get_data(strip);
     const int stripStride = pixman_image_get_stride(strip) / 4;

@@ -351,6 +351,9 @@ class Renderer {
     };
     const PictureHulls* hullsOf(Texture* texture, pixman_image_t* image, const Box& region,
                                 const uint32_t* regionBits, int stride);
+    // The lane's strip, at least `width` pixels wide (made before its lanes paint, so that a
+    // lane never allocates); null when out of memory.
+    pixman_image_t* stripFor(Scratch& scratch, int width) const;
     // Draws a picture scaled along the axes over `box`, sampled a strip of rows at a time into
     // a scratch picture and blended from there as a kept copy is.
     void drawAxisScaled(Lane& lane, const uint32_t* bits, int stride, int width, int height,
@@ -361,8 +364,6 @@ class Renderer {
                   uint8_t opacity, const Color3B& color, BlendMode blend);
     // A solid fill of premultiplied `argb`, kept for reuse by the lane.
     static pixman_image_t* solidFill(Scratch& scratch, uint32_t argb, bool componentAlpha);
-    // The calling thread's lane over all rows.
-    Lane ownLane() { return Lane{getTarget(), INT_MIN, INT_MAX, true, &scratch_[0]}; }
     // The lanes to paint a plan with, and the rows where each band after the first begins.
     int bandsOf(const Draw& draw, const Plan& plan, const Parts& parts, int cuts[]) const;
 
