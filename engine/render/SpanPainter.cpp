@@ -941,7 +941,11 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
             int next = k + 1;
             for (; next < found && row[next].left <= right + kJoinGap; ++next)
                 right = std::max(right, row[next].right);
-            paintRow(y, row[k].left, right);
+            // Past the spans' right end up to a whole group, short of the next spans: those
+            // pixels lie outside every hull, and a part-filled group costs more than a whole.
+            const int left = row[k].left;
+            const int whole = left + (((right - left) + 7) & ~7);
+            paintRow(y, left, std::min(whole, x1));
             k = next;
         }
     }
