@@ -921,27 +921,52 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
     // Spans parted by fewer pixels than this go as one: the gap's reads cost less than another
     // start and a part-filled group.
     constexpr int kJoinGap = 8;
+    // A row's spans run on to a whole group of eight (below): the pixels taken on must stay
+    // short of the next spans.
+    static_assert(kJoinGap >= 7, "spans run on by up to seven pixels");
+    // The walks whose rows have begun, in the order of their spans on the row before: from row
+    // to row that order barely changes, and sorting a row's spans into it costs next to nothing.
+    int byTop[PictureHulls::kMostHulls];
+    for (int k = 0; k < walking; ++k) {
+        int at = k;
+        for (; at > 0 && walks[byTop[at - 1]].top > walks[k].top; --at)
+            byTop[at] = byTop[at - 1];
+        byTop[at] = k;
+    }
+    int active[PictureHulls::kMostHulls];
+    int activeCount = 0, entered = 0;
     for (int y = first; y <= last; ++y) {
+        for (; entered < walking && walks[byTop[entered]].top <= y; ++entered)
+            active[activeCount++] = byTop[entered];
         Span row[PictureHulls::kMostHulls];
         int found = 0;
-        for (int k = 0; k < walking; ++k) {
+        for (int i = 0; i < activeCount; ++i) {
+            const int k = active[i];
             const Walk& w = walks[k];
-            if (y < w.top || y > w.bottom)
-                continue;
+            if (y > w.bottom)
+                continue;  // done with: it leaves the list
             const Span span = spans[static_cast<size_t>(w.spans + y - w.top)];
-            if (span.left >= span.right)
-                continue;
             int at = found++;
-            for (; at > 0 && row[at - 1].left > span.left; --at)
+            for (; at > 0 && row[at - 1].left > span.left; --at) {
                 row[at] = row[at - 1];
+                active[at] = active[at - 1];
+            }
             row[at] = span;
+            active[at] = k;
         }
+        activeCount = found;
         for (int k = 0; k < found;) {
+            if (row[k].left >= row[k].right) {
+                ++k;
+                continue;
+            }
             int right = row[k].right;
             int next = k + 1;
-            for (; next < found && row[next].left <= right + kJoinGap; ++next)
-                right = std::max(right, row[next].right);
-            // Past the spans' right end up to a whole group, short of the next spans: those
+            for (; next < found && row[next].left <= right + kJoinGap; ++next) {
+                if (row[next].left < row[next].right)
+                    right = std::max(right, row[next].right);
+            }
+            // On past the spans' right end to a whole group, short of the next spans: those
             // pixels lie outside every hull, and a part-filled group costs more than a whole.
             const int left = row[k].left;
             const int whole = left + (((right - left) + 7) & ~7);
