@@ -546,12 +546,24 @@ SpanPainter::SpanPainter(pixman_image_t* target, const Picture& picture, bool bi
                  : (pad ? pickRule<false, true>(rule) : pickRule<false, false>(rule));
     paintPixels_ = chosen.pixels;
     paintTriangles_ = chosen.triangles;
+    if (wide_)
+        paintInside_ = chosen.inside;
+    back_ = bilinear ? 0x8000 : 1;
+    limitX_ = ((bilinear ? picture_.width - 1 : picture_.width) * int64_t{65536}) - 1;
+    limitY_ = ((bilinear ? picture_.height - 1 : picture_.height) * int64_t{65536}) - 1;
 }
 
 template <bool Bilinear, bool Pad, SpanPainter::Rule R>
 SpanPainter::Functions SpanPainter::functions() {
     return {&SpanPainter::paintPixels<Bilinear, Pad, R>,
-            &SpanPainter::paintTrianglesAs<Bilinear, Pad, R>};
+            &SpanPainter::paintTrianglesAs<Bilinear, Pad, R>,
+            &SpanPainter::paintInsideAs<Bilinear, R>};
+}
+
+template <bool Bilinear, SpanPainter::Rule R>
+void SpanPainter::paintInsideAs(const SpanPainter& painter, uint32_t* pixel, int count, int64_t x,
+                                int64_t y) {
+    painter.paintInside<Bilinear, R>(pixel, count, x, y);
 }
 
 template <bool Bilinear, bool Pad>
@@ -970,10 +982,27 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
             // pixels lie outside every hull, and a part-filled group costs more than a whole.
             const int left = row[k].left;
             const int whole = left + (((right - left) + 7) & ~7);
-            paintRow(y, left, std::min(whole, x1));
+            paintHullRow(y, left, std::min(whole, x1));
             k = next;
         }
     }
+}
+
+void SpanPainter::paintHullRow(int y, int x0, int x1) const {
+    // Most rows' samples lie inside the picture: those go straight to the groups of eight.
+    const int count = x1 - x0;
+    const int64_t ux = transform_.matrix[0][0], uy = transform_.matrix[1][0];
+    const int64_t x = ux * x0 + int64_t{transform_.matrix[0][1]} * y + centreX_ - back_;
+    const int64_t v = uy * x0 + int64_t{transform_.matrix[1][1]} * y + centreY_ - back_;
+    const int64_t endX = x + (count - 1) * ux, endY = v + (count - 1) * uy;
+    auto inside = [](int64_t at, int64_t limit) { return at >= 0 && at <= limit; };
+    if (paintInside_ && count >= kShortestWide && inside(x, limitX_) && inside(endX, limitX_) &&
+        inside(v, limitY_) && inside(endY, limitY_)) {
+        paintInside_(*this, targetBits_ + static_cast<int64_t>(y) * targetStride_ + x0, count, x,
+                     v);
+        return;
+    }
+    paintRow(y, x0, x1);
 }
 
 void SpanPainter::paintTriangle(const double xs[3], const double ys[3], int x0, int y0, int x1,
