@@ -546,12 +546,24 @@ SpanPainter::SpanPainter(pixman_image_t* target, const Picture& picture, bool bi
                  : (pad ? pickRule<false, true>(rule) : pickRule<false, false>(rule));
     paintPixels_ = chosen.pixels;
     paintTriangles_ = chosen.triangles;
+    if (wide_)
+        paintInside_ = chosen.inside;
+    back_ = bilinear ? 0x8000 : 1;
+    limitX_ = ((bilinear ? picture_.width - 1 : picture_.width) * int64_t{65536}) - 1;
+    limitY_ = ((bilinear ? picture_.height - 1 : picture_.height) * int64_t{65536}) - 1;
 }
 
 template <bool Bilinear, bool Pad, SpanPainter::Rule R>
 SpanPainter::Functions SpanPainter::functions() {
     return {&SpanPainter::paintPixels<Bilinear, Pad, R>,
-            &SpanPainter::paintTrianglesAs<Bilinear, Pad, R>};
+            &SpanPainter::paintTrianglesAs<Bilinear, Pad, R>,
+            &SpanPainter::paintInsideAs<Bilinear, R>};
+}
+
+template <bool Bilinear, SpanPainter::Rule R>
+void SpanPainter::paintInsideAs(const SpanPainter& painter, uint32_t* pixel, int count, int64_t x,
+                                int64_t y) {
+    painter.paintInside<Bilinear, R>(pixel, count, x, y);
 }
 
 template <bool Bilinear, bool Pad>
@@ -921,30 +933,76 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
     // Spans parted by fewer pixels than this go as one: the gap's reads cost less than another
     // start and a part-filled group.
     constexpr int kJoinGap = 8;
+    // A row's spans run on to a whole group of eight (below): the pixels taken on must stay
+    // short of the next spans.
+    static_assert(kJoinGap >= 7, "spans run on by up to seven pixels");
+    // The walks whose rows have begun, in the order of their spans on the row before: from row
+    // to row that order barely changes, and sorting a row's spans into it costs next to nothing.
+    int byTop[PictureHulls::kMostHulls];
+    for (int k = 0; k < walking; ++k) {
+        int at = k;
+        for (; at > 0 && walks[byTop[at - 1]].top > walks[k].top; --at)
+            byTop[at] = byTop[at - 1];
+        byTop[at] = k;
+    }
+    int active[PictureHulls::kMostHulls];
+    int activeCount = 0, entered = 0;
     for (int y = first; y <= last; ++y) {
+        for (; entered < walking && walks[byTop[entered]].top <= y; ++entered)
+            active[activeCount++] = byTop[entered];
         Span row[PictureHulls::kMostHulls];
         int found = 0;
-        for (int k = 0; k < walking; ++k) {
+        for (int i = 0; i < activeCount; ++i) {
+            const int k = active[i];
             const Walk& w = walks[k];
-            if (y < w.top || y > w.bottom)
-                continue;
+            if (y > w.bottom)
+                continue;  // done with: it leaves the list
             const Span span = spans[static_cast<size_t>(w.spans + y - w.top)];
-            if (span.left >= span.right)
-                continue;
             int at = found++;
-            for (; at > 0 && row[at - 1].left > span.left; --at)
+            for (; at > 0 && row[at - 1].left > span.left; --at) {
                 row[at] = row[at - 1];
+                active[at] = active[at - 1];
+            }
             row[at] = span;
+            active[at] = k;
         }
+        activeCount = found;
         for (int k = 0; k < found;) {
+            if (row[k].left >= row[k].right) {
+                ++k;
+                continue;
+            }
             int right = row[k].right;
             int next = k + 1;
-            for (; next < found && row[next].left <= right + kJoinGap; ++next)
-                right = std::max(right, row[next].right);
-            paintRow(y, row[k].left, right);
+            for (; next < found && row[next].left <= right + kJoinGap; ++next) {
+                if (row[next].left < row[next].right)
+                    right = std::max(right, row[next].right);
+            }
+            // On past the spans' right end to a whole group, short of the next spans: those
+            // pixels lie outside every hull, and a part-filled group costs more than a whole.
+            const int left = row[k].left;
+            const int whole = left + (((right - left) + 7) & ~7);
+            paintHullRow(y, left, std::min(whole, x1));
             k = next;
         }
     }
+}
+
+void SpanPainter::paintHullRow(int y, int x0, int x1) const {
+    // Most rows' samples lie inside the picture: those go straight to the groups of eight.
+    const int count = x1 - x0;
+    const int64_t ux = transform_.matrix[0][0], uy = transform_.matrix[1][0];
+    const int64_t x = ux * x0 + int64_t{transform_.matrix[0][1]} * y + centreX_ - back_;
+    const int64_t v = uy * x0 + int64_t{transform_.matrix[1][1]} * y + centreY_ - back_;
+    const int64_t endX = x + (count - 1) * ux, endY = v + (count - 1) * uy;
+    auto inside = [](int64_t at, int64_t limit) { return at >= 0 && at <= limit; };
+    if (paintInside_ && count >= kShortestWide && inside(x, limitX_) && inside(endX, limitX_) &&
+        inside(v, limitY_) && inside(endY, limitY_)) {
+        paintInside_(*this, targetBits_ + static_cast<int64_t>(y) * targetStride_ + x0, count, x,
+                     v);
+        return;
+    }
+    paintRow(y, x0, x1);
 }
 
 void SpanPainter::paintTriangle(const double xs[3], const double ys[3], int x0, int y0, int x1,

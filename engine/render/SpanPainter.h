@@ -84,6 +84,7 @@ class SpanPainter {
     struct Functions {
         PixelsFunction pixels;
         TrianglesFunction triangles;
+        PixelsFunction inside;  // pixels whose samples lie inside, moved to the texel grid
     };
     template <bool Bilinear, bool Pad>
     static Functions pickRule(Rule rule);
@@ -93,6 +94,12 @@ class SpanPainter {
     template <bool Bilinear, bool Pad, Rule R>
     static void paintPixels(const SpanPainter& painter, uint32_t* pixel, int count, int64_t fx,
                             int64_t fy);
+    // paintInside under one sampling and rule.
+    template <bool Bilinear, Rule R>
+    static void paintInsideAs(const SpanPainter& painter, uint32_t* pixel, int count, int64_t x,
+                              int64_t y);
+    // Paints pixels x0 .. x1 - 1 of row y, one of a hull's.
+    void paintHullRow(int y, int x0, int x1) const;
     // paintTriangles under one sampling and rule.
     template <bool Bilinear, bool Pad, Rule R>
     static void paintTrianglesAs(const SpanPainter& painter, const Triangle* triangles, int count,
@@ -121,6 +128,12 @@ class SpanPainter {
     uint32_t opacity_ = 255;
     uint32_t tint_ = 0;  // premultiplied colour and opacity, when tinted
     PixelsFunction paintPixels_ = nullptr;
+    PixelsFunction paintInside_ = nullptr;  // where rows may go eight pixels at a time
+    // Samples lie inside the picture when, moved back by this to the texel grid, they lie in
+    // 0 .. limitX_, 0 .. limitY_ (16.16).
+    int64_t back_ = 0;
+    int64_t limitX_ = 0;
+    int64_t limitY_ = 0;
     TrianglesFunction paintTriangles_ = nullptr;
     bool wide_ = false;  // rows may go eight pixels at a time
     pixman_transform_t transform_{};

@@ -623,12 +623,18 @@ TEST_F(MeshTest, NeighbouringTrianglesNeitherGapNorOverlap) {
     }
 }
 
+// A box of target pixels, right and bottom edges out.
+struct PixelBox {
+    int x0, y0, x1, y1;
+};
+
 // `picture` turned by `degrees` and scaled about its centre, put at the target's, painted only
-// where `hulls` reach, plain and tinted, with and without the vector units: every sample that
-// reads a non-clear texel must be painted, with the bytes of pixman's composite over the whole
-// target.
+// where `hulls` reach within `box`, plain and tinted, with and without the vector units: every
+// sample in the box that reads a non-clear texel must be painted, with the bytes of pixman's
+// composite over the box, and nothing outside it.
 void expectHullsPaintAsPixman(pixman_image_t* picture, const PictureHulls& hulls, double degrees,
-                              double scale, float centreX = 48.3f, float centreY = 47.6f) {
+                              double scale, float centreX = 48.3f, float centreY = 47.6f,
+                              const PixelBox& box = {0, 0, kSize, kSize}) {
     const int w = pixman_image_get_width(picture), h = pixman_image_get_height(picture);
     const SpanPainter::Picture texels{pixman_image_get_data(picture),
                                       pixman_image_get_stride(picture) / 4, w, h};
@@ -654,14 +660,15 @@ void expectHullsPaintAsPixman(pixman_image_t* picture, const PictureHulls& hulls
             pixman_image_set_transform(picture, &fixed);
             pixman_image_set_filter(
                 picture, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
-            referenceBlend(picture, nullptr, expected, b.opacity, b.color, BlendMode::Normal);
+            referenceBlend(picture, nullptr, expected, b.opacity, b.color, BlendMode::Normal,
+                           box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
             for (bool vectors : {true, false}) {
                 SpanPainter::setVectorUnits(vectors);
                 pixman_image_t* painted = background();
                 SpanPainter painter(painted, texels, bilinear, SpanPainter::Edges::Transparent,
                                     b.opacity, b.color, BlendMode::Normal);
                 painter.setTransform(fixed);
-                painter.paintHulls(hulls, 0, 0, kSize, kSize);
+                painter.paintHulls(hulls, box.x0, box.y0, box.x1, box.y1);
                 EXPECT_TRUE(sameBytes(painted, expected));
                 pixman_image_unref(painted);
             }
@@ -727,6 +734,19 @@ TEST(PictureHullsTest, CornersOnWholeRowsPaintAsPixman) {
     for (double degrees : {0.0, 90.0, 180.0, 270.0}) {
         for (int k : {0, 1, 31, 32, 33, 63})
             expectHullsPaintAsPixman(star, hulls, degrees, 1, 48 + k / 64.0f, 47 + k / 64.0f);
+    }
+    pixman_image_unref(star);
+}
+
+// A box cutting through the rays, its sides at every remainder of eight from the rows' spans:
+// the spans stop at its sides.
+TEST(PictureHullsTest, SpansStopAtTheBox) {
+    pixman_image_t* star = createPremultipliedImage(starPicture(64, 6, 0.3));
+    const PictureHulls hulls = hullsOf(star);
+    for (int k = 0; k < 8; ++k) {
+        const PixelBox box{9 + k, 11, 53 + 3 * k, 83};
+        SCOPED_TRACE(::testing::Message() << "box " << box.x0 << " .. " << box.x1);
+        expectHullsPaintAsPixman(star, hulls, 21 + 7 * k, 1.1, 48.3f, 47.6f, box);
     }
     pixman_image_unref(star);
 }
