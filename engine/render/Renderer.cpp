@@ -235,6 +235,14 @@ Renderer::~Renderer() {
         pixman_image_unref(pushed);
     if (target_)
         pixman_image_unref(target_);
+    // Passes left pushed keep the draws beneath them waiting.
+    for (const std::vector<Draw>& draws : beneath_) {
+        for (const Draw& d : draws) {
+            if (d.image)
+                pixman_image_unref(d.image);
+        }
+    }
+    forgetEnded();
     for (Scratch& scratch : scratch_) {
         for (const auto& [key, image] : scratch.solids)
             pixman_image_unref(image);
@@ -269,9 +277,10 @@ void Renderer::fillBox(pixman_image_t* target, const pixman_color_t& colour, con
 }
 
 void Renderer::clear(const Color4B& color) {
-    flush();
     if (!target_)
         return;
+    if (!root_)
+        flush();
     const pixman_color_t fill{channel16(mulUn8(color.r, color.a)),
                               channel16(mulUn8(color.g, color.a)),
                               channel16(mulUn8(color.b, color.a)), channel16(color.a)};
@@ -283,8 +292,13 @@ void Renderer::clear(const Color4B& color) {
         return;
     }
     // Painted as a draw, so that a screen's fill is shared among the lanes (on a new target the
-    // first touch of its pages costs more than the fill itself).
+    // first touch of its pages costs more than the fill itself); within a render it waits with
+    // the pictures, which may leave it out where an opaque one covers it.
     const Draw d = clearing(fill);
+    if (root_) {
+        pending_.push_back(d);
+        return;
+    }
     paint(d, Parts(d.box));
 }
 
@@ -308,6 +322,7 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
                          rootParent.d, rootParent.tx, rootParent.ty};
     framesBase_ = frames_.size();
     if (!savedRoot) {
+        forgetEnded();
         // Copies of pictures no longer drawn as they were are let go a frame later.
         ++renders_;
         freshBytes_ = 0;
@@ -340,8 +355,10 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
         pending_.push_back(clearing(clearColour_));
     }
     root->visit(*this);
-    if (!savedRoot)
+    if (!savedRoot) {
         flush();
+        forgetEnded();
+    }
     root_ = savedRoot;
     rootParent_ = savedParent;
     framesBase_ = savedBase;
@@ -541,25 +558,65 @@ void Renderer::popClip() {
 }
 
 bool Renderer::pushTarget(pixman_image_t* target) {
-    flush();
     if (!target || pixman_image_get_width(target) != width_ ||
         pixman_image_get_height(target) != height_ ||
         pixman_image_get_format(target) != PIXMAN_a8r8g8b8) {
         ENG_LOGE(kTag, "off-screen target must be a %d x %d a8r8g8b8 image", width_, height_);
         return false;
     }
+    // Painted into again: what was known of it no longer holds.
+    for (auto it = ended_.begin(); it != ended_.end();) {
+        if (it->first == target) {
+            pixman_image_unref(it->first);
+            it = ended_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     targets_.push_back(pixman_image_ref(target));
+    opaqueIn_.push_back(Box{});
+    beneath_.push_back(std::move(pending_));
+    pending_.clear();
     return true;
 }
 
 void Renderer::popTarget() {
-    flush();
     if (targets_.empty()) {
         ENG_LOGW(kTag, "target stack underflow");
         return;
     }
+    flush();
+    if (root_ && !opaqueIn_.back().empty())
+        ended_.emplace_back(pixman_image_ref(targets_.back()), opaqueIn_.back());
     pixman_image_unref(targets_.back());
     targets_.pop_back();
+    opaqueIn_.pop_back();
+    pending_ = std::move(beneath_.back());
+    beneath_.pop_back();
+    if (!root_)
+        flush();
+}
+
+void Renderer::forgetEnded() {
+    for (auto& [image, opaque] : ended_)
+        pixman_image_unref(image);
+    ended_.clear();
+}
+
+void Renderer::noteOpacity(const Draw& d) {
+    Box& opaque = opaqueIn_.back();
+    auto area = [](const Box& b) { return b.empty() ? 0 : int64_t{b.x1 - b.x0} * (b.y1 - b.y0); };
+    if (d.clear) {
+        opaque = d.clearColour.alpha == 0xffff ? d.box : Box{};
+    } else if (d.blend == BlendMode::Erase) {
+        // Every other blend leaves an opaque pixel opaque.
+        if (!Box{std::max(opaque.x0, d.box.x0), std::max(opaque.y0, d.box.y0),
+                 std::min(opaque.x1, d.box.x1), std::min(opaque.y1, d.box.y1)}
+                 .empty())
+            opaque = Box{};
+    } else if (area(d.box) > area(opaque) && covers(d)) {
+        opaque = d.box;
+    }
 }
 
 Image Renderer::readPixels() const {
@@ -570,9 +627,26 @@ void Renderer::drawImage(pixman_image_t* image, const AffineTransform& imageToPi
                          uint8_t opacity, const Color3B& color) {
     if (!image)
         return;
-    composite(image, Box{0, 0, pixman_image_get_width(image), pixman_image_get_height(image)},
-              Affine{imageToPixel.a, imageToPixel.b, imageToPixel.c, imageToPixel.d,
-                     imageToPixel.tx, imageToPixel.ty},
+    drawImageRegion(image, 0, 0, pixman_image_get_width(image), pixman_image_get_height(image),
+                    imageToPixel, opacity, color);
+}
+
+void Renderer::drawImageRegion(pixman_image_t* image, int x0, int y0, int x1, int y1,
+                               const AffineTransform& regionToPixel, uint8_t opacity,
+                               const Color3B& color) {
+    if (!image)
+        return;
+    const Box region{std::max(x0, 0), std::max(y0, 0), std::min(x1, pixman_image_get_width(image)),
+                     std::min(y1, pixman_image_get_height(image))};
+    if (region.empty())
+        return;
+    // A region cut at its top or left edge keeps the rest where it was.
+    composite(image, region,
+              Affine{regionToPixel.a, regionToPixel.b, regionToPixel.c, regionToPixel.d,
+                     regionToPixel.tx + regionToPixel.a * (region.x0 - x0) +
+                         regionToPixel.c * (region.y0 - y0),
+                     regionToPixel.ty + regionToPixel.b * (region.x0 - x0) +
+                         regionToPixel.d * (region.y0 - y0)},
               opacity, color);
 }
 
@@ -902,6 +976,8 @@ void Renderer::closeLane(Lane& lane) {
 }
 
 void Renderer::paint(const Draw& d, const Parts& parts) {
+    if (!targets_.empty())
+        noteOpacity(d);
     Plan plan;
     if (!settle(d, parts, &plan))
         return;
@@ -1044,9 +1120,10 @@ void Renderer::flush() {
     decodeWaiting();
     if (pending_.empty())
         return;
-    // From the last draw back: one wholly inside an opaque picture painted after it is hidden;
-    // one partly under such a picture paints only what lies outside the one it overlaps most.
-    // A few covers serve (a screen's background, a page, a panel).
+    // From the last draw back: one wholly inside opaque pictures painted after it is hidden; one
+    // partly under such pictures paints only what lies outside them, the one it overlaps most
+    // first, as far as its pieces stay few. A few covers serve (a screen's background, a page,
+    // a panel, the tiles of a pass drawn back).
     constexpr size_t kCovers = 8;
     Box covering[kCovers];
     size_t coverCount = 0;
@@ -1072,17 +1149,29 @@ void Renderer::flush() {
     for (size_t i = pending_.size(); i-- > 0;) {
         const Draw& d = pending_[i];
         Parts& parts = parts_[i];
-        Box most;
+        size_t most = kCovers;
+        int64_t mostArea = 0;
         bool hidden = false;
         for (size_t k = 0; k < coverCount && !hidden; ++k) {
             hidden = inside(d.box, covering[k]);
-            const Box o = overlap(d.box, covering[k]);
-            if (area(o) > area(most))
-                most = o;
+            const int64_t a = area(overlap(d.box, covering[k]));
+            if (a > mostArea) {
+                most = k;
+                mostArea = a;
+            }
         }
         if (hidden)
             continue;
-        parts = Parts(d.box, most);
+        parts = Parts(d.box);
+        if (most < kCovers) {
+            parts.cut(covering[most]);
+            for (size_t k = 0; k < coverCount; ++k) {
+                if (k != most && !overlap(d.box, covering[k]).empty())
+                    parts.cut(covering[k]);
+            }
+            if (parts.empty())
+                continue;
+        }
         // When the covers are many, the largest are kept.
         size_t slot = coverCount;
         if (coverCount == kCovers) {
@@ -1102,7 +1191,7 @@ void Renderer::flush() {
     }
     const Filter filter = filter_;
     for (size_t i = 0; i < pending_.size(); ++i) {
-        if (parts_[i].begin() == parts_[i].end()) {
+        if (parts_[i].empty()) {
             ++hiddenDraws_;
         } else {
             filter_ = pending_[i].filter;
@@ -1115,27 +1204,52 @@ void Renderer::flush() {
     pending_.clear();
 }
 
-Renderer::Parts::Parts(const Box& box, const Box& hole) {
-    if (hole.empty()) {
-        boxes_[count_++] = box;
-        return;
+bool Renderer::Parts::cut(const Box& hole) {
+    Box out[kMost];
+    int count = 0;
+    for (const Box& box : *this) {
+        const Box in{std::max(box.x0, hole.x0), std::max(box.y0, hole.y0),
+                     std::min(box.x1, hole.x1), std::min(box.y1, hole.y1)};
+        if (in.empty()) {
+            if (count == kMost)
+                return false;
+            out[count++] = box;
+            continue;
+        }
+        // The rows above and below the hole, then its two sides.
+        const Box around[4] = {{box.x0, box.y0, box.x1, in.y0},
+                               {box.x0, in.y0, in.x0, in.y1},
+                               {in.x1, in.y0, box.x1, in.y1},
+                               {box.x0, in.y1, box.x1, box.y1}};
+        for (const Box& b : around) {
+            if (b.empty())
+                continue;
+            if (count == kMost)
+                return false;
+            out[count++] = b;
+        }
     }
-    // The rows above and below the hole, then its two sides.
-    const Box around[4] = {{box.x0, box.y0, box.x1, hole.y0},
-                           {box.x0, hole.y0, hole.x0, hole.y1},
-                           {hole.x1, hole.y0, box.x1, hole.y1},
-                           {box.x0, hole.y1, box.x1, box.y1}};
-    for (const Box& b : around) {
-        if (!b.empty())
-            boxes_[count_++] = b;
-    }
+    std::copy(out, out + count, boxes_);
+    count_ = count;
+    return true;
 }
 
 bool Renderer::covers(const Draw& d) {
     Texture* texture = d.texture.get();
     if (d.clear || d.blend != BlendMode::Normal || d.opacity != 255 ||
-        !(d.color == Color3B::WHITE) || !texture || !isRectilinear(d.m) ||
+        !(d.color == Color3B::WHITE) || !d.image || !isRectilinear(d.m) ||
         pixman_image_get_format(d.image) != PIXMAN_a8r8g8b8) {
+        return false;
+    }
+    if (!texture) {
+        // A pass ended in this render, drawn from where it is known opaque.
+        const Box& r = d.region;
+        for (const auto& [image, opaque] : ended_) {
+            if (image == d.image && r.x0 >= opaque.x0 && r.y0 >= opaque.y0 && r.x1 <= opaque.x1 &&
+                r.y1 <= opaque.y1) {
+                return true;
+            }
+        }
         return false;
     }
     // Square to the grid, a picture paints every pixel of its box from its own texels, padded
@@ -1591,6 +1705,8 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
                              const std::vector<Vec2>& texels, const std::vector<int>& indices,
                              uint8_t opacity, const Color3B& color, BlendMode blend) {
     flush();
+    if (blend == BlendMode::Erase && !opaqueIn_.empty())
+        opaqueIn_.back() = Box{};
     pixman_image_t* target = getTarget();
     if (!node || !texture || !target || opacity == 0 || positions.size() != texels.size())
         return;

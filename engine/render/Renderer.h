@@ -121,6 +121,11 @@ class Renderer {
     // A premultiplied image whose pixel space maps to target pixels by `imageToPixel`.
     void drawImage(pixman_image_t* image, const AffineTransform& imageToPixel,
                    uint8_t opacity = 255, const Color3B& color = Color3B::WHITE);
+    // The pixels x0 .. x1 - 1, y0 .. y1 - 1 of `image` as a picture of their own (nothing
+    // outside them is sampled), whose pixel space maps to target pixels by `regionToPixel`.
+    void drawImageRegion(pixman_image_t* image, int x0, int y0, int x1, int y1,
+                         const AffineTransform& regionToPixel, uint8_t opacity = 255,
+                         const Color3B& color = Color3B::WHITE);
 
     // --- clipping: nested clips intersect; the pixel bounds of the rectangle are used ---
     void pushClip(const Node* node, const Rect& rect);
@@ -130,7 +135,12 @@ class Renderer {
 
     // --- off-screen passes (nodes that post-process their subtree) ---
     // Redirects drawing into `target`, which must have this renderer's size; false otherwise.
+    // Within a render, the pictures gathered for the target beneath wait until the pass is
+    // drawn back, so that a pass drawn back opaque hides them as a picture would.
     bool pushTarget(pixman_image_t* target);
+    // Ends the pass. Until the render ends, the part of the pass known opaque (an opaque picture
+    // painted in it, and nothing after it that takes coverage away) lets its pixels drawn back
+    // cover what lies beneath them; the pass's pixels must stay as painted until then.
     void popTarget();
 
     // The target's pixels as an upright straight-alpha image.
@@ -210,19 +220,23 @@ class Renderer {
         bool clear = false;  // the screen's clear (no image): its box filled with clearColour
         pixman_color_t clearColour{};
     };
-    // The pixels of a box to paint: all of it, or what lies around a hole inside it.
+    // The pixels of a box to paint: all of it, or what lies around holes inside it.
     class Parts {
       public:
         Parts() = default;
         explicit Parts(const Box& box) : count_(1) { boxes_[0] = box; }
-        Parts(const Box& box, const Box& hole);
         const Box* begin() const { return boxes_; }
         const Box* end() const { return boxes_ + count_; }
+        bool empty() const { return count_ == 0; }
+        // Leaves out the pixels of `hole`; false, changing nothing, when the pieces left would
+        // be too many to hold.
+        bool cut(const Box& hole);
         // These parts' pixels on rows y0 .. y1 - 1.
         Parts rows(int y0, int y1) const;
 
       private:
-        Box boxes_[4];
+        static constexpr int kMost = 16;
+        Box boxes_[kMost];
         int count_ = 0;
     };
     // Solid fills and the strip of drawAxisScaled, one set a lane.
@@ -369,6 +383,16 @@ class Renderer {
 
     pixman_image_t* target_ = nullptr;
     std::vector<pixman_image_t*> targets_;  // pushed off-screen passes
+    // For each pass: the pixels known opaque (painted by an opaque picture, nothing since taking
+    // coverage away), and the draws of the target beneath it, waiting.
+    std::vector<Box> opaqueIn_;
+    std::vector<std::vector<Draw>> beneath_;
+    // Passes ended in this render (referenced) with what is known opaque in them.
+    std::vector<std::pair<pixman_image_t*, Box>> ended_;
+    // Notes what painting `d` over its box does to the opaque part of the pass drawn into.
+    void noteOpacity(const Draw& d);
+    // Lets go the passes ended.
+    void forgetEnded();
     std::vector<Box> clips_;
     int width_ = 0;
     int height_ = 0;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/base/WeakPtr.h"
 #include "engine/scene/Node.h"
@@ -699,6 +701,65 @@ INSTANTIATE_TEST_SUITE_P(
         CoverCase{"added", false, 255, Color3B::WHITE, BlendMode::Additive, 0, 0},
         CoverCase{"turned", false, 255, Color3B::WHITE, BlendMode::Normal, 3, 0}),
     [](const ::testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
+
+// A picture under several opaque pictures drawn later paints only what none of them covers:
+// nothing when together they cover it, though none does alone. The bytes are those of drawing
+// everything.
+struct SeveralCoversCase {
+    const char* name;
+    std::vector<std::array<float, 2>> covers;  // lower-left corners of 6 x 6 opaque pictures
+    uint64_t hidden;
+};
+
+class SeveralCoversTest : public RendererTest,
+                          public ::testing::WithParamInterface<SeveralCoversCase> {};
+
+TEST_P(SeveralCoversTest, APictureUnderSeveralCoversPaintsWhatTheyLeave) {
+    const SeveralCoversCase& c = GetParam();
+    RefPtr<Node> lower = Node::create();
+    RefPtr<Node> upper = Node::create();
+    cornerSprite(lower.get(),
+                 makeImage(10, 5,
+                           [](int x, int y) {
+                               return Color4B(static_cast<uint8_t>(20 * x),
+                                              static_cast<uint8_t>(40 * y), 90,
+                                              static_cast<uint8_t>(100 + 10 * x));
+                           }),
+                 2, 2)
+        ->setScale(1.1f);
+    int shift = 0;
+    for (const auto& [x, y] : c.covers) {
+        shift += 50;
+        cornerSprite(upper.get(),
+                     makeImage(6, 6,
+                               [shift](int px, int py) {
+                                   return Color4B(static_cast<uint8_t>(shift + 9 * px),
+                                                  static_cast<uint8_t>(30 * py), 200, 255);
+                               }),
+                     x, y);
+    }
+    root_->addChild(lower.get());
+    root_->addChild(upper.get());
+    Renderer apart(20, 12);
+    apart.render(lower.get());
+    apart.render(upper.get());
+    Renderer renderer(20, 12);
+    renderer.render(root_.get());
+    EXPECT_EQ(renderer.readPixels().pixels, apart.readPixels().pixels);
+    EXPECT_EQ(renderer.getHiddenDraws(), c.hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SeveralCoversTest,
+    ::testing::Values(
+        // The picture covers pixels x 2-12, y 2-7 (from the bottom).
+        SeveralCoversCase{"sideBySide", {{1, 2}, {7, 2}, {11, 1}}, 1},
+        SeveralCoversCase{"gapBetween", {{1, 2}, {8, 2}, {12, 1}}, 0},
+        SeveralCoversCase{"stacked", {{0, 0}, {0, 6}, {6, 0}, {6, 6}, {10, 0}, {10, 6}}, 1},
+        SeveralCoversCase{"cornersOnly", {{-3, -3}, {11, -3}, {-3, 6}, {11, 6}}, 0}),
+    [](const ::testing::TestParamInfo<SeveralCoversCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // The screen's clear waits for the render: under a picture covering the screen it is left out,
 // and one looked at before any render shows the clear.
