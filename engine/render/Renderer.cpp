@@ -827,18 +827,21 @@ bool Renderer::settle(const Draw& d, const Parts& parts, Plan* plan) {
     return true;
 }
 
-int Renderer::bandsOf(const Draw& d, const Plan& plan, const Parts& parts, int cuts[]) const {
-    using Path = Plan::Path;
-    // Most draws are small: their box at the dearest weight tells at once.
-    constexpr int kDearest = 24;
+namespace {
+// Most draws are small: their box at the dearest weight tells at once.
+constexpr int kDearest = 24;
+constexpr int kSampled = 12;  // a copy's row sampled, a pixel; or drawn directly
+}  // namespace
+
+int64_t Renderer::boundOf(const Draw& d, const Plan& plan) {
     int64_t bound = int64_t{d.box.x1 - d.box.x0} * (d.box.y1 - d.box.y0);
-    if (plan.path == Path::Copy)
+    if (plan.path == Plan::Path::Copy)
         bound += int64_t{plan.area.x1 - plan.area.x0} * (plan.area.y1 - plan.area.y0);
-    if (bound * kDearest < kBandedCost || lanes_ < 2)
-        return 1;
-    const int lanes = std::min(lanes_, WorkerPool::shared().getLanes());
-    if (lanes < 2)
-        return 1;
+    return bound * kDearest;
+}
+
+void Renderer::addRowCosts(const Draw& d, const Plan& plan, const Parts& parts) {
+    using Path = Plan::Path;
     // Each pixel's cost against a fill's, as measured at 2 x: a plain blend reads the target
     // and the picture (some four times a fill), a faded or tinted one twice that, sampling
     // some twelve times, pixman's general fetch more. Waking the lanes costs tens of
@@ -863,48 +866,59 @@ int Renderer::bandsOf(const Draw& d, const Plan& plan, const Parts& parts, int c
             weight = kDearest;
             break;
     }
-    constexpr int kSampled = 12;  // a copy's row sampled, a pixel; or drawn directly
-    int y0 = INT_MAX, y1 = INT_MIN;
-    int64_t most = 0;
-    for (const Box& box : parts) {
-        y0 = std::min(y0, box.y0);
-        y1 = std::max(y1, box.y1);
-        most += int64_t{box.x1 - box.x0} * (box.y1 - box.y0) * std::max(weight, kSampled);
-    }
-    // A copy's rows sampled now lie in the band of their row in the target.
-    const bool copy = plan.path == Path::Copy;
-    const int aw = plan.area.x1 - plan.area.x0;
-    const int sampledFrom = copy ? plan.area.y0 + plan.fromRow : 0;
-    const int made = copy ? plan.area.y0 + plan.copy->rows : INT_MIN;
-    if (copy && made > sampledFrom) {
-        y0 = std::max(std::min(y0, sampledFrom), 0);
-        y1 = std::min(std::max(y1, made), height_);
-        most += int64_t{made - sampledFrom} * aw * kSampled;
-    }
-    if (most < kBandedCost)
-        return 1;
-    auto rowCost = [&](int y) {
-        int64_t cost = copy && y >= sampledFrom && y < made ? int64_t{aw} * kSampled : 0;
-        for (const Box& box : parts) {
-            if (y >= box.y0 && y < box.y1)
-                cost += int64_t{box.x1 - box.x0} * (copy && y >= made ? kSampled : weight);
+    if (rowCosts_.size() != static_cast<size_t>(height_) + 1)
+        rowCosts_.assign(static_cast<size_t>(height_) + 1, 0);
+    // Held as the change from the row above: a box adds its width from its top row on and
+    // takes it away below its bottom row.
+    auto add = [&](int y0, int y1, int64_t cost) {
+        y0 = std::max(y0, 0);
+        y1 = std::min(y1, height_);
+        if (y0 < y1) {
+            rowCosts_[y0] += cost;
+            rowCosts_[y1] -= cost;
         }
-        return cost;
     };
-    int64_t total = 0;
-    for (int y = y0; y < y1; ++y)
-        total += rowCost(y);
-    if (total < kBandedCost)
-        return 1;
-    // Bands of even cost.
-    int count = 0;
-    int64_t sum = 0;
-    for (int y = y0; y < y1 && count < lanes - 1; ++y) {
-        sum += rowCost(y);
-        if (sum * lanes >= total * (count + 1))
-            cuts[count++] = y + 1;
+    // A copy's rows sampled now lie in the band of their row in the target; its rows not made
+    // yet are drawn directly.
+    const bool copy = plan.path == Path::Copy;
+    const int made = copy ? plan.area.y0 + plan.copy->rows : INT_MAX;
+    if (copy)
+        add(plan.area.y0 + plan.fromRow, made, int64_t{plan.area.x1 - plan.area.x0} * kSampled);
+    for (const Box& box : parts) {
+        add(box.y0, std::min(box.y1, made), int64_t{box.x1 - box.x0} * weight);
+        add(std::max(box.y0, made), box.y1, int64_t{box.x1 - box.x0} * kSampled);
     }
+}
+
+int Renderer::cutRows(int lanes, int cuts[]) {
+    int64_t total = 0;
+    int64_t row = 0;
+    for (int y = 0; y < height_; ++y) {
+        row += rowCosts_[y];
+        total += row;
+    }
+    int count = 0;
+    if (total >= kBandedCost) {
+        // Bands of even cost.
+        int64_t sum = 0;
+        row = 0;
+        for (int y = 0; y < height_ && count < lanes - 1; ++y) {
+            row += rowCosts_[y];
+            sum += row;
+            if (sum * lanes >= total * (count + 1))
+                cuts[count++] = y + 1;
+        }
+    }
+    std::fill(rowCosts_.begin(), rowCosts_.end(), 0);
     return count + 1;
+}
+
+int Renderer::bandsOf(const Draw& d, const Plan& plan, const Parts& parts, int cuts[]) {
+    const int lanes = std::min(lanes_, WorkerPool::shared().getLanes());
+    if (boundOf(d, plan) < kBandedCost || lanes < 2)
+        return 1;
+    addRowCosts(d, plan, parts);
+    return cutRows(lanes, cuts);
 }
 
 bool Renderer::openLane(const Draw& d, const Plan& plan, const Parts& parts, int k, int bands,
@@ -1189,19 +1203,91 @@ void Renderer::flush() {
             coverCount = std::max(coverCount, slot + 1);
         }
     }
+    // Settled in order, then painted together. A copy whose rows are sampled as it is drawn
+    // serves one draw of a batch: its rows lie in the bands of that draw's place.
     const Filter filter = filter_;
+    settled_.clear();
     for (size_t i = 0; i < pending_.size(); ++i) {
+        const Draw& d = pending_[i];
         if (parts_[i].empty()) {
             ++hiddenDraws_;
-        } else {
-            filter_ = pending_[i].filter;
-            paint(pending_[i], parts_[i]);
+            continue;
         }
-        if (pending_[i].image)
-            pixman_image_unref(pending_[i].image);
+        filter_ = d.filter;
+        if (!targets_.empty())
+            noteOpacity(d);
+        Plan plan;
+        if (!settle(d, parts_[i], &plan))
+            continue;
+        if (plan.path == Plan::Path::Copy &&
+            std::any_of(settled_.begin(), settled_.end(),
+                        [&](const Settled& s) { return s.plan.copy == plan.copy; })) {
+            paintSettled();
+        }
+        settled_.push_back(Settled{i, plan});
     }
+    paintSettled();
     filter_ = filter;
+    for (const Draw& d : pending_) {
+        if (d.image)
+            pixman_image_unref(d.image);
+    }
     pending_.clear();
+}
+
+void Renderer::paintSettled() {
+    const int lanes = std::min(lanes_, WorkerPool::shared().getLanes());
+    int bands = 1;
+    int cuts[WorkerPool::kMostLanes];
+    if (lanes >= 2) {
+        int64_t bound = 0;
+        for (const Settled& s : settled_)
+            bound += boundOf(pending_[s.index], s.plan);
+        if (bound >= kBandedCost) {
+            for (const Settled& s : settled_)
+                addRowCosts(pending_[s.index], s.plan, parts_[s.index]);
+            bands = cutRows(lanes, cuts);
+        }
+    }
+    bool painted = false;
+    if (bands > 1) {
+        laneSet_.assign(settled_.size() * static_cast<size_t>(bands), Lane{});
+        size_t opened = 0;
+        bool open = true;
+        for (size_t n = 0; n < settled_.size() && open; ++n) {
+            const Settled& s = settled_[n];
+            for (int k = 0; k < bands && open; ++k) {
+                open = openLane(pending_[s.index], s.plan, parts_[s.index], k, bands, cuts,
+                                &laneSet_[opened]);
+                ++opened;
+            }
+        }
+        if (open) {
+            bandedDraws_ += settled_.size();
+            WorkerPool::shared().run(bands, [&](int k) {
+                for (size_t n = 0; n < settled_.size(); ++n) {
+                    const Settled& s = settled_[n];
+                    Lane& lane = laneSet_[n * static_cast<size_t>(bands) + static_cast<size_t>(k)];
+                    paintLane(pending_[s.index], s.plan, parts_[s.index].rows(lane.y0, lane.y1),
+                              lane);
+                }
+            });
+            painted = true;
+        }
+        for (size_t n = 0; n < opened; ++n)
+            closeLane(laneSet_[n]);
+        // Short of memory: one lane paints them all, as far as it can.
+    }
+    if (!painted) {
+        for (const Settled& s : settled_) {
+            const Draw& d = pending_[s.index];
+            Lane lane;
+            if (openLane(d, s.plan, parts_[s.index], 0, 1, cuts, &lane))
+                paintLane(d, s.plan, parts_[s.index], lane);
+            closeLane(lane);
+        }
+    }
+    settled_.clear();
 }
 
 bool Renderer::Parts::cut(const Box& hole) {
@@ -1352,6 +1438,9 @@ Renderer::ScaledCopy* Renderer::settleScaledCopy(Texture* texture, pixman_image_
                 if (other->second.lastUse < it->second.lastUse)
                     it = other;
             }
+            // Those drawn in this render may wait to be painted: none gives way.
+            if (it->second.lastUse == renders_)
+                return nullptr;
             dropScaledCopy(it->second);
             scaledCopies_.erase(it);
         }
@@ -1461,9 +1550,13 @@ const PictureHulls* Renderer::hullsOf(Texture* texture, pixman_image_t* image, c
     // A bounded list: the longest undrawn gives way.
     constexpr size_t kKept = 1024;
     if (hulls_.size() >= kKept) {
-        hulls_.erase(std::min_element(
+        auto oldest = std::min_element(
             hulls_.begin(), hulls_.end(),
-            [](const auto& l, const auto& r) { return l.second.lastUse < r.second.lastUse; }));
+            [](const auto& l, const auto& r) { return l.second.lastUse < r.second.lastUse; });
+        // Those drawn in this render may wait to be painted: none gives way.
+        if (oldest->second.lastUse == renders_)
+            return nullptr;
+        hulls_.erase(oldest);
     }
     KeptHulls kept;
     static_cast<KeptFrom&>(kept) = KeptFrom{texture, image, version, region, renders_};

@@ -379,7 +379,22 @@ class Renderer {
     // A solid fill of premultiplied `argb`, kept for reuse by the lane.
     static pixman_image_t* solidFill(Scratch& scratch, uint32_t argb, bool componentAlpha);
     // The lanes to paint a plan with, and the rows where each band after the first begins.
-    int bandsOf(const Draw& draw, const Plan& plan, const Parts& parts, int cuts[]) const;
+    int bandsOf(const Draw& draw, const Plan& plan, const Parts& parts, int cuts[]);
+    // At least the weighted cost of painting a plan: below kBandedCost it stays on one lane.
+    static int64_t boundOf(const Draw& draw, const Plan& plan);
+    // Adds the cost of painting `parts` as `plan` says to rowCosts_.
+    void addRowCosts(const Draw& draw, const Plan& plan, const Parts& parts);
+    // Bands of even cost over rowCosts_ (at most `lanes`; one when the whole costs less than
+    // kBandedCost), the rows where each after the first begins; clears rowCosts_.
+    int cutRows(int lanes, int cuts[]);
+    // Draws settled in a flush, waiting to be painted together.
+    struct Settled {
+        size_t index;  // in pending_
+        Plan plan;
+    };
+    // Paints the settled draws, each lane all of them in turn over its band of rows, so that
+    // every pixel gets the same operations in the same order as from one lane.
+    void paintSettled();
 
     pixman_image_t* target_ = nullptr;
     std::vector<pixman_image_t*> targets_;  // pushed off-screen passes
@@ -430,7 +445,10 @@ class Renderer {
     mutable bool clearPending_ = false;
     pixman_color_t clearColour_{};
     std::vector<Parts> parts_;  // scratch of flush
-    std::vector<Box> before_;   // scratch of flush: the bounds of the draws before each
+    std::vector<Settled> settled_;
+    std::vector<Lane> laneSet_;      // scratch of paintSettled: a draw's lanes after another's
+    std::vector<int64_t> rowCosts_;  // each row's weighted cost less the row above's
+    std::vector<Box> before_;        // scratch of flush: the bounds of the draws before each
     // Whether a texture region's texels are all opaque, by the texture's image.
     struct Opacity : KeptFrom {
         bool opaque = false;

@@ -899,7 +899,9 @@ struct BandCase {
     const char* name;
     void (*add)(Node* root, Sprite* (*sprite)(Node*, int w, int h, int clearEvery));
     Renderer::Filter filter = Renderer::Filter::Bilinear;
-    uint64_t bandedPerFrame = 3;  // the clear, the screen's picture and the case's
+    // A render's draws are painted in bands together: the clear, the screen's picture and the
+    // case's.
+    uint64_t bandedPerFrame = 3;
 };
 
 void PrintTo(const BandCase& c, std::ostream* os) {
@@ -1032,7 +1034,51 @@ INSTANTIATE_TEST_SUITE_P(
                      cover->setAnchorPoint(Vec2(0, 0));
                      cover->setPosition(360, 240);
                      root->addChild(cover);
-                 }}),
+                 },
+                 Renderer::Filter::Bilinear, 4},
+        BandCase{"manySmall",
+                 [](Node* root, auto sprite) {
+                     // Each far too small to be banded alone, overlapping one another in
+                     // every kind of painting.
+                     for (int k = 0; k < 60; ++k) {
+                         Sprite* s = sprite(root, 40 + k % 7, 30 + k % 5, k % 3 ? 0 : 9);
+                         s->setPosition(static_cast<float>(37 * k % 1100),
+                                        static_cast<float>(53 * k % 900));
+                         switch (k % 6) {
+                             case 1:
+                                 s->setScale(1.7f);
+                                 break;
+                             case 2:
+                                 s->setRotation(static_cast<float>(11 * k));
+                                 break;
+                             case 3:
+                                 s->setColor(Color3B(90, 200, 140));
+                                 s->setScale(1.3f);
+                                 break;
+                             case 4:
+                                 s->setOpacity(120);
+                                 break;
+                             case 5:
+                                 s->setBlendMode(BlendMode::Additive);
+                                 break;
+                         }
+                     }
+                 },
+                 Renderer::Filter::Bilinear, 62},
+        BandCase{"oneCopyDrawnTwice",
+                 [](Node* root, auto sprite) {
+                     // The same sampling at two places: one copy, its rows sampled by the lanes
+                     // of one draw's bands while the other waits.
+                     Sprite* s = sprite(root, 400, 300, 0);
+                     s->setScale(2);
+                     s->setPosition(6.25f, 2.5f);
+                     Sprite* again = Sprite::createWithTexture(s->getTexture());
+                     again->setAnchorPoint(Vec2(0, 0));
+                     again->setScale(2);
+                     again->setPosition(406.25f, 302.5f);
+                     root->addChild(again);
+                 },
+                 Renderer::Filter::Bilinear, 4}),
     [](const ::testing::TestParamInfo<BandCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RendererTest, EmptyRendererDrawsNothing) {
