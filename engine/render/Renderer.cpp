@@ -636,17 +636,15 @@ void Renderer::drawImageRegion(pixman_image_t* image, int x0, int y0, int x1, in
                                const Color3B& color) {
     if (!image)
         return;
-    const Box region{std::max(x0, 0), std::max(y0, 0), std::min(x1, pixman_image_get_width(image)),
-                     std::min(y1, pixman_image_get_height(image))};
-    if (region.empty())
+    if (x0 < 0 || y0 < 0 || x1 > pixman_image_get_width(image) ||
+        y1 > pixman_image_get_height(image)) {
+        ENG_LOGE(kTag, "region %d,%d - %d,%d outside a %d x %d image", x0, y0, x1, y1,
+                 pixman_image_get_width(image), pixman_image_get_height(image));
         return;
-    // A region cut at its top or left edge keeps the rest where it was.
-    composite(image, region,
+    }
+    composite(image, Box{x0, y0, x1, y1},
               Affine{regionToPixel.a, regionToPixel.b, regionToPixel.c, regionToPixel.d,
-                     regionToPixel.tx + regionToPixel.a * (region.x0 - x0) +
-                         regionToPixel.c * (region.y0 - y0),
-                     regionToPixel.ty + regionToPixel.b * (region.x0 - x0) +
-                         regionToPixel.d * (region.y0 - y0)},
+                     regionToPixel.tx, regionToPixel.ty},
               opacity, color);
 }
 

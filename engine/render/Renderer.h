@@ -121,8 +121,9 @@ class Renderer {
     // A premultiplied image whose pixel space maps to target pixels by `imageToPixel`.
     void drawImage(pixman_image_t* image, const AffineTransform& imageToPixel,
                    uint8_t opacity = 255, const Color3B& color = Color3B::WHITE);
-    // The pixels x0 .. x1 - 1, y0 .. y1 - 1 of `image` as a picture of their own (nothing
-    // outside them is sampled), whose pixel space maps to target pixels by `regionToPixel`.
+    // The pixels x0 .. x1 - 1, y0 .. y1 - 1 of `image`, which must lie inside it, as a picture
+    // of their own (nothing outside them is sampled), whose pixel space maps to target pixels
+    // by `regionToPixel`.
     void drawImageRegion(pixman_image_t* image, int x0, int y0, int x1, int y1,
                          const AffineTransform& regionToPixel, uint8_t opacity = 255,
                          const Color3B& color = Color3B::WHITE);
@@ -303,6 +304,10 @@ class Renderer {
     void flush();
     // Whether the draw paints every pixel of its box opaque whatever lies below.
     bool covers(const Draw& draw);
+    // Notes what painting `d` over its box does to the opaque part of the pass drawn into.
+    void noteOpacity(const Draw& d);
+    // Lets go the passes ended.
+    void forgetEnded();
     // Decodes the picture files the gathered draws wait for, on the pool's lanes, and gives
     // those draws their pixels.
     void decodeWaiting();
@@ -404,10 +409,6 @@ class Renderer {
     std::vector<std::vector<Draw>> beneath_;
     // Passes ended in this render (referenced) with what is known opaque in them.
     std::vector<std::pair<pixman_image_t*, Box>> ended_;
-    // Notes what painting `d` over its box does to the opaque part of the pass drawn into.
-    void noteOpacity(const Draw& d);
-    // Lets go the passes ended.
-    void forgetEnded();
     std::vector<Box> clips_;
     int width_ = 0;
     int height_ = 0;
@@ -444,8 +445,8 @@ class Renderer {
     std::vector<Draw> pending_;
     mutable bool clearPending_ = false;
     pixman_color_t clearColour_{};
-    std::vector<Parts> parts_;  // scratch of flush
-    std::vector<Settled> settled_;
+    std::vector<Parts> parts_;       // scratch of flush
+    std::vector<Settled> settled_;   // scratch of flush: its draws settled, waiting
     std::vector<Lane> laneSet_;      // scratch of paintSettled: a draw's lanes after another's
     std::vector<int64_t> rowCosts_;  // each row's weighted cost less the row above's
     std::vector<Box> before_;        // scratch of flush: the bounds of the draws before each
