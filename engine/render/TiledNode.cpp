@@ -52,8 +52,9 @@ void TiledNode::visit(Renderer& renderer) {
     }
     if (!renderer.pushTarget(offscreen_))
         return;
-    // The renderer's clear is shared among its lanes; on a new picture, so is the first touch of
-    // its pages, which costs more than the drawing into them.
+    // The renderer's clear waits with the pictures (left out where an opaque one covers it) and
+    // is shared among its lanes; on a new picture, so is the first touch of its pages, which
+    // costs more than the drawing into them.
     renderer.clear();
     Node::visit(renderer);
     renderer.popTarget();
