@@ -178,6 +178,10 @@ void HostSession::timeFrame() {
                                                         static_cast<int>(size.height),
                                                         static_cast<float>(options_.scale));
         densePicture_->setDrawnEveryFrame(true);
+        // A device's screen is there before the game draws into it: the picture's pages are
+        // the process's (filled once) before the first frame is timed.
+        densePicture_->draw(nullptr);
+        densePicture_->getTarget();
     }
     const Clock::time_point start = Clock::now();
     engine.stepFrame();

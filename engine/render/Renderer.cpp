@@ -235,6 +235,14 @@ Renderer::~Renderer() {
         pixman_image_unref(pushed);
     if (target_)
         pixman_image_unref(target_);
+    // Passes left pushed keep the draws beneath them waiting.
+    for (const std::vector<Draw>& draws : beneath_) {
+        for (const Draw& d : draws) {
+            if (d.image)
+                pixman_image_unref(d.image);
+        }
+    }
+    forgetEnded();
     for (Scratch& scratch : scratch_) {
         for (const auto& [key, image] : scratch.solids)
             pixman_image_unref(image);
@@ -269,9 +277,10 @@ void Renderer::fillBox(pixman_image_t* target, const pixman_color_t& colour, con
 }
 
 void Renderer::clear(const Color4B& color) {
-    flush();
     if (!target_)
         return;
+    if (!root_)
+        flush();
     const pixman_color_t fill{channel16(mulUn8(color.r, color.a)),
                               channel16(mulUn8(color.g, color.a)),
                               channel16(mulUn8(color.b, color.a)), channel16(color.a)};
@@ -283,8 +292,13 @@ void Renderer::clear(const Color4B& color) {
         return;
     }
     // Painted as a draw, so that a screen's fill is shared among the lanes (on a new target the
-    // first touch of its pages costs more than the fill itself).
+    // first touch of its pages costs more than the fill itself); within a render it waits with
+    // the pictures, which may leave it out where an opaque one covers it.
     const Draw d = clearing(fill);
+    if (root_) {
+        pending_.push_back(d);
+        return;
+    }
     paint(d, Parts(d.box));
 }
 
@@ -308,6 +322,7 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
                          rootParent.d, rootParent.tx, rootParent.ty};
     framesBase_ = frames_.size();
     if (!savedRoot) {
+        forgetEnded();
         // Copies of pictures no longer drawn as they were are let go a frame later.
         ++renders_;
         freshBytes_ = 0;
@@ -340,8 +355,10 @@ void Renderer::render(Node* root, const AffineTransform& rootParent) {
         pending_.push_back(clearing(clearColour_));
     }
     root->visit(*this);
-    if (!savedRoot)
+    if (!savedRoot) {
         flush();
+        forgetEnded();
+    }
     root_ = savedRoot;
     rootParent_ = savedParent;
     framesBase_ = savedBase;
@@ -541,25 +558,65 @@ void Renderer::popClip() {
 }
 
 bool Renderer::pushTarget(pixman_image_t* target) {
-    flush();
     if (!target || pixman_image_get_width(target) != width_ ||
         pixman_image_get_height(target) != height_ ||
         pixman_image_get_format(target) != PIXMAN_a8r8g8b8) {
         ENG_LOGE(kTag, "off-screen target must be a %d x %d a8r8g8b8 image", width_, height_);
         return false;
     }
+    // Painted into again: what was known of it no longer holds.
+    for (auto it = ended_.begin(); it != ended_.end();) {
+        if (it->first == target) {
+            pixman_image_unref(it->first);
+            it = ended_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     targets_.push_back(pixman_image_ref(target));
+    opaqueIn_.push_back(Box{});
+    beneath_.push_back(std::move(pending_));
+    pending_.clear();
     return true;
 }
 
 void Renderer::popTarget() {
-    flush();
     if (targets_.empty()) {
         ENG_LOGW(kTag, "target stack underflow");
         return;
     }
+    flush();
+    if (root_ && !opaqueIn_.back().empty())
+        ended_.emplace_back(pixman_image_ref(targets_.back()), opaqueIn_.back());
     pixman_image_unref(targets_.back());
     targets_.pop_back();
+    opaqueIn_.pop_back();
+    pending_ = std::move(beneath_.back());
+    beneath_.pop_back();
+    if (!root_)
+        flush();
+}
+
+void Renderer::forgetEnded() {
+    for (auto& [image, opaque] : ended_)
+        pixman_image_unref(image);
+    ended_.clear();
+}
+
+void Renderer::noteOpacity(const Draw& d) {
+    Box& opaque = opaqueIn_.back();
+    auto area = [](const Box& b) { return b.empty() ? 0 : int64_t{b.x1 - b.x0} * (b.y1 - b.y0); };
+    if (d.clear) {
+        opaque = d.clearColour.alpha == 0xffff ? d.box : Box{};
+    } else if (d.blend == BlendMode::Erase) {
+        // Every other blend leaves an opaque pixel opaque.
+        if (!Box{std::max(opaque.x0, d.box.x0), std::max(opaque.y0, d.box.y0),
+                 std::min(opaque.x1, d.box.x1), std::min(opaque.y1, d.box.y1)}
+                 .empty())
+            opaque = Box{};
+    } else if (area(d.box) > area(opaque) && covers(d)) {
+        opaque = d.box;
+    }
 }
 
 Image Renderer::readPixels() const {
@@ -570,9 +627,24 @@ void Renderer::drawImage(pixman_image_t* image, const AffineTransform& imageToPi
                          uint8_t opacity, const Color3B& color) {
     if (!image)
         return;
-    composite(image, Box{0, 0, pixman_image_get_width(image), pixman_image_get_height(image)},
-              Affine{imageToPixel.a, imageToPixel.b, imageToPixel.c, imageToPixel.d,
-                     imageToPixel.tx, imageToPixel.ty},
+    drawImageRegion(image, 0, 0, pixman_image_get_width(image), pixman_image_get_height(image),
+                    imageToPixel, opacity, color);
+}
+
+void Renderer::drawImageRegion(pixman_image_t* image, int x0, int y0, int x1, int y1,
+                               const AffineTransform& regionToPixel, uint8_t opacity,
+                               const Color3B& color) {
+    if (!image)
+        return;
+    if (x0 < 0 || y0 < 0 || x1 > pixman_image_get_width(image) ||
+        y1 > pixman_image_get_height(image)) {
+        ENG_LOGE(kTag, "region %d,%d - %d,%d outside a %d x %d image", x0, y0, x1, y1,
+                 pixman_image_get_width(image), pixman_image_get_height(image));
+        return;
+    }
+    composite(image, Box{x0, y0, x1, y1},
+              Affine{regionToPixel.a, regionToPixel.b, regionToPixel.c, regionToPixel.d,
+                     regionToPixel.tx, regionToPixel.ty},
               opacity, color);
 }
 
@@ -753,18 +825,21 @@ bool Renderer::settle(const Draw& d, const Parts& parts, Plan* plan) {
     return true;
 }
 
-int Renderer::bandsOf(const Draw& d, const Plan& plan, const Parts& parts, int cuts[]) const {
-    using Path = Plan::Path;
-    // Most draws are small: their box at the dearest weight tells at once.
-    constexpr int kDearest = 24;
+namespace {
+// Most draws are small: their box at the dearest weight tells at once.
+constexpr int kDearest = 24;
+constexpr int kSampled = 12;  // a copy's row sampled, a pixel; or drawn directly
+}  // namespace
+
+int64_t Renderer::boundOf(const Draw& d, const Plan& plan) {
     int64_t bound = int64_t{d.box.x1 - d.box.x0} * (d.box.y1 - d.box.y0);
-    if (plan.path == Path::Copy)
+    if (plan.path == Plan::Path::Copy)
         bound += int64_t{plan.area.x1 - plan.area.x0} * (plan.area.y1 - plan.area.y0);
-    if (bound * kDearest < kBandedCost || lanes_ < 2)
-        return 1;
-    const int lanes = std::min(lanes_, WorkerPool::shared().getLanes());
-    if (lanes < 2)
-        return 1;
+    return bound * kDearest;
+}
+
+void Renderer::addRowCosts(const Draw& d, const Plan& plan, const Parts& parts) {
+    using Path = Plan::Path;
     // Each pixel's cost against a fill's, as measured at 2 x: a plain blend reads the target
     // and the picture (some four times a fill), a faded or tinted one twice that, sampling
     // some twelve times, pixman's general fetch more. Waking the lanes costs tens of
@@ -789,48 +864,59 @@ int Renderer::bandsOf(const Draw& d, const Plan& plan, const Parts& parts, int c
             weight = kDearest;
             break;
     }
-    constexpr int kSampled = 12;  // a copy's row sampled, a pixel; or drawn directly
-    int y0 = INT_MAX, y1 = INT_MIN;
-    int64_t most = 0;
-    for (const Box& box : parts) {
-        y0 = std::min(y0, box.y0);
-        y1 = std::max(y1, box.y1);
-        most += int64_t{box.x1 - box.x0} * (box.y1 - box.y0) * std::max(weight, kSampled);
-    }
-    // A copy's rows sampled now lie in the band of their row in the target.
-    const bool copy = plan.path == Path::Copy;
-    const int aw = plan.area.x1 - plan.area.x0;
-    const int sampledFrom = copy ? plan.area.y0 + plan.fromRow : 0;
-    const int made = copy ? plan.area.y0 + plan.copy->rows : INT_MIN;
-    if (copy && made > sampledFrom) {
-        y0 = std::max(std::min(y0, sampledFrom), 0);
-        y1 = std::min(std::max(y1, made), height_);
-        most += int64_t{made - sampledFrom} * aw * kSampled;
-    }
-    if (most < kBandedCost)
-        return 1;
-    auto rowCost = [&](int y) {
-        int64_t cost = copy && y >= sampledFrom && y < made ? int64_t{aw} * kSampled : 0;
-        for (const Box& box : parts) {
-            if (y >= box.y0 && y < box.y1)
-                cost += int64_t{box.x1 - box.x0} * (copy && y >= made ? kSampled : weight);
+    if (rowCosts_.size() != static_cast<size_t>(height_) + 1)
+        rowCosts_.assign(static_cast<size_t>(height_) + 1, 0);
+    // Held as the change from the row above: a box adds its width from its top row on and
+    // takes it away below its bottom row.
+    auto add = [&](int y0, int y1, int64_t cost) {
+        y0 = std::max(y0, 0);
+        y1 = std::min(y1, height_);
+        if (y0 < y1) {
+            rowCosts_[y0] += cost;
+            rowCosts_[y1] -= cost;
         }
-        return cost;
     };
-    int64_t total = 0;
-    for (int y = y0; y < y1; ++y)
-        total += rowCost(y);
-    if (total < kBandedCost)
-        return 1;
-    // Bands of even cost.
-    int count = 0;
-    int64_t sum = 0;
-    for (int y = y0; y < y1 && count < lanes - 1; ++y) {
-        sum += rowCost(y);
-        if (sum * lanes >= total * (count + 1))
-            cuts[count++] = y + 1;
+    // A copy's rows sampled now lie in the band of their row in the target; its rows not made
+    // yet are drawn directly.
+    const bool copy = plan.path == Path::Copy;
+    const int made = copy ? plan.area.y0 + plan.copy->rows : INT_MAX;
+    if (copy)
+        add(plan.area.y0 + plan.fromRow, made, int64_t{plan.area.x1 - plan.area.x0} * kSampled);
+    for (const Box& box : parts) {
+        add(box.y0, std::min(box.y1, made), int64_t{box.x1 - box.x0} * weight);
+        add(std::max(box.y0, made), box.y1, int64_t{box.x1 - box.x0} * kSampled);
     }
+}
+
+int Renderer::cutRows(int lanes, int cuts[]) {
+    int64_t total = 0;
+    int64_t row = 0;
+    for (int y = 0; y < height_; ++y) {
+        row += rowCosts_[y];
+        total += row;
+    }
+    int count = 0;
+    if (total >= kBandedCost) {
+        // Bands of even cost.
+        int64_t sum = 0;
+        row = 0;
+        for (int y = 0; y < height_ && count < lanes - 1; ++y) {
+            row += rowCosts_[y];
+            sum += row;
+            if (sum * lanes >= total * (count + 1))
+                cuts[count++] = y + 1;
+        }
+    }
+    std::fill(rowCosts_.begin(), rowCosts_.end(), 0);
     return count + 1;
+}
+
+int Renderer::bandsOf(const Draw& d, const Plan& plan, const Parts& parts, int cuts[]) {
+    const int lanes = std::min(lanes_, WorkerPool::shared().getLanes());
+    if (boundOf(d, plan) < kBandedCost || lanes < 2)
+        return 1;
+    addRowCosts(d, plan, parts);
+    return cutRows(lanes, cuts);
 }
 
 bool Renderer::openLane(const Draw& d, const Plan& plan, const Parts& parts, int k, int bands,
@@ -902,6 +988,8 @@ void Renderer::closeLane(Lane& lane) {
 }
 
 void Renderer::paint(const Draw& d, const Parts& parts) {
+    if (!targets_.empty())
+        noteOpacity(d);
     Plan plan;
     if (!settle(d, parts, &plan))
         return;
@@ -1044,9 +1132,10 @@ void Renderer::flush() {
     decodeWaiting();
     if (pending_.empty())
         return;
-    // From the last draw back: one wholly inside an opaque picture painted after it is hidden;
-    // one partly under such a picture paints only what lies outside the one it overlaps most.
-    // A few covers serve (a screen's background, a page, a panel).
+    // From the last draw back: one wholly inside opaque pictures painted after it is hidden; one
+    // partly under such pictures paints only what lies outside them, the one it overlaps most
+    // first, as far as its pieces stay few. A few covers serve (a screen's background, a page,
+    // a panel, the tiles of a pass drawn back).
     constexpr size_t kCovers = 8;
     Box covering[kCovers];
     size_t coverCount = 0;
@@ -1072,17 +1161,29 @@ void Renderer::flush() {
     for (size_t i = pending_.size(); i-- > 0;) {
         const Draw& d = pending_[i];
         Parts& parts = parts_[i];
-        Box most;
+        size_t most = kCovers;
+        int64_t mostArea = 0;
         bool hidden = false;
         for (size_t k = 0; k < coverCount && !hidden; ++k) {
             hidden = inside(d.box, covering[k]);
-            const Box o = overlap(d.box, covering[k]);
-            if (area(o) > area(most))
-                most = o;
+            const int64_t a = area(overlap(d.box, covering[k]));
+            if (a > mostArea) {
+                most = k;
+                mostArea = a;
+            }
         }
         if (hidden)
             continue;
-        parts = Parts(d.box, most);
+        parts = Parts(d.box);
+        if (most < kCovers) {
+            parts.cut(covering[most]);
+            for (size_t k = 0; k < coverCount; ++k) {
+                if (k != most && !overlap(d.box, covering[k]).empty())
+                    parts.cut(covering[k]);
+            }
+            if (parts.empty())
+                continue;
+        }
         // When the covers are many, the largest are kept.
         size_t slot = coverCount;
         if (coverCount == kCovers) {
@@ -1100,42 +1201,139 @@ void Renderer::flush() {
             coverCount = std::max(coverCount, slot + 1);
         }
     }
+    // Settled in order, then painted together. A copy whose rows are sampled as it is drawn
+    // serves one draw of a batch: its rows lie in the bands of that draw's place.
     const Filter filter = filter_;
+    settled_.clear();
     for (size_t i = 0; i < pending_.size(); ++i) {
-        if (parts_[i].begin() == parts_[i].end()) {
+        const Draw& d = pending_[i];
+        if (parts_[i].empty()) {
             ++hiddenDraws_;
-        } else {
-            filter_ = pending_[i].filter;
-            paint(pending_[i], parts_[i]);
+            continue;
         }
-        if (pending_[i].image)
-            pixman_image_unref(pending_[i].image);
+        filter_ = d.filter;
+        if (!targets_.empty())
+            noteOpacity(d);
+        Plan plan;
+        if (!settle(d, parts_[i], &plan))
+            continue;
+        if (plan.path == Plan::Path::Copy &&
+            std::any_of(settled_.begin(), settled_.end(),
+                        [&](const Settled& s) { return s.plan.copy == plan.copy; })) {
+            paintSettled();
+        }
+        settled_.push_back(Settled{i, plan});
     }
+    paintSettled();
     filter_ = filter;
+    for (const Draw& d : pending_) {
+        if (d.image)
+            pixman_image_unref(d.image);
+    }
     pending_.clear();
 }
 
-Renderer::Parts::Parts(const Box& box, const Box& hole) {
-    if (hole.empty()) {
-        boxes_[count_++] = box;
-        return;
+void Renderer::paintSettled() {
+    const int lanes = std::min(lanes_, WorkerPool::shared().getLanes());
+    int bands = 1;
+    int cuts[WorkerPool::kMostLanes];
+    if (lanes >= 2) {
+        int64_t bound = 0;
+        for (const Settled& s : settled_)
+            bound += boundOf(pending_[s.index], s.plan);
+        if (bound >= kBandedCost) {
+            for (const Settled& s : settled_)
+                addRowCosts(pending_[s.index], s.plan, parts_[s.index]);
+            bands = cutRows(lanes, cuts);
+        }
     }
-    // The rows above and below the hole, then its two sides.
-    const Box around[4] = {{box.x0, box.y0, box.x1, hole.y0},
-                           {box.x0, hole.y0, hole.x0, hole.y1},
-                           {hole.x1, hole.y0, box.x1, hole.y1},
-                           {box.x0, hole.y1, box.x1, box.y1}};
-    for (const Box& b : around) {
-        if (!b.empty())
-            boxes_[count_++] = b;
+    bool painted = false;
+    if (bands > 1) {
+        laneSet_.assign(settled_.size() * static_cast<size_t>(bands), Lane{});
+        size_t opened = 0;
+        bool open = true;
+        for (size_t n = 0; n < settled_.size() && open; ++n) {
+            const Settled& s = settled_[n];
+            for (int k = 0; k < bands && open; ++k) {
+                open = openLane(pending_[s.index], s.plan, parts_[s.index], k, bands, cuts,
+                                &laneSet_[opened]);
+                ++opened;
+            }
+        }
+        if (open) {
+            bandedDraws_ += settled_.size();
+            WorkerPool::shared().run(bands, [&](int k) {
+                for (size_t n = 0; n < settled_.size(); ++n) {
+                    const Settled& s = settled_[n];
+                    Lane& lane = laneSet_[n * static_cast<size_t>(bands) + static_cast<size_t>(k)];
+                    paintLane(pending_[s.index], s.plan, parts_[s.index].rows(lane.y0, lane.y1),
+                              lane);
+                }
+            });
+            painted = true;
+        }
+        for (size_t n = 0; n < opened; ++n)
+            closeLane(laneSet_[n]);
+        // Short of memory: one lane paints them all, as far as it can.
     }
+    if (!painted) {
+        for (const Settled& s : settled_) {
+            const Draw& d = pending_[s.index];
+            Lane lane;
+            if (openLane(d, s.plan, parts_[s.index], 0, 1, cuts, &lane))
+                paintLane(d, s.plan, parts_[s.index], lane);
+            closeLane(lane);
+        }
+    }
+    settled_.clear();
+}
+
+bool Renderer::Parts::cut(const Box& hole) {
+    Box out[kMost];
+    int count = 0;
+    for (const Box& box : *this) {
+        const Box in{std::max(box.x0, hole.x0), std::max(box.y0, hole.y0),
+                     std::min(box.x1, hole.x1), std::min(box.y1, hole.y1)};
+        if (in.empty()) {
+            if (count == kMost)
+                return false;
+            out[count++] = box;
+            continue;
+        }
+        // The rows above and below the hole, then its two sides.
+        const Box around[4] = {{box.x0, box.y0, box.x1, in.y0},
+                               {box.x0, in.y0, in.x0, in.y1},
+                               {in.x1, in.y0, box.x1, in.y1},
+                               {box.x0, in.y1, box.x1, box.y1}};
+        for (const Box& b : around) {
+            if (b.empty())
+                continue;
+            if (count == kMost)
+                return false;
+            out[count++] = b;
+        }
+    }
+    std::copy(out, out + count, boxes_);
+    count_ = count;
+    return true;
 }
 
 bool Renderer::covers(const Draw& d) {
     Texture* texture = d.texture.get();
     if (d.clear || d.blend != BlendMode::Normal || d.opacity != 255 ||
-        !(d.color == Color3B::WHITE) || !texture || !isRectilinear(d.m) ||
+        !(d.color == Color3B::WHITE) || !d.image || !isRectilinear(d.m) ||
         pixman_image_get_format(d.image) != PIXMAN_a8r8g8b8) {
+        return false;
+    }
+    if (!texture) {
+        // A pass ended in this render, drawn from where it is known opaque.
+        const Box& r = d.region;
+        for (const auto& [image, opaque] : ended_) {
+            if (image == d.image && r.x0 >= opaque.x0 && r.y0 >= opaque.y0 && r.x1 <= opaque.x1 &&
+                r.y1 <= opaque.y1) {
+                return true;
+            }
+        }
         return false;
     }
     // Square to the grid, a picture paints every pixel of its box from its own texels, padded
@@ -1238,6 +1436,9 @@ Renderer::ScaledCopy* Renderer::settleScaledCopy(Texture* texture, pixman_image_
                 if (other->second.lastUse < it->second.lastUse)
                     it = other;
             }
+            // Those drawn in this render may wait to be painted: none gives way.
+            if (it->second.lastUse == renders_)
+                return nullptr;
             dropScaledCopy(it->second);
             scaledCopies_.erase(it);
         }
@@ -1347,9 +1548,13 @@ const PictureHulls* Renderer::hullsOf(Texture* texture, pixman_image_t* image, c
     // A bounded list: the longest undrawn gives way.
     constexpr size_t kKept = 1024;
     if (hulls_.size() >= kKept) {
-        hulls_.erase(std::min_element(
+        auto oldest = std::min_element(
             hulls_.begin(), hulls_.end(),
-            [](const auto& l, const auto& r) { return l.second.lastUse < r.second.lastUse; }));
+            [](const auto& l, const auto& r) { return l.second.lastUse < r.second.lastUse; });
+        // Those drawn in this render may wait to be painted: none gives way.
+        if (oldest->second.lastUse == renders_)
+            return nullptr;
+        hulls_.erase(oldest);
     }
     KeptHulls kept;
     static_cast<KeptFrom&>(kept) = KeptFrom{texture, image, version, region, renders_};
@@ -1591,6 +1796,8 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
                              const std::vector<Vec2>& texels, const std::vector<int>& indices,
                              uint8_t opacity, const Color3B& color, BlendMode blend) {
     flush();
+    if (blend == BlendMode::Erase && !opaqueIn_.empty())
+        opaqueIn_.back() = Box{};
     pixman_image_t* target = getTarget();
     if (!node || !texture || !target || opacity == 0 || positions.size() != texels.size())
         return;

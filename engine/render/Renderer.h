@@ -121,6 +121,12 @@ class Renderer {
     // A premultiplied image whose pixel space maps to target pixels by `imageToPixel`.
     void drawImage(pixman_image_t* image, const AffineTransform& imageToPixel,
                    uint8_t opacity = 255, const Color3B& color = Color3B::WHITE);
+    // The pixels x0 .. x1 - 1, y0 .. y1 - 1 of `image`, which must lie inside it, as a picture
+    // of their own (nothing outside them is sampled), whose pixel space maps to target pixels
+    // by `regionToPixel`.
+    void drawImageRegion(pixman_image_t* image, int x0, int y0, int x1, int y1,
+                         const AffineTransform& regionToPixel, uint8_t opacity = 255,
+                         const Color3B& color = Color3B::WHITE);
 
     // --- clipping: nested clips intersect; the pixel bounds of the rectangle are used ---
     void pushClip(const Node* node, const Rect& rect);
@@ -130,7 +136,12 @@ class Renderer {
 
     // --- off-screen passes (nodes that post-process their subtree) ---
     // Redirects drawing into `target`, which must have this renderer's size; false otherwise.
+    // Within a render, the pictures gathered for the target beneath wait until the pass is
+    // drawn back, so that a pass drawn back opaque hides them as a picture would.
     bool pushTarget(pixman_image_t* target);
+    // Ends the pass. Until the render ends, the part of the pass known opaque (an opaque picture
+    // painted in it, and nothing after it that takes coverage away) lets its pixels drawn back
+    // cover what lies beneath them; the pass's pixels must stay as painted until then.
     void popTarget();
 
     // The target's pixels as an upright straight-alpha image.
@@ -210,19 +221,23 @@ class Renderer {
         bool clear = false;  // the screen's clear (no image): its box filled with clearColour
         pixman_color_t clearColour{};
     };
-    // The pixels of a box to paint: all of it, or what lies around a hole inside it.
+    // The pixels of a box to paint: all of it, or what lies around holes inside it.
     class Parts {
       public:
         Parts() = default;
         explicit Parts(const Box& box) : count_(1) { boxes_[0] = box; }
-        Parts(const Box& box, const Box& hole);
         const Box* begin() const { return boxes_; }
         const Box* end() const { return boxes_ + count_; }
+        bool empty() const { return count_ == 0; }
+        // Leaves out the pixels of `hole`; false, changing nothing, when the pieces left would
+        // be too many to hold.
+        bool cut(const Box& hole);
         // These parts' pixels on rows y0 .. y1 - 1.
         Parts rows(int y0, int y1) const;
 
       private:
-        Box boxes_[4];
+        static constexpr int kMost = 16;
+        Box boxes_[kMost];
         int count_ = 0;
     };
     // Solid fills and the strip of drawAxisScaled, one set a lane.
@@ -289,6 +304,10 @@ class Renderer {
     void flush();
     // Whether the draw paints every pixel of its box opaque whatever lies below.
     bool covers(const Draw& draw);
+    // Notes what painting `d` over its box does to the opaque part of the pass drawn into.
+    void noteOpacity(const Draw& d);
+    // Lets go the passes ended.
+    void forgetEnded();
     // Decodes the picture files the gathered draws wait for, on the pool's lanes, and gives
     // those draws their pixels.
     void decodeWaiting();
@@ -365,10 +384,31 @@ class Renderer {
     // A solid fill of premultiplied `argb`, kept for reuse by the lane.
     static pixman_image_t* solidFill(Scratch& scratch, uint32_t argb, bool componentAlpha);
     // The lanes to paint a plan with, and the rows where each band after the first begins.
-    int bandsOf(const Draw& draw, const Plan& plan, const Parts& parts, int cuts[]) const;
+    int bandsOf(const Draw& draw, const Plan& plan, const Parts& parts, int cuts[]);
+    // At least the weighted cost of painting a plan: below kBandedCost it stays on one lane.
+    static int64_t boundOf(const Draw& draw, const Plan& plan);
+    // Adds the cost of painting `parts` as `plan` says to rowCosts_.
+    void addRowCosts(const Draw& draw, const Plan& plan, const Parts& parts);
+    // Bands of even cost over rowCosts_ (at most `lanes`; one when the whole costs less than
+    // kBandedCost), the rows where each after the first begins; clears rowCosts_.
+    int cutRows(int lanes, int cuts[]);
+    // Draws settled in a flush, waiting to be painted together.
+    struct Settled {
+        size_t index;  // in pending_
+        Plan plan;
+    };
+    // Paints the settled draws, each lane all of them in turn over its band of rows, so that
+    // every pixel gets the same operations in the same order as from one lane.
+    void paintSettled();
 
     pixman_image_t* target_ = nullptr;
     std::vector<pixman_image_t*> targets_;  // pushed off-screen passes
+    // For each pass: the pixels known opaque (painted by an opaque picture, nothing since taking
+    // coverage away), and the draws of the target beneath it, waiting.
+    std::vector<Box> opaqueIn_;
+    std::vector<std::vector<Draw>> beneath_;
+    // Passes ended in this render (referenced) with what is known opaque in them.
+    std::vector<std::pair<pixman_image_t*, Box>> ended_;
     std::vector<Box> clips_;
     int width_ = 0;
     int height_ = 0;
@@ -405,8 +445,11 @@ class Renderer {
     std::vector<Draw> pending_;
     mutable bool clearPending_ = false;
     pixman_color_t clearColour_{};
-    std::vector<Parts> parts_;  // scratch of flush
-    std::vector<Box> before_;   // scratch of flush: the bounds of the draws before each
+    std::vector<Parts> parts_;       // scratch of flush
+    std::vector<Settled> settled_;   // scratch of flush: its draws settled, waiting
+    std::vector<Lane> laneSet_;      // scratch of paintSettled: a draw's lanes after another's
+    std::vector<int64_t> rowCosts_;  // each row's weighted cost less the row above's
+    std::vector<Box> before_;        // scratch of flush: the bounds of the draws before each
     // Whether a texture region's texels are all opaque, by the texture's image.
     struct Opacity : KeptFrom {
         bool opaque = false;

@@ -52,8 +52,9 @@ void TiledNode::visit(Renderer& renderer) {
     }
     if (!renderer.pushTarget(offscreen_))
         return;
-    // The renderer's clear is shared among its lanes; on a new picture, so is the first touch of
-    // its pages, which costs more than the drawing into them.
+    // The renderer's clear waits with the pictures (left out where an opaque one covers it) and
+    // is shared among its lanes; on a new picture, so is the first touch of its pages, which
+    // costs more than the drawing into them.
     renderer.clear();
     Node::visit(renderer);
     renderer.popTarget();
@@ -72,24 +73,65 @@ void TiledNode::visit(Renderer& renderer) {
     if (gw <= 0 || gh <= 0)
         return;
 
-    int stride = pixman_image_get_stride(offscreen_);
-    auto* bits = reinterpret_cast<uint8_t*>(pixman_image_get_data(offscreen_));
-    for (int j = 0; j < grid_; ++j) {
-        // Row 0 is the bottom row; pixel rows run top first.
-        int y1 = gy1 - (j * gh) / grid_;
-        int y0 = gy1 - ((j + 1) * gh) / grid_;
-        for (int i = 0; i < grid_; ++i) {
-            float scale = getTileScale(i, j);
-            int x0 = gx0 + (i * gw) / grid_;
-            int x1 = gx0 + ((i + 1) * gw) / grid_;
-            if (scale <= 0 || x1 <= x0 || y1 <= y0)
+    // Cell edges: column i spans xs[i] .. xs[i + 1]; row j (from the bottom) ys[j + 1] .. ys[j].
+    std::vector<int>& xs = edges_;
+    xs.resize(static_cast<size_t>(2 * grid_ + 2));
+    int* ys = xs.data() + grid_ + 1;
+    for (int k = 0; k <= grid_; ++k) {
+        xs[k] = gx0 + (k * gw) / grid_;
+        ys[k] = gy1 - (k * gh) / grid_;
+    }
+    // Tiles no larger than their cells never reach past them, so they are drawn in any order:
+    // those at their own size as few blits as possible (runs along a row, stacked while the
+    // rows' runs match), large enough to be shared among the painting threads and to hide what
+    // lies beneath. A tile grown past its cell keeps every tile in turn.
+    const bool join = std::all_of(scales_.begin(), scales_.end(), [](float s) { return s <= 1; });
+    auto whole = [&](int i, int j) { return join && getTileScale(i, j) == 1.0f; };
+    std::vector<Run>& open = runs_;
+    open.clear();
+    auto blit = [&](const Run& run) {
+        const int x0 = xs[run.i0], x1 = xs[run.i1];
+        const int y0 = ys[run.j1], y1 = ys[run.j0];
+        if (x1 <= x0 || y1 <= y0)
+            return;
+        AffineTransform place;
+        place.tx = static_cast<float>(x0);
+        place.ty = static_cast<float>(y0);
+        renderer.drawImageRegion(offscreen_, x0, y0, x1, y1, place);
+    };
+    for (int j = 0; j <= grid_; ++j) {
+        // The runs of row j; a run of the row below that row j does not repeat ends there.
+        size_t kept = 0;
+        for (int i = 0; j < grid_ && i < grid_;) {
+            if (!whole(i, j)) {
+                ++i;
                 continue;
-            pixman_image_t* tile = pixman_image_create_bits(
-                PIXMAN_a8r8g8b8, x1 - x0, y1 - y0,
-                reinterpret_cast<uint32_t*>(bits + static_cast<size_t>(y0) * stride +
-                                            static_cast<size_t>(x0) * 4),
-                stride);
-            if (!tile)
+            }
+            int end = i;
+            while (end < grid_ && whole(end, j))
+                ++end;
+            auto same = std::find_if(open.begin() + static_cast<std::ptrdiff_t>(kept), open.end(),
+                                     [&](const Run& r) { return r.i0 == i && r.i1 == end; });
+            if (same != open.end()) {
+                same->j1 = j + 1;
+                std::swap(*same, open[kept]);
+            } else {
+                open.insert(open.begin() + static_cast<std::ptrdiff_t>(kept),
+                            Run{i, end, j, j + 1});
+            }
+            ++kept;
+            i = end;
+        }
+        for (size_t k = kept; k < open.size(); ++k)
+            blit(open[k]);
+        open.resize(kept);
+    }
+    for (int j = 0; j < grid_; ++j) {
+        for (int i = 0; i < grid_; ++i) {
+            const float scale = getTileScale(i, j);
+            const int x0 = xs[i], x1 = xs[i + 1];
+            const int y0 = ys[j + 1], y1 = ys[j];
+            if (scale <= 0 || whole(i, j) || x1 <= x0 || y1 <= y0)
                 continue;
             float cx = 0.5f * (x0 + x1);
             float cy = 0.5f * (y0 + y1);
@@ -98,8 +140,7 @@ void TiledNode::visit(Renderer& renderer) {
             place.d = scale;
             place.tx = cx - scale * 0.5f * (x1 - x0);
             place.ty = cy - scale * 0.5f * (y1 - y0);
-            renderer.drawImage(tile, place);
-            pixman_image_unref(tile);
+            renderer.drawImageRegion(offscreen_, x0, y0, x1, y1, place);
         }
     }
 }

@@ -35,6 +35,13 @@ class TiledNode : public Node {
     bool active_ = false;
     std::vector<float> scales_ = std::vector<float>(1, 1.0f);
     pixman_image_t* offscreen_ = nullptr;
+    // Scratch of visit: the cells' edges, and runs of whole tiles, columns i0 .. i1 - 1 over
+    // rows j0 .. j1 - 1.
+    struct Run {
+        int i0, i1, j0, j1;
+    };
+    std::vector<int> edges_;
+    std::vector<Run> runs_;
 };
 
 }  // namespace eng

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/base/WeakPtr.h"
 #include "engine/scene/Node.h"
@@ -700,6 +702,65 @@ INSTANTIATE_TEST_SUITE_P(
         CoverCase{"turned", false, 255, Color3B::WHITE, BlendMode::Normal, 3, 0}),
     [](const ::testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
 
+// A picture under several opaque pictures drawn later paints only what none of them covers:
+// nothing when together they cover it, though none does alone. The bytes are those of drawing
+// everything.
+struct SeveralCoversCase {
+    const char* name;
+    std::vector<std::array<float, 2>> covers;  // lower-left corners of 6 x 6 opaque pictures
+    uint64_t hidden;
+};
+
+class SeveralCoversTest : public RendererTest,
+                          public ::testing::WithParamInterface<SeveralCoversCase> {};
+
+TEST_P(SeveralCoversTest, APictureUnderSeveralCoversPaintsWhatTheyLeave) {
+    const SeveralCoversCase& c = GetParam();
+    RefPtr<Node> lower = Node::create();
+    RefPtr<Node> upper = Node::create();
+    cornerSprite(lower.get(),
+                 makeImage(10, 5,
+                           [](int x, int y) {
+                               return Color4B(static_cast<uint8_t>(20 * x),
+                                              static_cast<uint8_t>(40 * y), 90,
+                                              static_cast<uint8_t>(100 + 10 * x));
+                           }),
+                 2, 2)
+        ->setScale(1.1f);
+    int shift = 0;
+    for (const auto& [x, y] : c.covers) {
+        shift += 50;
+        cornerSprite(upper.get(),
+                     makeImage(6, 6,
+                               [shift](int px, int py) {
+                                   return Color4B(static_cast<uint8_t>(shift + 9 * px),
+                                                  static_cast<uint8_t>(30 * py), 200, 255);
+                               }),
+                     x, y);
+    }
+    root_->addChild(lower.get());
+    root_->addChild(upper.get());
+    Renderer apart(20, 12);
+    apart.render(lower.get());
+    apart.render(upper.get());
+    Renderer renderer(20, 12);
+    renderer.render(root_.get());
+    EXPECT_EQ(renderer.readPixels().pixels, apart.readPixels().pixels);
+    EXPECT_EQ(renderer.getHiddenDraws(), c.hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SeveralCoversTest,
+    ::testing::Values(
+        // The picture covers pixels x 2-12, y 2-7 (from the bottom).
+        SeveralCoversCase{"sideBySide", {{1, 2}, {7, 2}, {11, 1}}, 1},
+        SeveralCoversCase{"gapBetween", {{1, 2}, {8, 2}, {12, 1}}, 0},
+        SeveralCoversCase{"stacked", {{0, 0}, {0, 6}, {6, 0}, {6, 6}, {10, 0}, {10, 6}}, 1},
+        SeveralCoversCase{"cornersOnly", {{-3, -3}, {11, -3}, {-3, 6}, {11, 6}}, 0}),
+    [](const ::testing::TestParamInfo<SeveralCoversCase>& info) {
+        return std::string(info.param.name);
+    });
+
 // The screen's clear waits for the render: under a picture covering the screen it is left out,
 // and one looked at before any render shows the clear.
 TEST_F(RendererTest, AClearUnderAPictureCoveringTheScreenIsLeftOut) {
@@ -838,7 +899,9 @@ struct BandCase {
     const char* name;
     void (*add)(Node* root, Sprite* (*sprite)(Node*, int w, int h, int clearEvery));
     Renderer::Filter filter = Renderer::Filter::Bilinear;
-    uint64_t bandedPerFrame = 3;  // the clear, the screen's picture and the case's
+    // A render's draws are painted in bands together: the clear, the screen's picture and the
+    // case's.
+    uint64_t bandedPerFrame = 3;
 };
 
 void PrintTo(const BandCase& c, std::ostream* os) {
@@ -971,7 +1034,51 @@ INSTANTIATE_TEST_SUITE_P(
                      cover->setAnchorPoint(Vec2(0, 0));
                      cover->setPosition(360, 240);
                      root->addChild(cover);
-                 }}),
+                 },
+                 Renderer::Filter::Bilinear, 4},
+        BandCase{"manySmall",
+                 [](Node* root, auto sprite) {
+                     // Each far too small to be banded alone, overlapping one another in
+                     // every kind of painting.
+                     for (int k = 0; k < 60; ++k) {
+                         Sprite* s = sprite(root, 40 + k % 7, 30 + k % 5, k % 3 ? 0 : 9);
+                         s->setPosition(static_cast<float>(37 * k % 1100),
+                                        static_cast<float>(53 * k % 900));
+                         switch (k % 6) {
+                             case 1:
+                                 s->setScale(1.7f);
+                                 break;
+                             case 2:
+                                 s->setRotation(static_cast<float>(11 * k));
+                                 break;
+                             case 3:
+                                 s->setColor(Color3B(90, 200, 140));
+                                 s->setScale(1.3f);
+                                 break;
+                             case 4:
+                                 s->setOpacity(120);
+                                 break;
+                             case 5:
+                                 s->setBlendMode(BlendMode::Additive);
+                                 break;
+                         }
+                     }
+                 },
+                 Renderer::Filter::Bilinear, 62},
+        BandCase{"oneCopyDrawnTwice",
+                 [](Node* root, auto sprite) {
+                     // The same sampling at two places: one copy, its rows sampled by the lanes
+                     // of one draw's bands while the other waits.
+                     Sprite* s = sprite(root, 400, 300, 0);
+                     s->setScale(2);
+                     s->setPosition(6.25f, 2.5f);
+                     Sprite* again = Sprite::createWithTexture(s->getTexture());
+                     again->setAnchorPoint(Vec2(0, 0));
+                     again->setScale(2);
+                     again->setPosition(406.25f, 302.5f);
+                     root->addChild(again);
+                 },
+                 Renderer::Filter::Bilinear, 4}),
     [](const ::testing::TestParamInfo<BandCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RendererTest, EmptyRendererDrawsNothing) {
