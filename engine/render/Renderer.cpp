@@ -1630,17 +1630,18 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
         corner[2] = grid(x);
         corner[3] = grid(y);
     }
-    // Neighbours in the list whose maps came out the same go together, so that their spans on a
-    // row can go as one.
-    SpanPainter::Triangle run[SpanPainter::kMostTriangles];
-    int runLength = 0;
+    // Neighbours in the list whose maps agree go together through the first one's map, so that
+    // their spans on a row go as one.
+    const bool bilinear = filter_ == Filter::Bilinear;
+    meshRun_.clear();
     pixman_transform_t runMap{};
     auto paintRun = [&] {
-        if (runLength > 0) {
+        if (!meshRun_.empty()) {
             painter.setTransform(runMap);
-            painter.paintTriangles(run, runLength, clip.x0, clip.y0, clip.x1, clip.y1);
+            painter.paintTriangles(meshRun_.data(), static_cast<int>(meshRun_.size()), clip.x0,
+                                   clip.y0, clip.x1, clip.y1);
         }
-        runLength = 0;
+        meshRun_.clear();
     };
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         size_t i[3];
@@ -1660,12 +1661,13 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
         pixman_transform_t fixed;
         if (!SpanPainter::triangleSampling(xs, ys, us, vs, &fixed))
             continue;
-        if (runLength == SpanPainter::kMostTriangles ||
-            (runLength > 0 && std::memcmp(fixed.matrix, runMap.matrix, sizeof fixed.matrix) != 0)) {
+        if (meshRun_.size() == static_cast<size_t>(SpanPainter::kMostTriangles) ||
+            (!meshRun_.empty() && !SpanPainter::samplesAgree(runMap, fixed, xs, ys, bilinear))) {
             paintRun();
         }
-        runMap = fixed;
-        run[runLength++] = corners;
+        if (meshRun_.empty())
+            runMap = fixed;
+        meshRun_.push_back(corners);
     }
     paintRun();
 }

@@ -602,6 +602,39 @@ bool SpanPainter::triangleSampling(const double xs[3], const double ys[3], const
     return true;
 }
 
+bool SpanPainter::samplesAgree(const pixman_transform_t& shared, const pixman_transform_t& own,
+                               const double xs[3], const double ys[3], bool bilinear) {
+    if (std::memcmp(shared.matrix, own.matrix, sizeof shared.matrix) == 0)
+        return true;
+    if (!bilinear)
+        return false;
+    // The maps differ by an affine function, so by most at one of the corners: every centre
+    // the triangle holds lies between them.
+    //
+    // Neighbours of one rigid piece have one exact map, but each comes out of float corners (at
+    // 1,000 pixels a float's step is 2^-14 of a pixel, some 4 units here) and has its slopes
+    // rounded to 16.16 with its translation fitted at the pixel origin: the rounding of the
+    // slopes, hundreds of pixels from there, moves a triangle's own samples by up to half a
+    // unit for each pixel of its distance from the origin. Neighbours of a rigid grid 500
+    // pixels out differ by up to some 500 units at their corners, and a mesh whose vertices are
+    // stored to a few decimals by up to some 4,000; a bent or stretched mesh's neighbours
+    // differ by texels (65,536 and more). 512 units, a step of bilinear weights, joins the
+    // first and keeps the others apart: a moved sample's weights are at most one step from its
+    // own, which for texels less than 64 apart leaves each channel within one of its own.
+    for (int k = 0; k < 3; ++k) {
+        for (int row = 0; row < 2; ++row) {
+            const pixman_fixed_t* a = shared.matrix[row];
+            const pixman_fixed_t* b = own.matrix[row];
+            const double apart = (static_cast<double>(a[0]) - b[0]) * xs[k] +
+                                 (static_cast<double>(a[1]) - b[1]) * ys[k] +
+                                 (static_cast<double>(a[2]) - b[2]);
+            if (!(std::fabs(apart) <= kAgreement))
+                return false;
+        }
+    }
+    return true;
+}
+
 void SpanPainter::setTransform(const pixman_transform_t& pixelToTexel) {
     transform_ = pixelToTexel;
     // Pixel (x, y) maps its centre (x + 1/2, y + 1/2): the whole parts exactly, the halves
@@ -1018,7 +1051,15 @@ ALWAYS_INLINE void SpanPainter::paintSpan(uint32_t* pixel, int count, int64_t fx
 template <bool Bilinear, bool Pad, SpanPainter::Rule R>
 void SpanPainter::paintTrianglesAs(const SpanPainter& painter, const Triangle* triangles, int count,
                                    int x0, int y0, int x1, int y1) {
-    TriangleRows rows[kMostTriangles];
+    // A few triangles walk on the stack; a mesh's many in one allocation for the call.
+    constexpr int kOnStack = 8;
+    TriangleRows onStack[kOnStack];
+    std::vector<TriangleRows> many;
+    TriangleRows* rows = onStack;
+    if (count > kOnStack) {
+        many.resize(static_cast<size_t>(count));
+        rows = many.data();
+    }
     int walking = 0, top = y1, bottom = y0;
     for (int k = 0; k < count; ++k) {
         if (startRows(triangles[k].xs, triangles[k].ys, y0, y1, &rows[walking])) {
@@ -1046,33 +1087,59 @@ void SpanPainter::paintTrianglesAs(const SpanPainter& painter, const Triangle* t
         }
         return;
     }
+    if (walking == 0)
+        return;
+    // The triangles by their first row (counted out), then down the rows with those that hold
+    // the row: each adds its span, kept in x order. Neighbours' spans keep their order from row
+    // to row, so that putting them in order again is mostly a pass that moves nothing.
+    std::vector<int> order(static_cast<size_t>(walking));
+    std::vector<int> starts(static_cast<size_t>(bottom - top) + 1, 0);
+    for (int k = 0; k < walking; ++k)
+        ++starts[static_cast<size_t>(rows[k].row - top) + 1];
+    for (size_t r = 1; r < starts.size(); ++r)
+        starts[r] += starts[r - 1];
+    {
+        std::vector<int> at(starts.begin(), starts.end() - 1);
+        for (int k = 0; k < walking; ++k)
+            order[static_cast<size_t>(at[static_cast<size_t>(rows[k].row - top)]++)] = k;
+    }
+    struct Held {
+        int triangle;
+        int left, right;  // the row's span, clipped; empty where right <= left
+    };
+    std::vector<Held> held;
+    held.reserve(static_cast<size_t>(walking));
+    size_t next = 0;
     for (int y = top; y < bottom; ++y, line += stride) {
-        // The row's spans in x order. The triangles share one map, so a pixel two of them hold
-        // is painted twice alike whatever their order: only spans that meet join.
-        int lefts[kMostTriangles], rights[kMostTriangles];
-        int found = 0;
-        for (int k = 0; k < walking; ++k) {
-            if (y < rows[k].row || y >= rows[k].end)
+        for (; next < order.size() && rows[order[next]].row == y; ++next)
+            held.push_back({order[next], 0, 0});
+        // Those past their last row go; the others move down to fill their places.
+        size_t kept = 0;
+        for (size_t k = 0; k < held.size(); ++k) {
+            TriangleRows& walk = rows[held[k].triangle];
+            if (y >= walk.end)
                 continue;
-            const Span span = nextSpan(&rows[k]);
-            const int left = std::max(x0, span.left), right = std::min(x1, span.right);
-            if (right <= left)
+            const Span span = nextSpan(&walk);
+            const Held now{held[k].triangle, std::max(x0, span.left), std::min(x1, span.right)};
+            size_t at = kept++;
+            for (; at > 0 && held[at - 1].left > now.left; --at)
+                held[at] = held[at - 1];
+            held[at] = now;
+        }
+        held.resize(kept);
+        // The triangles share one map, so a pixel two of them hold is painted twice alike
+        // whatever their order: only spans that meet join.
+        int left = 0, right = 0;
+        for (const Held& h : held) {
+            if (h.right <= h.left)
                 continue;
-            int at = found++;
-            for (; at > 0 && lefts[at - 1] > left; --at) {
-                lefts[at] = lefts[at - 1];
-                rights[at] = rights[at - 1];
+            if (h.left != right) {
+                paint(y, left, right);
+                left = h.left;
             }
-            lefts[at] = left;
-            rights[at] = right;
+            right = h.right;
         }
-        for (int k = 0; k < found;) {
-            int last = k;
-            while (last + 1 < found && rights[last] == lefts[last + 1])
-                ++last;
-            paint(y, lefts[k], rights[last]);
-            k = last + 1;
-        }
+        paint(y, left, right);
     }
 }
 

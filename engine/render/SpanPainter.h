@@ -43,6 +43,14 @@ class SpanPainter {
     // texels, or a map past pixman's range.
     static bool triangleSampling(const double xs[3], const double ys[3], const double us[3],
                                  const double vs[3], pixman_transform_t* out);
+    // Whether sampling the triangle of pixel corners xs, ys through map `shared` rather than
+    // its own map `own` moves no sample further than float corners and the 16.16 form can tell
+    // apart: by at most kAgreement of a texel (bilinear), or not at all (nearest, where a moved
+    // sample may take another texel whole).
+    static bool samplesAgree(const pixman_transform_t& shared, const pixman_transform_t& own,
+                             const double xs[3], const double ys[3], bool bilinear);
+    // How far, in 16.16 units of a texel, samplesAgree lets a bilinear sample move.
+    static constexpr int kAgreement = 512;
     // The target-pixel-to-texel map, as pixman holds it.
     void setTransform(const pixman_transform_t& pixelToTexel);
 
@@ -66,8 +74,8 @@ class SpanPainter {
         double xs[3];
         double ys[3];
     };
-    // How many triangles paintTriangles walks side by side.
-    static constexpr int kMostTriangles = 8;
+    // How many triangles paintTriangles walks side by side, down the rows together.
+    static constexpr int kMostTriangles = 1024;
     // Paints triangles that all share the map set, giving each pixel what paintTriangle gives it
     // painting them one after another: where their spans on a row meet, they go as one run (the
     // map being one, the bytes are the same).
