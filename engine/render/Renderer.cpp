@@ -1658,15 +1658,19 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
             us[k] = texels[i[k]].x;
             vs[k] = texels[i[k]].y;
         }
-        pixman_transform_t fixed;
-        if (!SpanPainter::triangleSampling(xs, ys, us, vs, &fixed))
-            continue;
-        if (meshRun_.size() == static_cast<size_t>(SpanPainter::kMostTriangles) ||
-            (!meshRun_.empty() && !SpanPainter::samplesAgree(runMap, fixed, xs, ys, bilinear))) {
-            paintRun();
+        // Nearest sampling joins only the same maps: a sample moved ever so little may take
+        // another texel whole.
+        const bool room = meshRun_.size() < static_cast<size_t>(SpanPainter::kMostTriangles);
+        if (!(room && !meshRun_.empty() && bilinear &&
+              SpanPainter::samplesAgree(runMap, xs, ys, us, vs))) {
+            pixman_transform_t fixed;
+            if (!SpanPainter::triangleSampling(xs, ys, us, vs, &fixed))
+                continue;
+            if (!room || std::memcmp(fixed.matrix, runMap.matrix, sizeof fixed.matrix) != 0) {
+                paintRun();
+                runMap = fixed;
+            }
         }
-        if (meshRun_.empty())
-            runMap = fixed;
         meshRun_.push_back(corners);
     }
     paintRun();
