@@ -745,6 +745,20 @@ bool SpanPainter::samplesAgree(const pixman_transform_t& shared, const double xs
     return true;
 }
 
+bool SpanPainter::fittedAt(const pixman_transform_t& map, double x, double y, double u, double v,
+                           pixman_transform_t* out) {
+    *out = map;
+    const double to[2] = {u, v};
+    for (int row = 0; row < 2; ++row) {
+        const pixman_fixed_t* m = map.matrix[row];
+        const double t = to[row] * 65536.0 - (m[0] * x + m[1] * y);
+        if (!(t >= -32767.0 * 65536.0 && t <= 32767.0 * 65536.0))
+            return false;
+        out->matrix[row][2] = static_cast<pixman_fixed_t>(floorToInt64(t + 0.5));
+    }
+    return true;
+}
+
 void SpanPainter::setTransform(const pixman_transform_t& pixelToTexel) {
     transform_ = pixelToTexel;
     // Pixel (x, y) maps its centre (x + 1/2, y + 1/2): the whole parts exactly, the halves
@@ -1161,22 +1175,22 @@ ALWAYS_INLINE void SpanPainter::paintSpan(uint32_t* pixel, int count, int64_t fx
 template <bool Bilinear, bool Pad, SpanPainter::Rule R>
 bool SpanPainter::paintByEdges(const Triangle* triangles, int count, int x0, int y0, int x1,
                                int y1) const {
-    std::vector<EdgeRows> edges;
-    edges.reserve(3 * static_cast<size_t>(count));
+    std::vector<EdgeRows> edges(3 * static_cast<size_t>(count));
+    size_t found = 0;
     int top = y1, bottom = y0;
     for (int k = 0; k < count; ++k) {
         TriangleRows rows;
         int corners[3];
         if (!startRows(triangles[k].xs, triangles[k].ys, y0, y1, &rows, corners))
             continue;
-        EdgeRows three[3];
         int n = 0;
-        if (!triangleEdges(triangles[k].xs, triangles[k].ys, rows, corners, three, &n))
+        if (!triangleEdges(triangles[k].xs, triangles[k].ys, rows, corners, &edges[found], &n))
             return false;
-        edges.insert(edges.end(), three, three + n);
+        found += static_cast<size_t>(n);
         top = std::min(top, rows.row);
         bottom = std::max(bottom, rows.end);
     }
+    edges.resize(found);
     mergeEdges(&edges);
     if (edges.empty())
         return true;

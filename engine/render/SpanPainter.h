@@ -52,6 +52,10 @@ class SpanPainter {
                              const double ys[3], const double us[3], const double vs[3]);
     // How far, in 16.16 units of a texel, samplesAgree lets a sample move.
     static constexpr int kAgreement = 512;
+    // `map`'s slopes with the translation that takes pixel (x, y) as near to texel (u, v) as
+    // 16.16 holds it; false past pixman's range.
+    static bool fittedAt(const pixman_transform_t& map, double x, double y, double u, double v,
+                         pixman_transform_t* out);
     // The target-pixel-to-texel map, as pixman holds it.
     void setTransform(const pixman_transform_t& pixelToTexel);
 
