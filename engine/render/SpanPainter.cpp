@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/render/PictureHulls.h"
@@ -310,9 +311,10 @@ bool triangleEdges(const double xs[3], const double ys[3], const TriangleRows& r
 // Sums the weights of edges that are one (the same ends and rows, so the same crossings on
 // every row) and drops those whose weights cancel: inside a mesh two neighbours share each
 // edge, one adding where the other takes away, and only its outline is left to walk.
-void mergeEdges(std::vector<EdgeRows>* edges) {
+// Returns how many are left, first in `edges`.
+size_t mergeEdges(EdgeRows* edges, size_t count) {
     size_t slots = 16;
-    while (slots < 2 * edges->size())
+    while (slots < 2 * count)
         slots *= 2;
     std::vector<int> table(slots, -1);
     auto bitsOf = [](double v) {
@@ -321,8 +323,8 @@ void mergeEdges(std::vector<EdgeRows>* edges) {
         return bits;
     };
     size_t kept = 0;
-    for (size_t k = 0; k < edges->size(); ++k) {
-        const EdgeRows& e = (*edges)[k];
+    for (size_t k = 0; k < count; ++k) {
+        const EdgeRows& e = edges[k];
         uint64_t h = static_cast<uint64_t>(e.row) * 0x9e3779b97f4a7c15ull;
         for (double v : e.ends)
             h = (h ^ bitsOf(v)) * 0xff51afd7ed558ccdull;
@@ -331,10 +333,12 @@ void mergeEdges(std::vector<EdgeRows>* edges) {
             const int found = table[at];
             if (found < 0) {
                 table[at] = static_cast<int>(kept);
-                (*edges)[kept++] = e;
+                if (kept != k)
+                    edges[kept] = e;
+                ++kept;
                 break;
             }
-            EdgeRows& same = (*edges)[static_cast<size_t>(found)];
+            EdgeRows& same = edges[static_cast<size_t>(found)];
             if (std::memcmp(same.ends, e.ends, sizeof e.ends) == 0 && same.row == e.row &&
                 same.end == e.end) {
                 same.weight += e.weight;
@@ -342,10 +346,9 @@ void mergeEdges(std::vector<EdgeRows>* edges) {
             }
         }
     }
-    edges->resize(kept);
-    edges->erase(std::remove_if(edges->begin(), edges->end(),
-                                [](const EdgeRows& e) { return e.weight == 0; }),
-                 edges->end());
+    return static_cast<size_t>(
+        std::remove_if(edges, edges + kept, [](const EdgeRows& e) { return e.weight == 0; }) -
+        edges);
 }
 
 // Rows shorter than this go one pixel at a time: a group of eight costs about as much as four
@@ -1175,7 +1178,8 @@ ALWAYS_INLINE void SpanPainter::paintSpan(uint32_t* pixel, int count, int64_t fx
 template <bool Bilinear, bool Pad, SpanPainter::Rule R>
 bool SpanPainter::paintByEdges(const Triangle* triangles, int count, int x0, int y0, int x1,
                                int y1) const {
-    std::vector<EdgeRows> edges(3 * static_cast<size_t>(count));
+    // Left as they are made: only those found are read.
+    std::unique_ptr<EdgeRows[]> edges(new EdgeRows[3 * static_cast<size_t>(count)]);
     size_t found = 0;
     int top = y1, bottom = y0;
     for (int k = 0; k < count; ++k) {
@@ -1190,20 +1194,19 @@ bool SpanPainter::paintByEdges(const Triangle* triangles, int count, int x0, int
         top = std::min(top, rows.row);
         bottom = std::max(bottom, rows.end);
     }
-    edges.resize(found);
-    mergeEdges(&edges);
-    if (edges.empty())
+    const size_t walked = mergeEdges(edges.get(), found);
+    if (walked == 0)
         return true;
     // The edges by their first row (counted out), then down the rows with those that cross the
     // row, kept in x order: a mesh's outline keeps its order from row to row, so that putting
     // it in order again is mostly a pass that moves nothing.
-    std::vector<int> order(edges.size());
+    std::vector<int> order(walked);
     std::vector<int> starts(static_cast<size_t>(bottom - top) + 1, 0);
-    for (const EdgeRows& e : edges)
-        ++starts[static_cast<size_t>(e.row - top) + 1];
+    for (size_t k = 0; k < walked; ++k)
+        ++starts[static_cast<size_t>(edges[k].row - top) + 1];
     for (size_t r = 1; r < starts.size(); ++r)
         starts[r] += starts[r - 1];
-    for (size_t k = 0; k < edges.size(); ++k)
+    for (size_t k = 0; k < walked; ++k)
         order[static_cast<size_t>(starts[static_cast<size_t>(edges[k].row - top)]++)] =
             static_cast<int>(k);
     const int64_t m00 = transform_.matrix[0][0], m01 = transform_.matrix[0][1];

@@ -560,8 +560,8 @@ TEST_P(MeshTest, OverlappingTrianglesGoInTheirOrder) {
 }
 
 // An even grid of one map over each side of the target, a cell of it listed twice, once with
-// its corners the other way round: its triangles walk down the rows together, clipped, each
-// pixel painted as often as triangles hold it.
+// its corners the other way round: its triangles walk down the rows together by their outline,
+// clipped, each pixel painted as often as triangles hold it.
 TEST_P(MeshTest, OneMapPastTheTargetsSidesMatchesEachCompositedByPixman) {
     const MeshCase& c = GetParam();
     struct Place {
@@ -576,6 +576,9 @@ TEST_P(MeshTest, OneMapPastTheTargetsSidesMatchesEachCompositedByPixman) {
         mesh.indices.insert(mesh.indices.end(), cell.rbegin(), cell.rend());
         expectMeshAsPixman(c, mesh, 48);
     }
+    // Few enough to walk triangle by triangle.
+    const Mesh few = gridMesh(2, -5.0f, 70.0f, 16.0f, 12.0f, 0.0f);
+    expectMeshAsPixman(c, few, 48);
 }
 
 INSTANTIATE_TEST_SUITE_P(
