@@ -351,6 +351,22 @@ size_t mergeEdges(EdgeRows* edges, size_t count) {
         edges);
 }
 
+// The indices of `count` walks (each with its first row, `row`, in top .. bottom - 1) in the
+// order of their first rows, counted out.
+template <typename Walk>
+std::vector<int> byFirstRow(const Walk* walks, size_t count, int top, int bottom) {
+    std::vector<int> starts(static_cast<size_t>(bottom - top) + 1, 0);
+    for (size_t k = 0; k < count; ++k)
+        ++starts[static_cast<size_t>(walks[k].row - top) + 1];
+    for (size_t r = 1; r < starts.size(); ++r)
+        starts[r] += starts[r - 1];
+    std::vector<int> order(count);
+    for (size_t k = 0; k < count; ++k)
+        order[static_cast<size_t>(starts[static_cast<size_t>(walks[k].row - top)]++)] =
+            static_cast<int>(k);
+    return order;
+}
+
 // Rows shorter than this go one pixel at a time: a group of eight costs about as much as four
 // lone pixels.
 constexpr int kShortestWide = 4;
@@ -1200,15 +1216,7 @@ bool SpanPainter::paintByEdges(const Triangle* triangles, int count, int x0, int
     // The edges by their first row (counted out), then down the rows with those that cross the
     // row, kept in x order: a mesh's outline keeps its order from row to row, so that putting
     // it in order again is mostly a pass that moves nothing.
-    std::vector<int> order(walked);
-    std::vector<int> starts(static_cast<size_t>(bottom - top) + 1, 0);
-    for (size_t k = 0; k < walked; ++k)
-        ++starts[static_cast<size_t>(edges[k].row - top) + 1];
-    for (size_t r = 1; r < starts.size(); ++r)
-        starts[r] += starts[r - 1];
-    for (size_t k = 0; k < walked; ++k)
-        order[static_cast<size_t>(starts[static_cast<size_t>(edges[k].row - top)]++)] =
-            static_cast<int>(k);
+    const std::vector<int> order = byFirstRow(edges.get(), walked, top, bottom);
     const int64_t m00 = transform_.matrix[0][0], m01 = transform_.matrix[0][1];
     const int64_t m10 = transform_.matrix[1][0], m11 = transform_.matrix[1][1];
     uint32_t* line = targetBits_ + static_cast<int64_t>(top) * targetStride_;
@@ -1309,17 +1317,7 @@ void SpanPainter::paintTrianglesAs(const SpanPainter& painter, const Triangle* t
     // The triangles by their first row (counted out), then down the rows with those that hold
     // the row: each adds its span, kept in x order. Neighbours' spans keep their order from row
     // to row, so that putting them in order again is mostly a pass that moves nothing.
-    std::vector<int> order(static_cast<size_t>(walking));
-    std::vector<int> starts(static_cast<size_t>(bottom - top) + 1, 0);
-    for (int k = 0; k < walking; ++k)
-        ++starts[static_cast<size_t>(rows[k].row - top) + 1];
-    for (size_t r = 1; r < starts.size(); ++r)
-        starts[r] += starts[r - 1];
-    {
-        std::vector<int> at(starts.begin(), starts.end() - 1);
-        for (int k = 0; k < walking; ++k)
-            order[static_cast<size_t>(at[static_cast<size_t>(rows[k].row - top)]++)] = k;
-    }
+    const std::vector<int> order = byFirstRow(rows, static_cast<size_t>(walking), top, bottom);
     struct Held {
         int triangle;
         int left, right;  // the row's span, clipped; empty where right <= left
