@@ -1837,17 +1837,20 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
         corner[2] = grid(x);
         corner[3] = grid(y);
     }
-    // Neighbours in the list whose maps came out the same go together, so that their spans on a
-    // row can go as one.
-    SpanPainter::Triangle run[SpanPainter::kMostTriangles];
-    int runLength = 0;
-    pixman_transform_t runMap{};
+    // Neighbours in the list whose maps agree go together through one map, so that their
+    // spans on a row go as one: the first one's slopes, its translation fitted at its own centre
+    // rather than at the pixel origin, so that its own rounding does not part it from the
+    // rest. A triangle alone keeps its own map.
+    const bool bilinear = filter_ == Filter::Bilinear;
+    meshRun_.clear();
+    pixman_transform_t own{}, shared{};
     auto paintRun = [&] {
-        if (runLength > 0) {
-            painter.setTransform(runMap);
-            painter.paintTriangles(run, runLength, clip.x0, clip.y0, clip.x1, clip.y1);
+        if (!meshRun_.empty()) {
+            painter.setTransform(meshRun_.size() == 1 ? own : shared);
+            painter.paintTriangles(meshRun_.data(), static_cast<int>(meshRun_.size()), clip.x0,
+                                   clip.y0, clip.x1, clip.y1);
         }
-        runLength = 0;
+        meshRun_.clear();
     };
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         size_t i[3];
@@ -1864,15 +1867,31 @@ void Renderer::drawTriangles(const Node* node, Texture* texture, const std::vect
             us[k] = texels[i[k]].x;
             vs[k] = texels[i[k]].y;
         }
+        const bool room = meshRun_.size() < static_cast<size_t>(SpanPainter::kMostTriangles);
+        if (room && !meshRun_.empty() && bilinear &&
+            SpanPainter::samplesAgree(shared, xs, ys, us, vs)) {
+            meshRun_.push_back(corners);
+            continue;
+        }
         pixman_transform_t fixed;
         if (!SpanPainter::triangleSampling(xs, ys, us, vs, &fixed))
             continue;
-        if (runLength == SpanPainter::kMostTriangles ||
-            (runLength > 0 && std::memcmp(fixed.matrix, runMap.matrix, sizeof fixed.matrix) != 0)) {
+        // The same map as the run's own joins it as it is (nearest sampling joins only those: a
+        // sample moved ever so little may take another texel whole).
+        const bool same = std::memcmp(fixed.matrix, own.matrix, sizeof fixed.matrix) == 0 &&
+                          std::memcmp(own.matrix, shared.matrix, sizeof own.matrix) == 0;
+        if (!room || meshRun_.empty() || !same) {
             paintRun();
+            own = shared = fixed;
+            const double cx = (xs[0] + xs[1] + xs[2]) / 3, cy = (ys[0] + ys[1] + ys[2]) / 3;
+            const double cu = (us[0] + us[1] + us[2]) / 3, cv = (vs[0] + vs[1] + vs[2]) / 3;
+            pixman_transform_t centred;
+            if (bilinear && SpanPainter::fittedAt(fixed, cx, cy, cu, cv, &centred) &&
+                SpanPainter::samplesAgree(centred, xs, ys, us, vs)) {
+                shared = centred;
+            }
         }
-        runMap = fixed;
-        run[runLength++] = corners;
+        meshRun_.push_back(corners);
     }
     paintRun();
 }

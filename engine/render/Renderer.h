@@ -14,6 +14,7 @@
 #include "engine/base/WeakPtr.h"
 #include "engine/base/WorkerPool.h"
 #include "engine/render/PictureHulls.h"
+#include "engine/render/SpanPainter.h"
 #include "engine/scene/Image.h"
 
 namespace eng {
@@ -424,6 +425,8 @@ class Renderer {
     uint64_t bandedDraws_ = 0;
     // Scratch of drawTriangles: each corner in pixels (x, y), then on the coverage's grid.
     std::vector<double> meshCorners_;
+    // Scratch of drawTriangles: the run of triangles painted through one map.
+    std::vector<SpanPainter::Triangle> meshRun_;
     std::unordered_multimap<const pixman_image_t*, ScaledCopy> scaledCopies_;  // by source
     size_t scaledBytes_ = 0;                                                   // held by the copies
     std::unordered_multimap<const pixman_image_t*, KeptHulls> hulls_;          // by source

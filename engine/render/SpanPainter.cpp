@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/render/PictureHulls.h"
@@ -160,6 +161,11 @@ struct Span {
     int left, right;
 };
 
+// The first pixel whose centre is not left of a crossing (32.32).
+inline int firstPixelOf(int64_t crossing) {
+    return static_cast<int>((crossing - (int64_t{1} << 31) + ((int64_t{1} << 32) - 1)) >> 32);
+}
+
 // A triangle's rows from the top down, its long edge beside the upper and then the lower short
 // one, their crossings in 32.32 fixed point. Each edge is taken from its upper end, so that two
 // triangles sharing it compute the same crossing at every row: each starts it from the same
@@ -173,8 +179,10 @@ struct TriangleRows {
     bool longLeft;  // the long edge keeps its side all the way down
 };
 
-// False when the centres of no rows y0 .. y1 - 1 lie in the triangle.
-bool startRows(const double xs[3], const double ys[3], int y0, int y1, TriangleRows* out) {
+// False when the centres of no rows y0 .. y1 - 1 lie in the triangle. `corners`, if given, gets
+// the corners' indices from the top down.
+bool startRows(const double xs[3], const double ys[3], int y0, int y1, TriangleRows* out,
+               int* corners = nullptr) {
     // Corners from the top down.
     auto above = [&](int l, int r) { return ys[l] < ys[r] || (ys[l] == ys[r] && xs[l] < xs[r]); };
     int top = 0, mid = 1, low = 2;
@@ -184,6 +192,11 @@ bool startRows(const double xs[3], const double ys[3], int y0, int y1, TriangleR
         std::swap(mid, low);
     if (above(mid, top))
         std::swap(top, mid);
+    if (corners) {
+        corners[0] = top;
+        corners[1] = mid;
+        corners[2] = low;
+    }
     const double topX = xs[top], topY = ys[top];
     const double midX = xs[mid], midY = ys[mid];
     const double lowX = xs[low], lowY = ys[low];
@@ -233,11 +246,125 @@ ALWAYS_INLINE Span nextSpan(TriangleRows* rows) {
     rows->longAt += rows->longStep;
     rows->shortAt += rows->shortStep;
     ++rows->row;
-    // The first pixel whose centre is not left of a crossing.
-    auto firstPixel = [](int64_t crossing) {
-        return static_cast<int>((crossing - (int64_t{1} << 31) + ((int64_t{1} << 32) - 1)) >> 32);
+    return {firstPixelOf(l), firstPixelOf(r)};
+}
+
+// An edge of a triangle, or of several that share it, down the rows: the pixels from its
+// crossing on are held by `weight` more triangles (fewer, for a negative weight).
+struct EdgeRows {
+    double ends[4];  // upper x, y, lower x, y
+    int row, end;
+    int64_t at, step;
+    int weight;
+};
+
+// The three edges of a triangle started by startRows, those with rows: its left ones add it
+// to the pixels from their crossings on, its right ones take it away. False when on some row
+// the left crossing would lie right of the right one (a triangle thinner than the crossings'
+// rounding), where counting would take away what the triangle never painted.
+bool triangleEdges(const double xs[3], const double ys[3], const TriangleRows& rows,
+                   const int* corners, EdgeRows* out, int* count) {
+    const int top = corners[0], mid = corners[1], low = corners[2];
+    const int longWeight = rows.longLeft ? 1 : -1;
+    const int upperEnd = std::min(rows.lower, rows.end);
+    auto longAt = [&](int row) { return rows.longAt + (row - rows.row) * rows.longStep; };
+    auto ordered = [&](int64_t along, int64_t other) {
+        return rows.longLeft ? along <= other : other <= along;
     };
-    return {firstPixel(l), firstPixel(r)};
+    int n = 0;
+    out[n++] = {{xs[top], ys[top], xs[low], ys[low]},
+                rows.row,
+                rows.end,
+                rows.longAt,
+                rows.longStep,
+                longWeight};
+    if (rows.row < upperEnd) {
+        const int last = upperEnd - 1 - rows.row;
+        if (!ordered(rows.longAt, rows.shortAt) ||
+            !ordered(longAt(upperEnd - 1), rows.shortAt + last * rows.shortStep)) {
+            return false;
+        }
+        out[n++] = {{xs[top], ys[top], xs[mid], ys[mid]},
+                    rows.row,
+                    upperEnd,
+                    rows.shortAt,
+                    rows.shortStep,
+                    -longWeight};
+    }
+    if (rows.lower < rows.end) {
+        const int last = rows.end - 1 - rows.lower;
+        if (!ordered(longAt(rows.lower), rows.lowerAt) ||
+            !ordered(longAt(rows.end - 1), rows.lowerAt + last * rows.lowerStep)) {
+            return false;
+        }
+        out[n++] = {{xs[mid], ys[mid], xs[low], ys[low]},
+                    rows.lower,
+                    rows.end,
+                    rows.lowerAt,
+                    rows.lowerStep,
+                    -longWeight};
+    }
+    *count = n;
+    return true;
+}
+
+// Sums the weights of edges that are one (the same ends and rows, so the same crossings on
+// every row) and drops those whose weights cancel: inside a mesh two neighbours share each
+// edge, one adding where the other takes away, and only its outline is left to walk.
+// Returns how many are left, first in `edges`.
+size_t mergeEdges(EdgeRows* edges, size_t count) {
+    size_t slots = 16;
+    while (slots < 2 * count)
+        slots *= 2;
+    std::vector<int> table(slots, -1);
+    auto bitsOf = [](double v) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return bits;
+    };
+    size_t kept = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const EdgeRows& e = edges[k];
+        uint64_t h = static_cast<uint64_t>(e.row) * 0x9e3779b97f4a7c15ull;
+        for (double v : e.ends)
+            h = (h ^ bitsOf(v)) * 0xff51afd7ed558ccdull;
+        size_t at = static_cast<size_t>(h ^ (h >> 32)) & (slots - 1);
+        for (;; at = (at + 1) & (slots - 1)) {
+            const int found = table[at];
+            if (found < 0) {
+                table[at] = static_cast<int>(kept);
+                if (kept != k)
+                    edges[kept] = e;
+                ++kept;
+                break;
+            }
+            EdgeRows& same = edges[static_cast<size_t>(found)];
+            if (std::memcmp(same.ends, e.ends, sizeof e.ends) == 0 && same.row == e.row &&
+                same.end == e.end) {
+                same.weight += e.weight;
+                break;
+            }
+        }
+    }
+    return static_cast<size_t>(
+        std::remove_if(edges, edges + kept, [](const EdgeRows& e) { return e.weight == 0; }) -
+        edges);
+}
+
+// The indices of `count` walks (each with its first row, `row`, in top .. bottom - 1) in the
+// order of their first rows, counted out.
+template <typename Walk>
+std::vector<int> byFirstRow(const Walk* walks, size_t count, int top, int bottom) {
+    std::vector<int> starts(static_cast<size_t>(bottom - top) + 1, 0);
+    for (size_t k = 0; k < count; ++k)
+        ++starts[static_cast<size_t>(walks[k].row - top) + 1];
+    for (size_t r = 1; r < starts.size(); ++r)
+        starts[r] += starts[r - 1];
+    std::vector<int> order(count);
+    for (size_t k = 0; k < count; ++k)
+        order[static_cast<size_t>(starts[static_cast<size_t>(walks[k].row - top)]++)] =
+            static_cast<int>(k);
+    return order;
 }
 
 // Rows shorter than this go one pixel at a time: a group of eight costs about as much as four
@@ -610,6 +737,55 @@ bool SpanPainter::triangleSampling(const double xs[3], const double ys[3], const
                 return false;
             out->matrix[row][column] = static_cast<pixman_fixed_t>(floorToInt64(v * 65536.0 + 0.5));
         }
+    }
+    return true;
+}
+
+bool SpanPainter::samplesAgree(const pixman_transform_t& shared, const double xs[3],
+                               const double ys[3], const double us[3], const double vs[3]) {
+    // As triangleSampling refuses: no area in pixels or in texels.
+    const double pixels = (xs[1] - xs[0]) * (ys[2] - ys[0]) - (xs[2] - xs[0]) * (ys[1] - ys[0]);
+    const double texels = (us[1] - us[0]) * (vs[2] - vs[0]) - (us[2] - us[0]) * (vs[1] - vs[0]);
+    if (!std::isfinite(pixels) || !std::isfinite(texels) || std::fabs(pixels) < 1e-9 ||
+        std::fabs(texels) < 1e-9) {
+        return false;
+    }
+    // The triangle's own map takes each corner to its texel; the maps differ by an affine
+    // function, so by most at one of the corners, and every centre the triangle holds lies
+    // between them.
+    //
+    // Neighbours of one rigid piece have one exact map, but each comes of float corners (at
+    // 1,000 pixels a float's step is 2^-14 of a pixel, 4 units here) and float texels, and a
+    // map in 16.16 has its slopes rounded with its translation fitted at the pixel origin: the
+    // slopes' rounding moves the samples of a triangle hundreds of pixels from there by up to
+    // half a unit for each pixel of that distance. A rigid grid's triangles 500 pixels out lie
+    // up to some 450 units from the first one's map, a mesh whose vertices are stored to a few
+    // decimals up to some 4,000, and a bent or stretched mesh's neighbours texels apart
+    // (65,536 and more). 512, a step of bilinear weights, joins the first and keeps the others
+    // apart: a moved sample's weights are at most a step or so from its own.
+    constexpr double kUnit = 65536;
+    for (int k = 0; k < 3; ++k) {
+        const double texel[2] = {us[k] * kUnit, vs[k] * kUnit};
+        for (int row = 0; row < 2; ++row) {
+            const pixman_fixed_t* m = shared.matrix[row];
+            const double apart = m[0] * xs[k] + m[1] * ys[k] + m[2] - texel[row];
+            if (!(std::fabs(apart) <= kAgreement))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool SpanPainter::fittedAt(const pixman_transform_t& map, double x, double y, double u, double v,
+                           pixman_transform_t* out) {
+    *out = map;
+    const double to[2] = {u, v};
+    for (int row = 0; row < 2; ++row) {
+        const pixman_fixed_t* m = map.matrix[row];
+        const double t = to[row] * 65536.0 - (m[0] * x + m[1] * y);
+        if (!(t >= -32767.0 * 65536.0 && t <= 32767.0 * 65536.0))
+            return false;
+        out->matrix[row][2] = static_cast<pixman_fixed_t>(floorToInt64(t + 0.5));
     }
     return true;
 }
@@ -1074,9 +1250,99 @@ ALWAYS_INLINE void SpanPainter::paintSpan(uint32_t* pixel, int count, int64_t fx
 }
 
 template <bool Bilinear, bool Pad, SpanPainter::Rule R>
+bool SpanPainter::paintByEdges(const Triangle* triangles, int count, int x0, int y0, int x1,
+                               int y1) const {
+    // Left as they are made: only those found are read.
+    std::unique_ptr<EdgeRows[]> edges(new EdgeRows[3 * static_cast<size_t>(count)]);
+    size_t found = 0;
+    int top = y1, bottom = y0;
+    for (int k = 0; k < count; ++k) {
+        TriangleRows rows;
+        int corners[3];
+        if (!startRows(triangles[k].xs, triangles[k].ys, y0, y1, &rows, corners))
+            continue;
+        int n = 0;
+        if (!triangleEdges(triangles[k].xs, triangles[k].ys, rows, corners, &edges[found], &n))
+            return false;
+        found += static_cast<size_t>(n);
+        top = std::min(top, rows.row);
+        bottom = std::max(bottom, rows.end);
+    }
+    const size_t walked = mergeEdges(edges.get(), found);
+    if (walked == 0)
+        return true;
+    // The edges by their first row (counted out), then down the rows with those that cross the
+    // row, kept in x order: a mesh's outline keeps its order from row to row, so that putting
+    // it in order again is mostly a pass that moves nothing.
+    const std::vector<int> order = byFirstRow(edges.get(), walked, top, bottom);
+    const int64_t m00 = transform_.matrix[0][0], m01 = transform_.matrix[0][1];
+    const int64_t m10 = transform_.matrix[1][0], m11 = transform_.matrix[1][1];
+    uint32_t* line = targetBits_ + static_cast<int64_t>(top) * targetStride_;
+    auto paint = [&](int y, int left, int right) ALWAYS_INLINE_LAMBDA {
+        if (right > left) {
+            paintSpan<Bilinear, Pad, R>(line + left, right - left, m00 * left + m01 * y + centreX_,
+                                        m10 * left + m11 * y + centreY_);
+        }
+    };
+    struct Held {
+        int edge;
+        int pixel;  // the first pixel at or right of its crossing on the row, held to x0 .. x1
+    };
+    std::vector<Held> held;
+    // Where the pixels held by at least d + 1 triangles began, for each d below the count.
+    std::vector<int> from(static_cast<size_t>(count) + 1, x0);
+    size_t next = 0;
+    for (int y = top; y < bottom; ++y, line += targetStride_) {
+        for (; next < order.size() && edges[static_cast<size_t>(order[next])].row == y; ++next)
+            held.push_back({order[next], x0});
+        size_t kept = 0;
+        for (size_t k = 0; k < held.size(); ++k) {
+            EdgeRows& e = edges[static_cast<size_t>(held[k].edge)];
+            if (y >= e.end)
+                continue;
+            const Held now{held[k].edge, std::clamp(firstPixelOf(e.at), x0, x1)};
+            e.at += e.step;
+            size_t at = kept++;
+            for (; at > 0 && held[at - 1].pixel > now.pixel; --at)
+                held[at] = held[at - 1];
+            held[at] = now;
+        }
+        held.resize(kept);
+        // Each pixel is painted once for each triangle that holds it, the same map each time:
+        // as long runs as the counts allow, in any order.
+        int depth = 0;
+        for (size_t k = 0; k < held.size();) {
+            const int pixel = held[k].pixel;
+            int after = depth;
+            for (; k < held.size() && held[k].pixel == pixel; ++k)
+                after += edges[static_cast<size_t>(held[k].edge)].weight;
+            after = std::clamp(after, 0, count);  // (it always is: no triangle is held less)
+            for (int d = depth; d < after; ++d)
+                from[static_cast<size_t>(d)] = pixel;
+            for (int d = after; d < depth; ++d)
+                paint(y, from[static_cast<size_t>(d)], pixel);
+            depth = after;
+        }
+    }
+    return true;
+}
+
+template <bool Bilinear, bool Pad, SpanPainter::Rule R>
 void SpanPainter::paintTrianglesAs(const SpanPainter& painter, const Triangle* triangles, int count,
                                    int x0, int y0, int x1, int y1) {
-    TriangleRows rows[kMostTriangles];
+    // A few triangles walk on the stack; a mesh's many in one allocation for the call, or, where
+    // they can be, as their outline.
+    constexpr int kOnStack = 8;
+    if (count > kOnStack &&
+        painter.paintByEdges<Bilinear, Pad, R>(triangles, count, x0, y0, x1, y1))
+        return;
+    TriangleRows onStack[kOnStack];
+    std::vector<TriangleRows> many;
+    TriangleRows* rows = onStack;
+    if (count > kOnStack) {
+        many.resize(static_cast<size_t>(count));
+        rows = many.data();
+    }
     int walking = 0, top = y1, bottom = y0;
     for (int k = 0; k < count; ++k) {
         if (startRows(triangles[k].xs, triangles[k].ys, y0, y1, &rows[walking])) {
@@ -1104,33 +1370,49 @@ void SpanPainter::paintTrianglesAs(const SpanPainter& painter, const Triangle* t
         }
         return;
     }
+    if (walking == 0)
+        return;
+    // The triangles by their first row (counted out), then down the rows with those that hold
+    // the row: each adds its span, kept in x order. Neighbours' spans keep their order from row
+    // to row, so that putting them in order again is mostly a pass that moves nothing.
+    const std::vector<int> order = byFirstRow(rows, static_cast<size_t>(walking), top, bottom);
+    struct Held {
+        int triangle;
+        int left, right;  // the row's span, clipped; empty where right <= left
+    };
+    std::vector<Held> held;
+    held.reserve(static_cast<size_t>(walking));
+    size_t next = 0;
     for (int y = top; y < bottom; ++y, line += stride) {
-        // The row's spans in x order. The triangles share one map, so a pixel two of them hold
-        // is painted twice alike whatever their order: only spans that meet join.
-        int lefts[kMostTriangles], rights[kMostTriangles];
-        int found = 0;
-        for (int k = 0; k < walking; ++k) {
-            if (y < rows[k].row || y >= rows[k].end)
+        for (; next < order.size() && rows[order[next]].row == y; ++next)
+            held.push_back({order[next], 0, 0});
+        // Those past their last row go; the others move down to fill their places.
+        size_t kept = 0;
+        for (size_t k = 0; k < held.size(); ++k) {
+            TriangleRows& walk = rows[held[k].triangle];
+            if (y >= walk.end)
                 continue;
-            const Span span = nextSpan(&rows[k]);
-            const int left = std::max(x0, span.left), right = std::min(x1, span.right);
-            if (right <= left)
+            const Span span = nextSpan(&walk);
+            const Held now{held[k].triangle, std::max(x0, span.left), std::min(x1, span.right)};
+            size_t at = kept++;
+            for (; at > 0 && held[at - 1].left > now.left; --at)
+                held[at] = held[at - 1];
+            held[at] = now;
+        }
+        held.resize(kept);
+        // The triangles share one map, so a pixel two of them hold is painted twice alike
+        // whatever their order: only spans that meet join.
+        int left = 0, right = 0;
+        for (const Held& h : held) {
+            if (h.right <= h.left)
                 continue;
-            int at = found++;
-            for (; at > 0 && lefts[at - 1] > left; --at) {
-                lefts[at] = lefts[at - 1];
-                rights[at] = rights[at - 1];
+            if (h.left != right) {
+                paint(y, left, right);
+                left = h.left;
             }
-            lefts[at] = left;
-            rights[at] = right;
+            right = h.right;
         }
-        for (int k = 0; k < found;) {
-            int last = k;
-            while (last + 1 < found && rights[last] == lefts[last + 1])
-                ++last;
-            paint(y, lefts[k], rights[last]);
-            k = last + 1;
-        }
+        paint(y, left, right);
     }
 }
 

@@ -43,6 +43,19 @@ class SpanPainter {
     // texels, or a map past pixman's range.
     static bool triangleSampling(const double xs[3], const double ys[3], const double us[3],
                                  const double vs[3], pixman_transform_t* out);
+    // Whether the triangle of pixel corners xs, ys showing texels us, vs may be sampled
+    // bilinear through map `shared` (16.16) rather than its own: at each corner the map's
+    // texel lies within kAgreement of the corner's own, so that no sample of the triangle moves
+    // further than float corners and the 16.16 form can tell apart. False, as triangleSampling
+    // is, for a triangle with no area in pixels or in texels.
+    static bool samplesAgree(const pixman_transform_t& shared, const double xs[3],
+                             const double ys[3], const double us[3], const double vs[3]);
+    // How far, in 16.16 units of a texel, samplesAgree lets a sample move.
+    static constexpr int kAgreement = 512;
+    // `map`'s slopes with the translation that takes pixel (x, y) as near to texel (u, v) as
+    // 16.16 holds it; false past pixman's range.
+    static bool fittedAt(const pixman_transform_t& map, double x, double y, double u, double v,
+                         pixman_transform_t* out);
     // The target-pixel-to-texel map, as pixman holds it.
     void setTransform(const pixman_transform_t& pixelToTexel);
 
@@ -66,8 +79,8 @@ class SpanPainter {
         double xs[3];
         double ys[3];
     };
-    // How many triangles paintTriangles walks side by side.
-    static constexpr int kMostTriangles = 8;
+    // How many triangles paintTriangles walks side by side, down the rows together.
+    static constexpr int kMostTriangles = 1024;
     // Paints triangles that all share the map set, giving each pixel what paintTriangle gives it
     // painting them one after another: where their spans on a row meet, they go as one run (the
     // map being one, the bytes are the same).
@@ -104,6 +117,11 @@ class SpanPainter {
     template <bool Bilinear, bool Pad, Rule R>
     static void paintTrianglesAs(const SpanPainter& painter, const Triangle* triangles, int count,
                                  int x0, int y0, int x1, int y1);
+    // paintTriangles by the triangles' edges: those two neighbours share cancel, and each row
+    // is walked along what is left, painting each pixel once for each triangle that holds it.
+    // False, having painted nothing, for triangles thinner than their crossings' rounding.
+    template <bool Bilinear, bool Pad, Rule R>
+    bool paintByEdges(const Triangle* triangles, int count, int x0, int y0, int x1, int y1) const;
     // Paints one span of a triangle: a short one pixel by pixel in line, a long one inside the
     // picture as whole groups of eight and its last few pixels one by one.
     template <bool Bilinear, bool Pad, Rule R>

@@ -38,8 +38,8 @@ Image softPicture(int w, int h) {
 }
 
 // A background of every channel value, so that blending rules differ somewhere.
-pixman_image_t* background() {
-    Image image = makeImage(kSize, kSize, [](int x, int y) {
+pixman_image_t* background(int size = kSize) {
+    Image image = makeImage(size, size, [](int x, int y) {
         return Color4B(static_cast<uint8_t>(x * 3), static_cast<uint8_t>(y * 2),
                        static_cast<uint8_t>((x + y) * 5), static_cast<uint8_t>(120 + x + y / 2));
     });
@@ -435,7 +435,8 @@ Mesh gridMesh(int cells, float x0, float y0, float size, float texSize, float ji
 // The triangles one at a time through pixman: each one's pixel-centre coverage as an a1 image,
 // its texel map as the picture's transform, its bounding box composited.
 void referenceTriangles(pixman_image_t* target, pixman_image_t* picture, const Mesh& mesh,
-                        uint8_t opacity, const Color3B& color, BlendMode blend, bool bilinear) {
+                        uint8_t opacity, const Color3B& color, BlendMode blend, bool bilinear,
+                        int size = kSize) {
     pixman_image_set_filter(picture, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
                             nullptr, 0);
     pixman_image_set_repeat(picture, PIXMAN_REPEAT_PAD);
@@ -445,7 +446,7 @@ void referenceTriangles(pixman_image_t* target, pixman_image_t* picture, const M
         for (int k = 0; k < 3; ++k) {
             const int i = mesh.indices[t + k];
             px[k] = mesh.positions[i].x;
-            py[k] = kSize - static_cast<double>(mesh.positions[i].y);
+            py[k] = size - static_cast<double>(mesh.positions[i].y);
             tex[k] = &mesh.texels[i];
         }
         // The renderer's own sampling map: what is checked is the painting through it.
@@ -465,11 +466,10 @@ void referenceTriangles(pixman_image_t* target, pixman_image_t* picture, const M
         pixman_add_triangles(cover, 0, 0, 1, &tri);
         // The cover as an a8r8g8b8 mask of the target, at the box.
         pixman_image_t* white = solid(0xffffffffu, false);
-        pixman_image_t* boxMask =
-            pixman_image_create_bits(PIXMAN_a8r8g8b8, kSize, kSize, nullptr, 0);
+        pixman_image_t* boxMask = pixman_image_create_bits(PIXMAN_a8r8g8b8, size, size, nullptr, 0);
         pixman_image_composite32(PIXMAN_OP_SRC, white, cover, boxMask, 0, 0, 0, 0, x0, y0, w, h);
         pixman_image_set_transform(picture, &fixed);
-        referenceBlend(picture, boxMask, target, opacity, color, blend);
+        referenceBlend(picture, boxMask, target, opacity, color, blend, 0, 0, size, size);
         for (pixman_image_t* image : {cover, white, boxMask})
             pixman_image_unref(image);
     }
@@ -559,6 +559,28 @@ TEST_P(MeshTest, OverlappingTrianglesGoInTheirOrder) {
     expectMeshAsPixman(c, mesh, 64);
 }
 
+// An even grid of one map over each side of the target, a cell of it listed twice, once with
+// its corners the other way round: its triangles walk down the rows together by their outline,
+// clipped, each pixel painted as often as triangles hold it.
+TEST_P(MeshTest, OneMapPastTheTargetsSidesMatchesEachCompositedByPixman) {
+    const MeshCase& c = GetParam();
+    struct Place {
+        float x, y;
+    };
+    for (const Place& at :
+         {Place{-21.0f, 40.0f}, Place{50.0f, -17.0f}, Place{-13.0f, -9.0f}, Place{45.0f, 52.0f}}) {
+        SCOPED_TRACE(::testing::Message() << "at " << at.x << ", " << at.y);
+        Mesh mesh = gridMesh(8, at.x, at.y, 64.0f, 48.0f, 0.0f);
+        const std::vector<int> cell(mesh.indices.begin() + 12, mesh.indices.begin() + 18);
+        mesh.indices.insert(mesh.indices.end(), cell.begin(), cell.end());
+        mesh.indices.insert(mesh.indices.end(), cell.rbegin(), cell.rend());
+        expectMeshAsPixman(c, mesh, 48);
+    }
+    // Few enough to walk triangle by triangle.
+    const Mesh few = gridMesh(2, -5.0f, 70.0f, 16.0f, 12.0f, 0.0f);
+    expectMeshAsPixman(c, few, 48);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, MeshTest,
     ::testing::Values(
@@ -627,6 +649,189 @@ TEST_F(MeshTest, NeighbouringTrianglesNeitherGapNorOverlap) {
 struct PixelBox {
     int x0, y0, x1, y1;
 };
+
+// A grid of `cells` squared over a picture of `texSide` texels, `side` pixels wide in node space
+// (y up), turned clockwise by `degrees` about (cx, cy): one rigid piece, its corners floats.
+Mesh turnedGrid(int cells, double side, double texSide, double degrees, double cx, double cy) {
+    Mesh mesh;
+    const double r = -degrees * M_PI / 180.0, cs = std::cos(r), sn = std::sin(r);
+    for (int j = 0; j <= cells; ++j) {
+        for (int i = 0; i <= cells; ++i) {
+            const double u = (i * side / cells) - side / 2, v = (j * side / cells) - side / 2;
+            mesh.positions.emplace_back(static_cast<float>(cx + cs * u - sn * v),
+                                        static_cast<float>(cy + sn * u + cs * v));
+            mesh.texels.emplace_back(static_cast<float>(i * texSide / cells),
+                                     static_cast<float>(texSide - j * texSide / cells));
+            if (i < cells && j < cells) {
+                const int a = j * (cells + 1) + i;
+                for (int k : {a, a + 1, a + cells + 2, a, a + cells + 2, a + cells + 1})
+                    mesh.indices.push_back(k);
+            }
+        }
+    }
+    return mesh;
+}
+
+// Each triangle's corners in pixels (y down in a target `height` high) and its texels.
+struct Corners {
+    double xs[3], ys[3], us[3], vs[3];
+};
+
+std::vector<Corners> cornersOf(const Mesh& mesh, int height) {
+    std::vector<Corners> out;
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        Corners c;
+        for (int k = 0; k < 3; ++k) {
+            const size_t i = static_cast<size_t>(mesh.indices[t + static_cast<size_t>(k)]);
+            c.xs[k] = mesh.positions[i].x;
+            c.ys[k] = height - static_cast<double>(mesh.positions[i].y);
+            c.us[k] = mesh.texels[i].x;
+            c.vs[k] = mesh.texels[i].y;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+// A rigid grid's triangles, far out and turned, all agree with the first one's map fitted at its
+// centre, as the renderer joins them; those of a mesh bent by a fraction of a pixel agree with
+// none of their neighbours'.
+TEST(SamplesAgreeTest, JoinsARigidGridAndKeepsABentOneApart) {
+    for (double degrees : {0.0, 7.0, 20.0, 45.0, 71.0}) {
+        SCOPED_TRACE(::testing::Message() << degrees << " degrees");
+        const Mesh grid = turnedGrid(16, 256, 256, degrees, 340, 512);
+        const std::vector<Corners> corners = cornersOf(grid, 1024);
+        const Corners& c0 = corners[0];
+        pixman_transform_t own, first;
+        ASSERT_TRUE(SpanPainter::triangleSampling(c0.xs, c0.ys, c0.us, c0.vs, &own));
+        auto centre = [](const double* v) { return (v[0] + v[1] + v[2]) / 3; };
+        ASSERT_TRUE(SpanPainter::fittedAt(own, centre(c0.xs), centre(c0.ys), centre(c0.us),
+                                          centre(c0.vs), &first));
+        int agree = 0;
+        for (const Corners& c : corners)
+            agree += SpanPainter::samplesAgree(first, c.xs, c.ys, c.us, c.vs);
+        EXPECT_EQ(agree, static_cast<int>(corners.size()));
+    }
+    // Inner corners moved by up to a twentieth of a 16-pixel cell.
+    const int cells = 16;
+    const Mesh bent = gridMesh(cells, 200.0f, 300.0f, 256.0f, 256.0f, 0.05f);
+    const std::vector<Corners> corners = cornersOf(bent, 1024);
+    int checked = 0;
+    for (size_t t = 1; t < corners.size(); ++t) {
+        // Only cells clear of the mesh's sides, whose corners all moved.
+        const int cell = static_cast<int>(t / 2), i = cell % cells, j = cell / cells;
+        if (i == 0 || j == 0 || i >= cells - 1 || j >= cells - 1)
+            continue;
+        const Corners& before = corners[t - 1];
+        pixman_transform_t map;
+        ASSERT_TRUE(
+            SpanPainter::triangleSampling(before.xs, before.ys, before.us, before.vs, &map));
+        const Corners& c = corners[t];
+        EXPECT_FALSE(SpanPainter::samplesAgree(map, c.xs, c.ys, c.us, c.vs)) << "triangle " << t;
+        ++checked;
+    }
+    EXPECT_GT(checked, 300);
+}
+
+// The limit is in 16.16 units of a texel at the triangle's corners, either way in either
+// coordinate; a triangle with no area in texels joins nothing.
+TEST(SamplesAgreeTest, HoldsSamplesWithinTheLimit) {
+    // Corners on whole pixels, 0.75 of a texel apart: a map 16.16 holds exactly.
+    const Corners c{{10, 30, 10}, {20, 20, 44}, {7.5, 22.5, 7.5}, {15, 15, 33}};
+    pixman_transform_t own;
+    ASSERT_TRUE(SpanPainter::triangleSampling(c.xs, c.ys, c.us, c.vs, &own));
+    struct Case {
+        int row, moved;
+        bool agrees;
+    };
+    for (const Case& k :
+         {Case{0, 0, true}, Case{0, SpanPainter::kAgreement, true},
+          Case{0, -SpanPainter::kAgreement - 1, false}, Case{1, -SpanPainter::kAgreement, true},
+          Case{1, SpanPainter::kAgreement + 1, false}}) {
+        pixman_transform_t shared = own;
+        shared.matrix[k.row][2] += k.moved;
+        EXPECT_EQ(SpanPainter::samplesAgree(shared, c.xs, c.ys, c.us, c.vs), k.agrees)
+            << "row " << k.row << " moved " << k.moved;
+    }
+    // A slope one unit steeper moves the far corner by its distance from the origin.
+    pixman_transform_t steeper = own;
+    steeper.matrix[0][1] += 1;
+    EXPECT_TRUE(SpanPainter::samplesAgree(steeper, c.xs, c.ys, c.us, c.vs));
+    steeper.matrix[0][1] += SpanPainter::kAgreement / 44;
+    EXPECT_FALSE(SpanPainter::samplesAgree(steeper, c.xs, c.ys, c.us, c.vs));
+    const double flat[3] = {7.5, 22.5, 37.5}, line[3] = {15, 15, 15};
+    EXPECT_FALSE(SpanPainter::samplesAgree(own, c.xs, c.ys, flat, line));
+}
+
+// Colour and alpha in waves, premultiplied neighbours at most 32 apart: a sample moved by up to
+// two steps of bilinear weights each way changes by at most one.
+Image wavePicture(int side, bool opaque) {
+    auto wave = [](int v) { return static_cast<uint8_t>(std::abs(v % 510 - 255)); };
+    return makeImage(side, side, [&](int x, int y) {
+        return Color4B(wave(x * 23 + 40), wave(y * 21 + 7), wave(x * 11 + y * 12),
+                       opaque ? 255 : static_cast<uint8_t>(255 - wave(x * 4 + y * 3 + 100) / 3));
+    });
+}
+
+// A rigid grid turned as the benchmark's, far out in a large target, drawn through one map:
+// each pixel within one of each triangle composited by pixman through its own (two where a
+// translucent sample's colour and alpha move apart, each by one, and blending over adds the
+// two), and few of them off. Nearest sampling joins only equal maps: the same bytes.
+TEST(MeshJoinTest, RigidGridPaintsWithinOneOfEachTriangleCompositedByPixman) {
+    constexpr int kTarget = 400;
+    constexpr int kSide = 150;  // pixels; the grid's pixels number about its square
+    RefPtr<Node> node = Node::create();
+    struct Case {
+        const char* name;
+        bool opaque;
+        Renderer::Filter filter;
+        uint8_t opacity;
+        Color3B color;
+        BlendMode blend;
+        int most;  // difference in a channel
+    };
+    const Case cases[] = {
+        {"opaque", true, Renderer::Filter::Bilinear, 255, Color3B::WHITE, BlendMode::Normal, 1},
+        {"faded", false, Renderer::Filter::Bilinear, 200, Color3B::WHITE, BlendMode::Normal, 2},
+        {"additive_tinted", false, Renderer::Filter::Bilinear, 200, kTint, BlendMode::Additive, 1},
+        {"nearest", false, Renderer::Filter::Nearest, 255, Color3B::WHITE, BlendMode::Normal, 0}};
+    for (const Case& c : cases) {
+        RefPtr<Texture> texture = Texture::createWithImage(wavePicture(64, c.opaque));
+        for (double degrees : {7.0, 20.0, 45.0, 71.0}) {
+            SCOPED_TRACE(::testing::Message() << c.name << " " << degrees << " degrees");
+            const Mesh mesh = turnedGrid(16, kSide, 64, degrees, 290, 270);
+            pixman_image_t* drawn = background(kTarget);
+            {
+                Renderer renderer(drawn);
+                renderer.setFilter(c.filter);
+                renderer.drawTriangles(node.get(), texture.get(), mesh.positions, mesh.texels,
+                                       mesh.indices, c.opacity, c.color, c.blend);
+            }
+            pixman_image_t* expected = background(kTarget);
+            pixman_image_t* picture = copyPremultipliedImage(texture->getPremultipliedImage());
+            referenceTriangles(expected, picture, mesh, c.opacity, c.color, c.blend,
+                               c.filter == Renderer::Filter::Bilinear, kTarget);
+            int off = 0, most = 0;
+            for (int y = 0; y < kTarget; ++y) {
+                const auto* a = reinterpret_cast<const uint8_t*>(pixman_image_get_data(drawn)) +
+                                y * pixman_image_get_stride(drawn);
+                const auto* b = reinterpret_cast<const uint8_t*>(pixman_image_get_data(expected)) +
+                                y * pixman_image_get_stride(expected);
+                for (int x = 0; x < kTarget * 4; x += 4) {
+                    int worst = 0;
+                    for (int k = 0; k < 4; ++k)
+                        worst = std::max(worst, std::abs(a[x + k] - b[x + k]));
+                    most = std::max(most, worst);
+                    off += worst > 0;
+                }
+            }
+            EXPECT_LE(most, c.most);
+            EXPECT_LE(off, kSide * kSide / 10);
+            for (pixman_image_t* image : {drawn, expected, picture})
+                pixman_image_unref(image);
+        }
+    }
+}
 
 // `picture` turned by `degrees` and scaled about its centre, put at the target's, painted only
 // where `hulls` reach within `box`, plain and tinted, with and without the vector units: every
