@@ -172,6 +172,7 @@ class RenderPath {
         renderer_->render(root_.get());
     }
     pixman_image_t* target() const { return renderer_->getTarget(); }
+    void setLanes(int lanes) { renderer_->setLanes(lanes); }
     // The premultiplied images the sprites draw, in picture order.
     std::vector<pixman_image_t*> images() const {
         std::vector<pixman_image_t*> out;
@@ -348,6 +349,9 @@ void BM_RenderAgainstDirect(benchmark::State& state, Tree tree) {
     // lie alone moved the ratio by several per cent.
     pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, nullptr, 0);
     RenderPath render(tree, target);
+    // One lane: the figure weighs the renderer's own work against pixman's on one core, not
+    // threads against one (the 2 x runs measure the lanes).
+    render.setLanes(1);
     DirectPath direct(render.images(), target, tree);
     pixman_image_unref(target);
     if (!sameFrame(render, direct)) {

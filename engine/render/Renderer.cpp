@@ -1139,7 +1139,8 @@ void Renderer::flush() {
     constexpr size_t kCovers = 8;
     Box covering[kCovers];
     size_t coverCount = 0;
-    parts_.assign(pending_.size(), Parts());
+    // Sized, not filled: each draw's parts are set below (a Parts is large).
+    parts_.resize(pending_.size());
     auto inside = [](const Box& in, const Box& out) {
         return in.x0 >= out.x0 && in.y0 >= out.y0 && in.x1 <= out.x1 && in.y1 <= out.y1;
     };
@@ -1161,6 +1162,7 @@ void Renderer::flush() {
     for (size_t i = pending_.size(); i-- > 0;) {
         const Draw& d = pending_[i];
         Parts& parts = parts_[i];
+        parts.clear();
         size_t most = kCovers;
         int64_t mostArea = 0;
         bool hidden = false;
@@ -1174,7 +1176,7 @@ void Renderer::flush() {
         }
         if (hidden)
             continue;
-        parts = Parts(d.box);
+        parts.reset(d.box);
         if (most < kCovers) {
             parts.cut(covering[most]);
             for (size_t k = 0; k < coverCount; ++k) {
@@ -1205,6 +1207,8 @@ void Renderer::flush() {
     // serves one draw of a batch: its rows lie in the bands of that draw's place.
     const Filter filter = filter_;
     settled_.clear();
+    // On one lane there is nothing to paint together: each draw is painted as it is settled.
+    const bool together = std::min(lanes_, WorkerPool::shared().getLanes()) >= 2;
     for (size_t i = 0; i < pending_.size(); ++i) {
         const Draw& d = pending_[i];
         if (parts_[i].empty()) {
@@ -1223,6 +1227,8 @@ void Renderer::flush() {
             paintSettled();
         }
         settled_.push_back(Settled{i, plan});
+        if (!together)
+            paintSettled();
     }
     paintSettled();
     filter_ = filter;

@@ -230,6 +230,11 @@ class Renderer {
         const Box* begin() const { return boxes_; }
         const Box* end() const { return boxes_ + count_; }
         bool empty() const { return count_ == 0; }
+        void clear() { count_ = 0; }
+        void reset(const Box& box) {
+            count_ = 1;
+            boxes_[0] = box;
+        }
         // Leaves out the pixels of `hole`; false, changing nothing, when the pieces left would
         // be too many to hold.
         bool cut(const Box& hole);
