@@ -1064,7 +1064,8 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
     // The spans row by row, a slot for each walk on every row: the rows are read in order as
     // they are painted, each from lines next to the row before's.
     const size_t slots = static_cast<size_t>(walking);
-    std::vector<Span> spans(static_cast<size_t>(last - first + 1) * slots);
+    // A walk's slots outside its rows are never read: they are left as they come.
+    const std::unique_ptr<Span[]> spans(new Span[static_cast<size_t>(last - first + 1) * slots]);
     std::vector<int64_t> sides;
     for (int k = 0; k < walking; ++k) {
         const Walk& w = walks[k];
@@ -1109,7 +1110,7 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
                     xs[y - w.top] = x;
             }
         }
-        Span* out = spans.data() + static_cast<size_t>(w.top - first) * slots + k;
+        Span* out = spans.get() + static_cast<size_t>(w.top - first) * slots + k;
         int64_t* forwards = sides.data();
         int64_t* backwards = forwards + rows;
         for (int64_t x : level) {
