@@ -392,12 +392,23 @@ struct WideConstants {
     __m256i lowBytes, highBits, round, spread, flip, plusOne;
 };
 
-WIDE_TARGET inline WideConstants wideConstants() {
-    WideConstants k{_mm256_set1_epi32(0x00ff00ff), _mm256_set1_epi8(-128),
-                    _mm256_set1_epi16(0x80),       _mm256_set1_epi16(257),
-                    _mm256_set1_epi32(0x007f007f), _mm256_set1_epi32(0x00010001)};
-    asm("" : "+m"(k));
-    return k;
+// Each 64-bit quarter of each constant, laid down in memory before the program runs.
+constexpr long long kLowBytes = 0x00ff00ff00ff00ffLL, kHighBits = -0x7f7f7f7f7f7f7f80LL,
+                    kRound = 0x0080008000800080LL, kSpread = 0x0101010101010101LL,
+                    kFlip = 0x007f007f007f007fLL, kPlusOne = 0x0001000100010001LL;
+alignas(32) constexpr WideConstants kWideConstants{{kLowBytes, kLowBytes, kLowBytes, kLowBytes},
+                                                   {kHighBits, kHighBits, kHighBits, kHighBits},
+                                                   {kRound, kRound, kRound, kRound},
+                                                   {kSpread, kSpread, kSpread, kSpread},
+                                                   {kFlip, kFlip, kFlip, kFlip},
+                                                   {kPlusOne, kPlusOne, kPlusOne, kPlusOne}};
+
+// The constants where the compiler cannot see their values: it reads them where they lie
+// rather than building them, and a span's start builds nothing either.
+inline const WideConstants& wideConstants() {
+    const WideConstants* at = &kWideConstants;
+    asm("" : "+r"(at));
+    return *at;
 }
 
 // Two neighbouring texels as one 64-bit lane.
@@ -558,7 +569,7 @@ WIDE_TARGET void paintWide(const WideSpan& span, uint32_t* pixel, int count, int
                          7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
     const __m256i tintEven = _mm256_set1_epi32(static_cast<int32_t>(span.tint & 0x00ff00ffu));
     const __m256i tintOdd = _mm256_set1_epi32(static_cast<int32_t>((span.tint >> 8) & 0x00ff00ffu));
-    const WideConstants k = wideConstants();
+    const WideConstants& k = wideConstants();
     // Held apart from `span`, which the stores to `pixel` might otherwise seem to change.
     const uint32_t* const top = span.bits;
     const uint32_t* const bottom = span.bits + span.stride;
@@ -1021,11 +1032,10 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
     // sides steps from row to row in a tight loop, and only the rows' joining goes row by row.
     struct Walk {
         int top, bottom;  // rows
-        int spans;        // where its rows' spans start in `spans`
+        int hull, from;   // which hull, and where its corners start in `pixels`
+        int peak;         // its top corner
     };
     Walk walks[PictureHulls::kMostHulls];
-    std::vector<Span> spans;
-    std::vector<int64_t> sides;
     int walking = 0, first = y1, last = y0;
     for (int k = 0, from = 0; k < count; from += hulls.cornerCount(k++)) {
         const PictureHulls::Point* corners = pixels.data() + from;
@@ -1043,13 +1053,28 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
         Walk& w = walks[walking++];
         w.top = std::max(y0, ceilToInt(std::max(high, y0 - 1.0)));
         w.bottom = std::min(y1 - 1, static_cast<int>(floorToInt64(std::min(low, y1 + 0.0))));
-        w.spans = static_cast<int>(spans.size());
+        w.hull = k;
+        w.from = from;
+        w.peak = top;
         first = std::min(first, w.top);
         last = std::max(last, w.bottom);
+    }
+    if (last < first)
+        return;
+    // The spans row by row, a slot for each walk on every row: the rows are read in order as
+    // they are painted, each from lines next to the row before's.
+    const size_t slots = static_cast<size_t>(walking);
+    // A walk's slots outside its rows are never read: they are left as they come.
+    const std::unique_ptr<Span[]> spans(new Span[static_cast<size_t>(last - first + 1) * slots]);
+    std::vector<int64_t> sides;
+    for (int k = 0; k < walking; ++k) {
+        const Walk& w = walks[k];
         if (w.bottom < w.top)
             continue;
+        const PictureHulls::Point* corners = pixels.data() + w.from;
+        const int n = hulls.cornerCount(w.hull);
+        const int top = w.peak;
         const int rows = w.bottom - w.top + 1;
-        spans.resize(spans.size() + static_cast<size_t>(rows));
         sides.resize(2 * static_cast<size_t>(rows));
         // Each side's crossing of each row in 32.32 fixed point, from the top corner down,
         // forwards and backwards round the hull: an edge holds the rows down to its lower
@@ -1085,7 +1110,7 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
                     xs[y - w.top] = x;
             }
         }
-        Span* out = spans.data() + w.spans;
+        Span* out = spans.get() + static_cast<size_t>(w.top - first) * slots + k;
         int64_t* forwards = sides.data();
         int64_t* backwards = forwards + rows;
         for (int64_t x : level) {
@@ -1103,7 +1128,7 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
             const int64_t hi = std::min(std::max(forwards[r], backwards[r]), highest);
             const int left = static_cast<int>((lo + ((int64_t{1} << 32) - 1)) >> 32);
             const int right = static_cast<int>(hi >> 32) + 1;
-            out[r] = {std::max(x0, left), std::min(x1, right)};
+            out[static_cast<size_t>(r) * slots] = {std::max(x0, left), std::min(x1, right)};
         }
     }
     // Spans parted by fewer pixels than this go as one: the gap's reads cost less than another
@@ -1133,7 +1158,7 @@ void SpanPainter::paintHulls(const PictureHulls& hulls, int x0, int y0, int x1, 
             const Walk& w = walks[k];
             if (y > w.bottom)
                 continue;  // done with: it leaves the list
-            const Span span = spans[static_cast<size_t>(w.spans + y - w.top)];
+            const Span span = spans[static_cast<size_t>(y - first) * slots + k];
             int at = found++;
             for (; at > 0 && row[at - 1].left > span.left; --at) {
                 row[at] = row[at - 1];
