@@ -294,12 +294,9 @@ void Renderer::clear(const Color4B& color) {
     // Painted as a draw, so that a screen's fill is shared among the lanes (on a new target the
     // first touch of its pages costs more than the fill itself); within a render it waits with
     // the pictures, which may leave it out where an opaque one covers it.
-    const Draw d = clearing(fill);
-    if (root_) {
-        pending_.push_back(d);
-        return;
-    }
-    paint(d, Parts(d.box));
+    pending_.push_back(clearing(fill));
+    if (!root_)
+        flush();
 }
 
 Renderer::Draw Renderer::clearing(const pixman_color_t& colour) const {
@@ -729,15 +726,13 @@ void Renderer::composite(pixman_image_t* image, const Box& region, const Affine&
     }
     if (d.box.empty())
         return;
-    if (root_) {
-        // Within a render the draws are gathered, so that those hidden under an opaque picture
-        // drawn later are left out.
-        if (image)
-            pixman_image_ref(image);
-        pending_.push_back(std::move(d));
-        return;
-    }
-    paint(d, Parts(d.box));
+    // Within a render the draws are gathered, so that those hidden under an opaque picture drawn
+    // later are left out; outside one a draw is painted at once, the same way.
+    if (image)
+        pixman_image_ref(image);
+    pending_.push_back(std::move(d));
+    if (!root_)
+        flush();
 }
 
 Renderer::Pixels Renderer::pixelsOf(pixman_image_t* image) {
@@ -911,14 +906,6 @@ int Renderer::cutRows(int lanes, int cuts[]) {
     return count + 1;
 }
 
-int Renderer::bandsOf(const Draw& d, const Plan& plan, const Parts& parts, int cuts[]) {
-    const int lanes = std::min(lanes_, WorkerPool::shared().getLanes());
-    if (boundOf(d, plan) < kBandedCost || lanes < 2)
-        return 1;
-    addRowCosts(d, plan, parts);
-    return cutRows(lanes, cuts);
-}
-
 bool Renderer::openLane(const Draw& d, const Plan& plan, const Parts& parts, int k, int bands,
                         const int cuts[], Lane* lane) {
     using Path = Plan::Path;
@@ -985,37 +972,6 @@ void Renderer::closeLane(Lane& lane) {
             pixman_image_unref(view);
         view = nullptr;
     }
-}
-
-void Renderer::paint(const Draw& d, const Parts& parts) {
-    if (!targets_.empty())
-        noteOpacity(d);
-    Plan plan;
-    if (!settle(d, parts, &plan))
-        return;
-    int cuts[WorkerPool::kMostLanes];
-    const int bands = bandsOf(d, plan, parts, cuts);
-    if (bands > 1) {
-        Lane lanes[WorkerPool::kMostLanes];
-        int opened = 0;
-        while (opened < bands && openLane(d, plan, parts, opened, bands, cuts, &lanes[opened]))
-            ++opened;
-        if (opened == bands) {
-            ++bandedDraws_;
-            WorkerPool::shared().run(bands, [&](int k) {
-                paintLane(d, plan, parts.rows(lanes[k].y0, lanes[k].y1), lanes[k]);
-            });
-        }
-        for (int k = 0; k < opened; ++k)
-            closeLane(lanes[k]);
-        if (opened == bands)
-            return;
-        // Short of memory: one lane paints it all, if it can.
-    }
-    Lane lane;
-    if (openLane(d, plan, parts, 0, 1, cuts, &lane))
-        paintLane(d, plan, parts, lane);
-    closeLane(lane);
 }
 
 void Renderer::paintLane(const Draw& d, const Plan& plan, const Parts& parts, Lane& lane) {

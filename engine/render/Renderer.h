@@ -304,7 +304,6 @@ class Renderer {
     Draw clearing(const pixman_color_t& colour) const;
     // Fills the screen with a clear still waiting for a render.
     void applyClear() const;
-    void paint(const Draw& draw, const Parts& parts);
     // Paints the gathered draws, leaving out those wholly under an opaque picture painted
     // after them.
     void flush();
@@ -389,8 +388,6 @@ class Renderer {
                   uint8_t opacity, const Color3B& color, BlendMode blend);
     // A solid fill of premultiplied `argb`, kept for reuse by the lane.
     static pixman_image_t* solidFill(Scratch& scratch, uint32_t argb, bool componentAlpha);
-    // The lanes to paint a plan with, and the rows where each band after the first begins.
-    int bandsOf(const Draw& draw, const Plan& plan, const Parts& parts, int cuts[]);
     // At least the weighted cost of painting a plan: below kBandedCost it stays on one lane.
     static int64_t boundOf(const Draw& draw, const Plan& plan);
     // Adds the cost of painting `parts` as `plan` says to rowCosts_.
