@@ -1163,8 +1163,6 @@ void Renderer::flush() {
     // serves one draw of a batch: its rows lie in the bands of that draw's place.
     const Filter filter = filter_;
     settled_.clear();
-    // On one lane there is nothing to paint together: each draw is painted as it is settled.
-    const bool together = std::min(lanes_, WorkerPool::shared().getLanes()) >= 2;
     for (size_t i = 0; i < pending_.size(); ++i) {
         const Draw& d = pending_[i];
         if (parts_[i].empty()) {
@@ -1183,8 +1181,6 @@ void Renderer::flush() {
             paintSettled();
         }
         settled_.push_back(Settled{i, plan});
-        if (!together)
-            paintSettled();
     }
     paintSettled();
     filter_ = filter;
